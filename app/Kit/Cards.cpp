@@ -132,7 +132,7 @@ void Ground::paintEvent(QPaintEvent *)
     const QRectF r = cardRect();
     switch (m_kind) {
     case Kind::Card: {
-        Paint::shadow(p, r, m_radius, style::Elevation::card(Look::isPaper()));
+        m_shadow.paint(p, r, m_radius, style::Elevation::card(Look::isPaper()));
         p.setPen(Qt::NoPen);
         p.setBrush(Look::color(style::surface().card));
         p.drawPath(Paint::rounded(r, m_radius));
@@ -321,7 +321,13 @@ RibbonField::RibbonField(QWidget *parent)
     // beneath it. Clicks on its bare ground go on to the card.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_timer->setInterval(250);
-    connect(m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(m_timer, &QTimer::timeout, this, &RibbonField::nextFrame);
+}
+
+void RibbonField::nextFrame()
+{
+    m_frameTime = waveTime();
+    update();
 }
 
 bool RibbonField::animates() const
@@ -352,7 +358,7 @@ void RibbonField::sync()
         m_timer->start();
     else
         m_timer->stop();
-    update();
+    nextFrame();
 }
 
 bool RibbonField::event(QEvent *event)
@@ -439,14 +445,30 @@ void RibbonField::resizeEvent(QResizeEvent *event)
 
 void RibbonField::paintEvent(QPaintEvent *)
 {
+    const auto &s = style::surface();
+    const PictureKey key { size(),
+                           devicePixelRatioF(),
+                           m_frameTime,
+                           Look::color(s.card),
+                           Look::color(s.strokeQuiet),
+                           Look::isPaper(),
+                           Look::options().increaseContrast };
+    if (m_picture.isNull() || !(key == m_pictureKey)) {
+        m_picture = QImage(size() * key.ratio, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(key.ratio);
+        QPainter p(&m_picture);
+        p.fillRect(rect(), key.card);
+        if (!key.increaseContrast) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipPath(Paint::rounded(QRectF(rect()), 12));
+            paintField(p, size(), key.waveTime, key.stroke);
+            Paint::grain(p, QRectF(rect()));
+        }
+        m_pictureKey = key;
+        ++m_pictures;
+    }
     QPainter p(this);
-    p.fillRect(rect(), Look::color(style::surface().card));
-    if (Look::options().increaseContrast)
-        return;
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipPath(Paint::rounded(QRectF(rect()), 12));
-    paintField(p, size(), waveTime(), Look::color(style::surface().strokeQuiet));
-    Paint::grain(p, QRectF(rect()));
+    p.drawImage(0, 0, m_picture);
 }
 
 // --- HeroCard ------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Kit/Paint.h"
 #include "app/Kit/Style/Tokens.h"
 
 #include <QtWidgets/QWidget>
@@ -34,6 +35,8 @@ public:
     QRectF cardRect() const;
     // Room kept on each side for the card ground's shadow (0 for the other grounds).
     QMargins shadowRoom() const;
+    // How many times the card's shadow was blurred: once per size and look, not once a paint.
+    int shadowBlurs() const { return m_shadow.blurs(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +46,7 @@ private:
     Kind m_kind;
     double m_radius;
     bool m_focused = false;
+    Paint::ShadowCache m_shadow;
 };
 
 // Inline Markdown of a notice message as rich text: **strong**, *emphasis*, `code` and links
@@ -93,6 +97,10 @@ public:
     static QList<int> ribbonIndices(double h);
     // The x samples for a width.
     static QList<double> samples(double w);
+    // How many times the field's picture was drawn: once per wave frame, size and look; a paint
+    // for anything else (what stands on the field repainting, the window exposed) shows the
+    // picture already drawn.
+    int pictures() const { return m_pictures; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -103,10 +111,30 @@ protected:
 
 private:
     void sync();
+    void nextFrame();
+
+    // What the picture depends on.
+    struct PictureKey {
+        QSize size;
+        qreal ratio = 0;
+        double waveTime = 0;
+        QColor card;
+        QColor stroke;
+        bool paper = true;
+        bool increaseContrast = false;
+        friend bool operator==(const PictureKey &, const PictureKey &) = default;
+    };
+
     QTimer *m_timer;
     double m_phase = 0;
     double m_resumedAt;
     bool m_animating = false;
+    // The wave time shown until the next frame: every paint between two frames shows the same
+    // ribbons.
+    double m_frameTime = 0;
+    QImage m_picture;
+    PictureKey m_pictureKey;
+    int m_pictures = 0;
 };
 
 // The large introductory card of a room, on a ribbon field with paper grain.

@@ -112,7 +112,7 @@ void KeyChip::paintEvent(QPaintEvent *)
 
     // The face's shadow: blur 3 and 2 down at rest, blur 1 and 0.5 down when pressed.
     const double t = m_sink->value();
-    Paint::shadow(p, face, faceRadius, { Look::color(s.keyShadow), 3 - 2 * t, 2 - 1.5 * t });
+    m_shadow.paint(p, face, faceRadius, { Look::color(s.keyShadow), 3 - 2 * t, 2 - 1.5 * t });
 
     QLinearGradient faceGradient(face.topLeft(), face.bottomLeft());
     faceGradient.setColorAt(0, Look::color(m_emphasised ? s.keyFaceEmphasised : s.keyFaceTop));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Kit/Paint.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -57,6 +59,7 @@ private:
     std::optional<bool> m_isPressed;
     QPointer<const DictationKeyState> m_keyState;
     Fade *m_sink;
+    Paint::ShadowCache m_shadow;
 };
 
 // A small monochrome mark for a requirement's state.

@@ -3,7 +3,6 @@
 #include "Interface/GrainTile.h"
 #include "app/Kit/Appearance.h"
 
-#include <QtCore/QCache>
 #include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
 
@@ -96,14 +95,6 @@ void blurAlpha(QImage &image, int radius)
 
 QImage shadowMask(QSize size, double cornerRadius, int blur)
 {
-    const QString key = QStringLiteral("%1x%2:%3:%4")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(cornerRadius)
-                            .arg(blur);
-    static QCache<QString, QImage> cache(64);
-    if (QImage *cached = cache.object(key))
-        return *cached;
     QImage mask(size + QSize(blur * 2, blur * 2), QImage::Format_Alpha8);
     mask.fill(0);
     {
@@ -114,27 +105,35 @@ QImage shadowMask(QSize size, double cornerRadius, int blur)
         mp.drawPath(rounded(QRectF(blur, blur, size.width(), size.height()), cornerRadius));
     }
     blurAlpha(mask, blur);
-    cache.insert(key, new QImage(mask));
     return mask;
 }
 
 } // namespace
 
-void shadow(QPainter &p, const QRectF &rect, double cornerRadius, const style::Shadow &shadow)
+void ShadowCache::paint(QPainter &p, const QRectF &rect, double cornerRadius,
+                        const style::Shadow &shadow)
 {
     if (shadow.color.alpha() == 0 || rect.isEmpty())
         return;
     const int blur = int(std::ceil(shadow.radius));
-    const QImage mask = shadowMask(rect.size().toSize(), cornerRadius, blur);
-    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(Qt::transparent);
-    {
-        QPainter tp(&tinted);
+    const Key key { rect.size().toSize(), cornerRadius, blur, shadow.color };
+    if (!(m_key == key) || m_image.isNull()) {
+        const QImage mask = shadowMask(key.size, cornerRadius, blur);
+        ++m_blurs;
+        m_image = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
+        m_image.fill(Qt::transparent);
+        QPainter tp(&m_image);
         tp.drawImage(0, 0, mask);
         tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tp.fillRect(tinted.rect(), shadow.color);
+        tp.fillRect(m_image.rect(), shadow.color);
+        m_key = key;
     }
-    p.drawImage(QPointF(rect.x() - blur, rect.y() - blur + shadow.y), tinted);
+    p.drawImage(QPointF(rect.x() - blur, rect.y() - blur + shadow.y), m_image);
+}
+
+void ShadowCache::clear()
+{
+    m_image = QImage();
 }
 
 void focusRing(QPainter &p, const QRectF &control, double radius, const QColor &color)
@@ -188,10 +187,10 @@ QLinearGradient raisedEdge(const QRectF &rect)
     return g;
 }
 
-void cardGround(QPainter &p, const QRectF &rect, double radius)
+void cardGround(QPainter &p, ShadowCache &shadow, const QRectF &rect, double radius)
 {
     const auto &s = style::surface();
-    shadow(p, rect, radius, style::Elevation::card(Look::isPaper()));
+    shadow.paint(p, rect, radius, style::Elevation::card(Look::isPaper()));
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

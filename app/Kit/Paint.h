@@ -21,8 +21,30 @@ QPainterPath roundedTrailing(const QRectF &rect, double radius, bool rightToLeft
 void strokeInside(QPainter &p, const QRectF &rect, double radius, double width,
                   const QBrush &brush);
 
-// A soft shadow of the shape, blurred by `shadow.radius` and moved down by `shadow.y`.
-void shadow(QPainter &p, const QRectF &rect, double cornerRadius, const style::Shadow &shadow);
+// A soft shadow of a rounded rectangle, blurred by `shadow.radius` and moved down by
+// `shadow.y`. The blurred image is kept by whoever paints the shadow, one cache per shadow, and
+// blurred again only when the shape's size, its corner radius, the blur or the colour changed (a
+// change of theme changes the colour): a paint at the same size draws the kept image.
+class ShadowCache final {
+public:
+    void paint(QPainter &p, const QRectF &rect, double cornerRadius, const style::Shadow &shadow);
+    // Lets the kept image go; the next paint blurs again.
+    void clear();
+    // How many times this shadow was blurred.
+    int blurs() const { return m_blurs; }
+
+private:
+    struct Key {
+        QSize size;
+        double cornerRadius = 0;
+        int blur = 0;
+        QColor color;
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+    Key m_key;
+    QImage m_image;
+    int m_blurs = 0;
+};
 
 // The focus ring around a control of corner radius `radius`: 4 points outside it, corner radius
 // radius + 4, a 1.5-point line. A colour with alpha 0 draws nothing.
@@ -37,7 +59,7 @@ QLinearGradient recessedEdge(const QRectF &rect);
 QLinearGradient raisedEdge(const QRectF &rect);
 
 // The three grounds.
-void cardGround(QPainter &p, const QRectF &rect, double radius);
+void cardGround(QPainter &p, ShadowCache &shadow, const QRectF &rect, double radius);
 void recessedWellBehind(QPainter &p, const QRectF &rect, double radius);
 void recessedWellOver(QPainter &p, const QRectF &rect, double radius, bool focused);
 // The same with its edge part of the way (0 to 1) to the focused one, as focus fades in or out.

@@ -380,7 +380,7 @@ void QuickOpenPalette::paintEvent(QPaintEvent *)
     style::Shadow shadow = paper ? style::Shadow { style::Elevation::warm, 14, 4 }
                                  : style::Shadow { QColor(0, 0, 0), 18, 6 };
     shadow.color.setAlphaF(paper ? 0.10f : 0.34f);
-    Paint::shadow(p, QRectF(m_panel->geometry()), 12, shadow);
+    m_shadow.paint(p, QRectF(m_panel->geometry()), 12, shadow);
 }
 
 void QuickOpenPalette::mousePressEvent(QMouseEvent *event)

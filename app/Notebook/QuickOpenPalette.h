@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Kit/Paint.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>
@@ -86,6 +88,7 @@ private:
     // What had the keys before the palette took them; it has them back when the palette closes
     // without opening a note (an opened note's page takes them instead).
     QPointer<QWidget> m_focusBefore;
+    Paint::ShadowCache m_shadow;
 };
 
 } // namespace Quillora

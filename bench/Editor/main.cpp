@@ -1,6 +1,6 @@
-// Reading and writing back a 1 MB note (about 10,000 blocks), and writing it after one block was
-// edited (whole, and through the open note's written text), each compared with cmark-gfm's own
-// parse of the same bytes.
+// Reading a 1 MB note (about 10,000 blocks), reading and writing it back, and writing it after one
+// block was edited (whole, and through the open note's written text), each compared with
+// cmark-gfm's own parse of the same bytes.
 
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
@@ -46,6 +46,19 @@ void cmarkParse(benchmark::State &state)
         cmark_parser_free(parser);
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// Reading alone: what a note's open pays before its first frame.
+void read(benchmark::State &state)
+{
+    const QString &note = largeNote();
+    std::int64_t blocks = 0;
+    for (auto _ : state) {
+        const NoteDocument document = MarkdownReader::read(note);
+        blocks = document.blocks.size();
+        benchmark::DoNotOptimize(document);
+    }
+    state.counters["blocks"] = double(blocks);
 }
 
 void readAndWriteBack(benchmark::State &state)
@@ -98,6 +111,7 @@ void writtenNoteAfterOneEdit(benchmark::State &state)
 
 BENCHMARK(cmarkParse)->Unit(benchmark::kMillisecond);
 // Several iterations, so that the first run's page faults do not dominate.
+BENCHMARK(read)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(readAndWriteBack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(writeAfterOneEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(writtenNoteAfterOneEdit)->Unit(benchmark::kMillisecond);
@@ -154,8 +168,8 @@ Quillora::Bench::Program Quillora::Bench::program()
                 std::printf(
                     "\nNote of %lld UTF-16 units; median times relative to cmark-gfm's parse:\n",
                     static_cast<long long>(largeNote().size()));
-                for (const char *name :
-                     { "readAndWriteBack", "writeAfterOneEdit", "writtenNoteAfterOneEdit" }) {
+                for (const char *name : { "read", "readAndWriteBack", "writeAfterOneEdit",
+                                          "writtenNoteAfterOneEdit" }) {
                     if (const std::optional<double> time = reporter->median(name))
                         std::printf("  %-24s %6.2fx\n", name, *time / *baseline);
                 }

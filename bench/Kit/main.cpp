@@ -1,9 +1,13 @@
 // The cost of painting a settings-page-sized column of list rows (24 dense rows, 720 points wide),
 // light and dark, and of a static control asked to paint again with nothing changed. Drawing
-// must not cost when nothing changes: no timers, grain from one shared tile.
+// must not cost when nothing changes: no timers, grain from one shared tile. A card with its
+// shadow, and a hero card on its ribbon field, painted again at the same size, beside a plain
+// widget filling the same rounded card.
 
 #include "Interface/ThemeStore.h"
 #include "app/Kit/Appearance.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Paint.h"
 #include "app/Kit/Rows.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/fake/FakeDesktopSettings.h"
@@ -13,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
@@ -63,6 +68,63 @@ void paintColumn(benchmark::State &state)
     state.SetLabel(state.range(0) ? "light" : "dark");
 }
 BENCHMARK(paintColumn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The reference: a stock widget filling a rounded card, no shadow, no ribbons.
+class PlainCard final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Look::color(style::surface().card));
+        p.drawPath(Paint::rounded(QRectF(rect()).adjusted(10, 8, -10, -13), 12));
+    }
+};
+
+const QSize cardSize(720, 260);
+
+template<typename Widget> void repaint(benchmark::State &state, Widget &widget)
+{
+    FakeDesktopSettings desktop;
+    MemoryPreferenceStore preferences;
+    ThemeStore themes(preferences);
+    Appearance appearance(desktop, &themes);
+    Look::setAnimationsEnabled(false);
+    widget.resize(cardSize);
+    if (widget.layout())
+        widget.layout()->activate();
+    QImage target(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        widget.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+void plainCardRepaint(benchmark::State &state)
+{
+    PlainCard card;
+    repaint(state, card);
+}
+BENCHMARK(plainCardRepaint)->Unit(benchmark::kMicrosecond);
+
+// A card ground painted again at the same size: its shadow and its fill.
+void cardRepaint(benchmark::State &state)
+{
+    Ground card(Ground::Kind::Card, 12);
+    repaint(state, card);
+}
+BENCHMARK(cardRepaint)->Unit(benchmark::kMicrosecond);
+
+// A hero card painted again at the same size and wave time (what stands on it repainting, the
+// room shown again): its shadow, its ribbon field and its text.
+void heroRepaint(benchmark::State &state)
+{
+    HeroCard hero(QStringLiteral("Overline"), QStringLiteral("A headline of the room"), {},
+                  QStringLiteral("A line of the card's message, long enough to wrap once."));
+    repaint(state, hero);
+}
+BENCHMARK(heroRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -15,6 +15,7 @@ from pathlib import Path
 # program -> {function: reference function}
 REFERENCES = {
     "bench_Editor": {
+        "read": "cmarkParse",
         "readAndWriteBack": "cmarkParse",
         "writeAfterOneEdit": "cmarkParse",
         "writtenNoteAfterOneEdit": "cmarkParse",
@@ -107,7 +108,11 @@ REFERENCES = {
         "dictionaryItems/alphabetical": "dictionaryRowsReference",
         "correctionPassPrepared": "correctionPass",
     },
-    "bench_Kit": {"paintColumn/1": "paintColumn/0"},
+    "bench_Kit": {
+        "paintColumn/1": "paintColumn/0",
+        "cardRepaint": "plainCardRepaint",
+        "heroRepaint": "plainCardRepaint",
+    },
 }
 
 # Counters that say how long the main thread was busy at a stretch.

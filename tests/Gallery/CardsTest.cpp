@@ -183,6 +183,39 @@ TEST_F(GalleryTest, HeroCardsPairPillsAndSectionRows)
     EXPECT_EQ(row->width(), 400);
 }
 
+// A card's shadow is blurred once for its size and look, and the ribbon field draws its picture
+// once for its frame, size and look: painting again at the same size shows what was kept, the same
+// pixels; a change of theme (other colours) or of size draws them again.
+TEST_F(GalleryTest, ShadowsAndRibbonsAreDrawnOncePerSizeAndLook)
+{
+    setPaper(true);
+    auto *hero = new HeroCard(QStringLiteral("Overline"), QStringLiteral("A headline"), {},
+                              QStringLiteral("A line of the card's message."));
+    Stage stage(hero, 8);
+    stage.show();
+    const QImage first = render(&stage, 640);
+    const int blurs = hero->shadowBlurs();
+    const int pictures = hero->field()->pictures();
+    ASSERT_GE(blurs, 1);
+    ASSERT_GE(pictures, 1);
+
+    const QImage again = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(hero->shadowBlurs(), blurs) << "a paint at the same size blurs nothing";
+    EXPECT_EQ(hero->field()->pictures(), pictures) << "nor draws the ribbons again";
+    EXPECT_EQ(again, first);
+
+    setPaper(false);
+    const QImage dark = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(hero->shadowBlurs(), blurs + 1) << "the dark look's shadow has its own colour";
+    EXPECT_EQ(hero->field()->pictures(), pictures + 1);
+    EXPECT_NE(dark, first);
+
+    render(&stage, 700);
+    EXPECT_EQ(hero->shadowBlurs(), blurs + 2) << "a card of another size";
+    EXPECT_EQ(hero->field()->pictures(), pictures + 2);
+    stage.hide();
+}
+
 TEST(RibbonField, RibbonsSamplesAndOpacities)
 {
     EXPECT_EQ(RibbonField::ribbonIndices(100).size(), 13);

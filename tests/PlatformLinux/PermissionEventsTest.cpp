@@ -4,7 +4,9 @@
 
 #include "AccessibilityStatus.h"
 #include "DesktopSession.h"
+#include "linux/AudioInput/PulseAudioInput.h"
 #include "linux/Permissions/LinuxPermissionEvents.h"
+#include "linux/Permissions/LinuxPermissions.h"
 
 #include "support/RunTask.h"
 
@@ -30,6 +32,28 @@ struct Heard {
         return Tests::processEventsUntil([&] { return counts[requirement] >= n; });
     }
     std::map<Requirement, int> counts;
+};
+
+// The sound server's microphone, counting how often its list of inputs is asked for.
+class CountingInput final : public AudioInput {
+public:
+    Availability availability() const override { return m_input.availability(); }
+    QList<AudioDeviceFacts> devices() const override
+    {
+        ++asked;
+        return m_input.devices();
+    }
+    std::optional<AudioCaptureError> start(const std::optional<QString> &deviceUid) override
+    {
+        return m_input.start(deviceUid);
+    }
+    void stop() override { m_input.stop(); }
+    bool isRunning() const override { return m_input.isRunning(); }
+
+    mutable int asked = 0;
+
+private:
+    PulseAudioInput m_input;
 };
 
 } // namespace
@@ -122,4 +146,56 @@ TEST(PermissionEvents, TheAccessibilitySwitchIsAnnouncedWhenItFlips)
         EXPECT_EQ(heard.counts[Requirement::microphone], 0);
     }
     QDBusConnection::disconnectFromBus(u"permission-events"_s);
+}
+
+// Readiness reads the microphone every second while a view shows it. While the server's events
+// are followed, a read with nothing announced since the last one asks the server nothing; a
+// microphone pulled out is announced and read at once, and once the server is gone (nothing to
+// follow) every read asks again.
+TEST(PermissionEvents, TheMicrophoneIsAskedAboutAgainOnlyWhenTheServerAnnouncesAChange)
+{
+    Tests::DesktopSession session;
+    if (QString why = session.startSoundServer(); !why.isEmpty())
+        GTEST_SKIP() << "no sound server: " << why.toStdString();
+    const auto input = std::make_shared<CountingInput>();
+    LinuxPermissions permissions(input, nullptr, nullptr, nullptr);
+    Heard heard(permissions.events());
+    EXPECT_EQ(permissions.microphone(), PermissionState::authorized);
+    ASSERT_TRUE(heard.reaches(Requirement::microphone, 1)) << "the following is announced";
+    EXPECT_EQ(permissions.microphone(), PermissionState::authorized);
+    const int asked = input->asked;
+    for (int poll = 0; poll < 5; ++poll)
+        EXPECT_EQ(permissions.microphone(), PermissionState::authorized);
+    EXPECT_EQ(input->asked, asked) << "polls with nothing changed ask the server nothing";
+
+    QByteArray modules;
+    ASSERT_EQ(session.run(u"pactl"_s, { u"list"_s, u"short"_s, u"modules"_s }, 5000, &modules), 0);
+    QString remap;
+    for (const QByteArray &line : modules.split('\n')) {
+        if (line.contains("module-remap-source"))
+            remap = QString::fromUtf8(line.split('\t').value(0));
+    }
+    ASSERT_FALSE(remap.isEmpty()) << modules.toStdString();
+    ASSERT_EQ(session.run(u"pactl"_s, { u"unload-module"_s, remap }), 0);
+    ASSERT_TRUE(heard.reaches(Requirement::microphone, 2)) << "the microphone pulled out";
+    EXPECT_EQ(permissions.microphone(), PermissionState::denied);
+    EXPECT_EQ(input->asked, asked + 1) << "asked at once";
+    // The default source changing with it may be announced too; reads in between ask nothing.
+    Tests::processPendingEvents();
+    const int askedSince = input->asked;
+    EXPECT_EQ(permissions.microphone(), PermissionState::denied);
+    EXPECT_EQ(permissions.microphone(), PermissionState::denied);
+    EXPECT_LE(input->asked, askedSince + 1);
+    EXPECT_EQ(permissions.microphone(), PermissionState::denied);
+    const int settled = input->asked;
+    EXPECT_EQ(permissions.microphone(), PermissionState::denied);
+    EXPECT_EQ(input->asked, settled);
+
+    session.stopSoundServer();
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return !permissions.events().follows(Requirement::microphone); }));
+    const int beforeGone = input->asked;
+    EXPECT_EQ(permissions.microphone(), PermissionState::denied);
+    EXPECT_EQ(permissions.microphone(), PermissionState::denied);
+    EXPECT_EQ(input->asked, beforeGone + 2) << "nothing followed: every read asks";
 }

@@ -31,18 +31,33 @@ LinuxPermissions::LinuxPermissions(std::shared_ptr<AudioInput> audio,
 {
     if (m_speech)
         m_events.followSpeechRecognizer(m_speech.get());
+    // Connected before anyone else can hear the events: whoever asks again on an announcement
+    // finds the kept answer already gone.
+    QObject::connect(&m_events, &PermissionEvents::changed, &m_events,
+                     [this](Requirement requirement) {
+                         if (requirement == Requirement::microphone)
+                             m_recordable.reset();
+                     });
 }
 
 PermissionState LinuxPermissions::microphone() const
 {
     if (!m_audio)
         return PermissionState::denied;
-    // Every question to the sound server is a round trip on the main thread, polled four times a
-    // second while the microphone is hot: its list of inputs is asked once, and says both that
-    // the server answers and that it has an input to record from.
+    // Every question to the sound server is a round trip on the main thread, and readiness asks
+    // every second while a view shows the microphone (four times a second while it is hot).
+    // While the server announces its inputs coming and going, and the server itself going, the
+    // last answer stands until an announcement: a poll with nothing changed asks nothing.
+    if (m_recordable && m_events.follows(Requirement::microphone))
+        return grantedWhen(*m_recordable);
+    // The list of inputs, asked once, says both that the server answers and that it has an
+    // input to record from.
     const bool recordable = !AudioInputDevices::all(m_audio->devices()).isEmpty();
-    // From here on the server says when its inputs change (once one answers at all).
+    // From here on the server says when its inputs change (once one answers at all). Starting to
+    // follow is announced too, so a change between the question and the start is asked about.
     m_events.watchSoundServer();
+    if (m_events.follows(Requirement::microphone))
+        m_recordable = recordable;
     return grantedWhen(recordable);
 }
 

@@ -8,6 +8,7 @@
 #include "linux/Permissions/LinuxPermissionEvents.h"
 
 #include <memory>
+#include <optional>
 
 namespace Quillora {
 
@@ -42,6 +43,9 @@ private:
     std::shared_ptr<KeyEventSource> m_keys;
     // Started by the first read of each permission it follows, from a const read.
     mutable LinuxPermissionEvents m_events;
+    // Whether the sound server had an input to record from when last asked; kept only while the
+    // server's events are followed, and dropped at each announcement of the microphone.
+    mutable std::optional<bool> m_recordable;
 };
 
 } // namespace Quillora
