@@ -131,6 +131,8 @@ public:
         setText(title);
         setCheckable(true);
         setAccessibleName(title);
+        // A screen reader's choice clicks the tab, as the pointer does.
+        Accessibility::markChoice(this);
         // Reached through the track, never a stop of its own.
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
