@@ -544,9 +544,8 @@ QList<AppChip *> StyleRoom::chips() const
 void StyleRoom::didActivate(bool first)
 {
     Q_UNUSED(first)
-    // Each showing starts on "everything else" with no tab chosen.
-    m_hasChosenTab = false;
-    setTab(StyleCategory::everythingElse);
+    // The room comes back on the tab the user left it on: the registers they were setting are
+    // the ones shown again.
     m_model.refresh();
     prepare();
 }
