@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -18,6 +19,7 @@ constexpr char singleTextProperty[] = "quilloraSingleText";
 constexpr char rowsProperty[] = "quilloraRowsFromModel";
 constexpr char actionOwnerName[] = "quilloraDefaultAction";
 constexpr char liveProperty[] = "quilloraLiveRegion";
+constexpr char choiceProperty[] = "quilloraChoice";
 
 QString liveRegionName(Politeness politeness)
 {
@@ -67,6 +69,43 @@ public:
         if (const ActionOwner *owner = ownerOf(widget()))
             owner->run();
     }
+};
+
+// One choice of several. The toolkit's reading of a checkable button toggles its checked state
+// without clicking it: the choice looked made, but nothing that chooses heard of it.
+class ChoiceAccessible final : public QAccessibleWidget {
+public:
+    explicit ChoiceAccessible(QAbstractButton *button)
+        : QAccessibleWidget(button, QAccessible::RadioButton)
+    {
+    }
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        if (!button()->isEnabled())
+            return {};
+        return { pressAction(), toggleAction() };
+    }
+    void doAction(const QString &name) override
+    {
+        if (!button()->isEnabled() || (name != pressAction() && name != toggleAction()))
+            return;
+        button()->click();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
 // A widget in a role of its own, named by its accessible name when it has one.
@@ -382,6 +421,10 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     }
     if (ownerOf(widget))
         return new ActionAccessible(widget);
+    if (widget->property(choiceProperty).toBool()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            return new ChoiceAccessible(button);
+    }
     if (readAsPlainScrollArea(widget))
         return new ScrollAreaAccessible(static_cast<QAbstractScrollArea *>(widget));
     return nullptr;
@@ -445,6 +488,13 @@ void setDefaultAction(QWidget *widget, std::function<void()> action)
     installFactory();
     new ActionOwner(widget, std::move(action));
     forgetInterface(widget);
+}
+
+void markChoice(QAbstractButton *button)
+{
+    installFactory();
+    button->setProperty(choiceProperty, true);
+    forgetInterface(button);
 }
 
 QWidget *liveRegion(QWidget *window, Politeness politeness)

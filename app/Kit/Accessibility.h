@@ -6,6 +6,7 @@
 
 class QString;
 
+class QAbstractButton;
 class QListView;
 class QWidget;
 
@@ -34,6 +35,11 @@ void readRowsFromModel(QListView *view);
 // Makes the widget one element whose default (press) action runs `action`; its children stay
 // reachable.
 void setDefaultAction(QWidget *widget, std::function<void()> action);
+
+// Reads a checkable button as one choice of several (a segment, a tab): a radio button, ticked
+// while the button is checked. Its press and toggle actions click the button, so a screen reader's
+// choice takes the road the pointer's takes; the button's owner ticks the chosen one.
+void markChoice(QAbstractButton *button);
 
 // How urgently an announcement is read: after what is being read now, or breaking into it.
 enum class Politeness { polite, assertive };

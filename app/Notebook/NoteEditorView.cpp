@@ -214,13 +214,17 @@ void NoteEditorView::rebuildPage()
         editor.open(m_model.draft());
         m_capture = std::make_unique<NoteCapturePage>(editor);
         m_model.setPage(m_capture.get());
-        if (m_caretToEnd) {
+        // A page opened to be written in (quick open, a new or duplicated note) takes the keys
+        // with the caret after its last word: typing goes on from there, never in front of the
+        // title.
+        const bool takesTheKeys = m_model.pageFocusNote() == id;
+        if (m_caretToEnd || takesTheKeys) {
             QTextCursor cursor = view->textCursor();
             cursor.movePosition(QTextCursor::End);
             view->setTextCursor(cursor);
             m_caretToEnd = false;
         }
-        if (m_model.pageFocusNote() == id) {
+        if (takesTheKeys) {
             view->setFocus(Qt::OtherFocusReason);
             m_model.setPageFocusNote(std::nullopt);
         }

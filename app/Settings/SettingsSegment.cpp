@@ -1,5 +1,6 @@
 #include "app/Settings/SettingsSegment.h"
 
+#include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Fade.h"
@@ -37,6 +38,8 @@ SettingsSegment::SettingsSegment(const QString &title, bool isCurrent, bool hasF
     // The track takes the keyboard; a segment is reached by the arrows or the pointer.
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    // A screen reader's choice clicks the segment, as the pointer does.
+    Accessibility::markChoice(this);
     syncAccessibility();
 }
 

@@ -29,6 +29,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // A click asks the owner for the choice; the owner ticks the segment (setCurrent), so a
+    // click never ticks one by itself.
+    void nextCheckState() override { }
 
 private:
     void syncAccessibility();

@@ -3,8 +3,12 @@
 #include "app/Shell/WindowActions.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
+
+#include <QtGui/QKeyEvent>
 
 #include <QtGui/QAction>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
@@ -70,6 +74,45 @@ void enableAll(QMenu &menu)
             entry->setEnabled(true);
     }
 }
+
+// Escape in a menu of the bar closes it and gives the keys back to where they were. The toolkit
+// leaves the bar holding the keys with the menu's title lit instead: letters typed next went
+// nowhere, and a menu opened from there judged its entries without the page that had the focus.
+class EscapeLeavesTheBar final : public QObject {
+public:
+    explicit EscapeLeavesTheBar(QMenuBar &bar)
+        : QObject(&bar)
+        , m_bar(&bar)
+    {
+        setObjectName(QStringLiteral("quilloraEscapeLeavesTheBar"));
+    }
+    void watch(QMenu &menu) { menu.installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress
+            || !static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
+            return false;
+        auto *menu = qobject_cast<QMenu *>(watched);
+        if (!menu || !menu->isVisible())
+            return false;
+        // Once the menu has closed and the bar has taken the keys, the bar's own Escape hands
+        // them back to the control that had them before the menu opened.
+        QMetaObject::invokeMethod(
+            this,
+            [bar = m_bar] {
+                if (!bar || !bar->hasFocus() || QApplication::activePopupWidget())
+                    return;
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(bar, &escape);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<QMenuBar> m_bar;
+};
 
 using ChainSender = std::function<void(MenuCommand command, bool byKey)>;
 
@@ -192,9 +235,13 @@ void install(QMenuBar &bar, WindowActions &actions)
     const ChainSender send = [&actions](MenuCommand command, bool byKey) {
         actions.trigger(command, byKey ? WindowActions::Via::key : WindowActions::Via::menu);
     };
+    delete bar.findChild<QObject *>(QStringLiteral("quilloraEscapeLeavesTheBar"),
+                                    Qt::FindDirectChildrenOnly);
+    auto *escape = new EscapeLeavesTheBar(bar);
     for (const MenuItemSpec &spec : MainMenuSpec::menus()) {
         QMenu *menu = buildChained(spec, send, &bar);
         bar.addMenu(menu);
+        escape->watch(*menu);
         QObject::connect(menu, &QMenu::aboutToShow, menu,
                          [menu, &actions] { actions.updateMenu(*menu); });
         // A disabled entry never fires its key: once the menu is closed every entry is enabled

@@ -131,6 +131,8 @@ public:
         setText(title);
         setCheckable(true);
         setAccessibleName(title);
+        // A screen reader's choice clicks the tab, as the pointer does.
+        Accessibility::markChoice(this);
         // Reached through the track, never a stop of its own.
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
@@ -542,9 +544,8 @@ QList<AppChip *> StyleRoom::chips() const
 void StyleRoom::didActivate(bool first)
 {
     Q_UNUSED(first)
-    // Each showing starts on "everything else" with no tab chosen.
-    m_hasChosenTab = false;
-    setTab(StyleCategory::everythingElse);
+    // The room comes back on the tab the user left it on: the registers they were setting are
+    // the ones shown again.
     m_model.refresh();
     prepare();
 }

@@ -406,6 +406,9 @@ DictionaryRoom::~DictionaryRoom() = default;
 
 QWidget *DictionaryRoom::initialFocus() const
 {
+    // A word sent here from elsewhere opens its field on the way in: the user types into it.
+    if (QWidget *editor = fieldEditor())
+        return editor;
     return m_model.isEmpty() ? static_cast<QWidget *>(m_page->actionButton()) : m_list;
 }
 
@@ -643,19 +646,29 @@ void DictionaryRoom::moveFocus()
     }
     const bool word = field->side == DictionaryRoomModel::Field::Side::word;
     m_edited = { word ? K::word : K::pair, field->id };
-    const QString key = (word ? QStringLiteral("w:") : QStringLiteral("p:"))
-        + field->id.toString(QUuid::WithoutBraces);
-    QWidget *editor = m_list->widgetFor(key);
-    if (!editor)
-        return;
     const int row = rowOf(word ? K::word : K::pair, field->id);
     if (row >= 0)
         m_list->scrollTo(m_items->index(row));
+    if (QWidget *editor = fieldEditor())
+        editor->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *DictionaryRoom::fieldEditor() const
+{
+    const auto &field = m_model.field();
+    if (!field)
+        return nullptr;
+    const bool word = field->side == DictionaryRoomModel::Field::Side::word;
+    const QString key = (word ? QStringLiteral("w:") : QStringLiteral("p:"))
+        + field->id.toString(QUuid::WithoutBraces);
+    QWidget *row = m_list->widgetFor(key);
+    if (!row)
+        return nullptr;
     const QString name = word                                    ? QStringLiteral("word")
         : field->side == DictionaryRoomModel::Field::Side::heard ? QStringLiteral("heard")
                                                                  : QStringLiteral("written");
-    if (auto *well = editor->findChild<WellField *>(name))
-        well->edit()->setFocus(Qt::OtherFocusReason);
+    auto *well = row->findChild<WellField *>(name);
+    return well ? well->edit() : nullptr;
 }
 
 } // namespace Quillora

@@ -53,6 +53,8 @@ private:
     // The position of the word or pair row `id` in the list; -1 when it is not listed.
     int rowOf(DictionaryItem::Kind kind, const QUuid &id) const;
     void moveFocus();
+    // The line of the open field, where the keys go while it is open; none without one.
+    QWidget *fieldEditor() const;
     void readReadiness();
     QWidget *makeWidget(const DictionaryItem &item);
 

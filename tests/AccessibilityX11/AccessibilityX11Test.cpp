@@ -334,6 +334,8 @@ bool isEnglishOfItsOwn(const Element &e, const QString &said)
         { ATSPI_ROLE_LIST, { u"Notes"_s, u"History"_s } },
         { ATSPI_ROLE_LIST_ITEM, { u"Words"_s } },
         { ATSPI_ROLE_CHECK_BOX, { u"Notes"_s } },
+        // The Style room's tab for notes, one choice of six.
+        { ATSPI_ROLE_RADIO_BUTTON, { u"Notes"_s } },
         { ATSPI_ROLE_HEADING,
           { u"Words"_s, u"Hands-free"_s, u"Reset"_s, u"Formatting"_s, u"Voice commands"_s,
             u"Clear"_s } },
