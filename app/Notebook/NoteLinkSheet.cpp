@@ -45,6 +45,9 @@ NoteLinkSheet::NoteLinkSheet(bool isEditing, const QString &text, const QString 
           new QPushButton(isEditing ? QStringLiteral("Update Link") : QStringLiteral("Add Link")))
 {
     setWindowModality(Qt::WindowModal);
+    // A screen reader names the sheet as its heading does.
+    setWindowTitle(m_title->text());
+    setAccessibleName(m_title->text());
     setFixedWidth(420);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);

@@ -18,6 +18,7 @@
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
@@ -39,11 +40,6 @@ QList<QRect> availableScreens()
             screens.append(screen->availableGeometry());
     }
     return screens;
-}
-
-QSize minimumWindowSize()
-{
-    return WindowGeometry::minimumSize.toSize();
 }
 
 // The look the window manager is asked to draw the frame in; the desktop's own for the system's.
@@ -125,7 +121,9 @@ void AppShell::makeWindow()
     if (const std::optional<QJsonValue> stored
         = m_parts.preferences.value(WindowFrame::key.toString()))
         saved = WindowFrame::decode(*stored);
-    window->setGeometry(WindowFrame::place(saved, availableScreens()));
+    const QRect placed = WindowFrame::place(saved, availableScreens(), decorations());
+    m_fitOnceFramed = !saved || placed != *saved;
+    window->setGeometry(placed);
     window->shouldClose = [this] { return shouldClose(); };
     connect(window, &MainWindow::closed, this, &AppShell::windowClosed);
     connect(window, &MainWindow::becameActive, this, &AppShell::updateTitle);
@@ -185,6 +183,13 @@ void AppShell::presentWindow()
     const bool mapping = !window->isVisible();
     const bool managerFocuses = m_parts.hints && m_parts.hints->managesFocus();
     window->show();
+    if (!m_watchingFrame && window->windowHandle()) {
+        // The window manager's decorations are known once it has framed the window, by the time
+        // the window is first exposed; the least size follows the screen the window is on.
+        m_watchingFrame = true;
+        window->windowHandle()->installEventFilter(this);
+        connect(window->windowHandle(), &QWindow::screenChanged, this, &AppShell::settleOnScreen);
+    }
     window->raise();
     if (!mapping || !managerFocuses)
         window->activateWindow();
@@ -429,6 +434,47 @@ void AppShell::saveFrame()
         m_parts.preferences.setValue(WindowFrame::key.toString(), WindowFrame::encode(frame));
 }
 
+QRect AppShell::availableArea() const
+{
+    const QScreen *screen
+        = m_window && m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+}
+
+QMargins AppShell::decorations() const
+{
+    const QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
+    const QMargins known = handle ? handle->frameMargins() : QMargins();
+    return known.isNull() ? WindowFrame::expectedDecorations : known;
+}
+
+QSize AppShell::minimumWindowSize() const
+{
+    return WindowFrame::minimumSize(availableArea(), decorations());
+}
+
+void AppShell::settleOnScreen()
+{
+    if (!m_window || m_isGuideMode)
+        return;
+    m_window->setMinimumSize(minimumWindowSize());
+    const QWindow *handle = m_window->windowHandle();
+    if (!m_fitOnceFramed || !handle || handle->frameMargins().isNull())
+        return;
+    m_fitOnceFramed = false;
+    const QRect fitted = WindowFrame::fit(m_window->geometry(), availableArea(), decorations());
+    if (fitted != m_window->geometry())
+        m_window->setGeometry(fitted);
+}
+
+bool AppShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_window && watched == m_window->windowHandle() && event->type() == QEvent::Expose
+        && m_window->windowHandle()->isExposed())
+        settleOnScreen();
+    return QObject::eventFilter(watched, event);
+}
+
 void AppShell::enterGuideMode()
 {
     if (!m_window || m_isGuideMode)
@@ -436,8 +482,7 @@ void AppShell::enterGuideMode()
     MainWindow *window = m_window.get();
     m_isGuideMode = true;
     m_frameBeforeGuide = window->normalGeometry();
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+    const QRect available = availableArea();
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
@@ -512,13 +557,16 @@ void AppShell::zoom()
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // Zoomed, the window keeps its place across, takes the screen's height and the default width.
+    // Zoomed, the window keeps its place across, takes the screen's height and the default width
+    // (the screen's, where that is narrower).
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     const QRect available = screen->availableGeometry();
-    const int decorations = frame.height() - client.height();
-    const QRect zoomed(client.x(), available.y() + (client.y() - frame.y()),
-                       int(WindowGeometry::defaultSize.width()), available.height() - decorations);
+    const int titleAndBorders = frame.height() - client.height();
+    const int width = std::min(int(WindowGeometry::defaultSize.width()),
+                               available.width() - (frame.width() - client.width()));
+    const QRect zoomed(client.x(), available.y() + (client.y() - frame.y()), width,
+                       available.height() - titleAndBorders);
     if (client == zoomed && m_frameBeforeZoom) {
         window->setGeometry(*m_frameBeforeZoom);
         m_frameBeforeZoom.reset();

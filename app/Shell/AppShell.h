@@ -132,6 +132,16 @@ private:
     void applyTheme();
     void zoom();
     void saveFrame();
+    // The available area of the window's screen, and what the window manager draws around the
+    // window there (the expected decorations until it has framed the window).
+    QRect availableArea() const;
+    QMargins decorations() const;
+    // The window's least size on its screen: the design's, within the screen's available area.
+    QSize minimumWindowSize() const;
+    // Once the window manager has framed the window: its least size with the real decorations,
+    // and a window placed by default moved and shrunk until its title bar and frame are on screen.
+    void settleOnScreen();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool shouldClose();
     CloseAnswer askToClose(const RoomView::CloseTrouble &trouble, bool quitting);
     void closeWhenAllowed();
@@ -149,6 +159,10 @@ private:
     std::optional<QRect> m_frameBeforeGuide;
     QVariantAnimation *m_guideMotion;
     std::optional<QRect> m_frameBeforeZoom;
+    // Whether the window opened at its default frame and has not yet been fitted to its screen
+    // with its real decorations.
+    bool m_fitOnceFramed = false;
+    bool m_watchingFrame = false;
     bool m_hasPulsed = false;
     bool m_routing = false;
     // A close or quit the user asked to try again: it goes ahead once the rooms let it.

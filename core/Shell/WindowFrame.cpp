@@ -25,6 +25,13 @@ std::optional<int> wholeNumber(const QJsonValue &value)
 constexpr int reachableWidth = 120;
 constexpr int titleStrip = 28;
 
+// The most of `available` a client area can take with its decorations around it; never nothing.
+QSize roomFor(const QRect &available, const QMargins &decorations)
+{
+    return QSize(std::max(available.width() - decorations.left() - decorations.right(), 1),
+                 std::max(available.height() - decorations.top() - decorations.bottom(), 1));
+}
+
 } // namespace
 
 QJsonValue encode(const QRect &frame)
@@ -52,7 +59,8 @@ std::optional<QRect> decode(const QJsonValue &value)
     return QRect(*x, *y, *width, *height);
 }
 
-QRect place(const std::optional<QRect> &saved, const QList<QRect> &screens)
+QRect place(const std::optional<QRect> &saved, const QList<QRect> &screens,
+            const QMargins &decorations)
 {
     if (saved) {
         const QRect strip(saved->x(), saved->y() - titleStrip, saved->width(), titleStrip * 2);
@@ -67,11 +75,30 @@ QRect place(const std::optional<QRect> &saved, const QList<QRect> &screens)
     if (screens.isEmpty())
         return QRect(QPoint(0, 0), wanted);
     const QRect primary = screens.front();
-    const QSize size(std::min(wanted.width(), std::max(primary.width(), 1)),
-                     std::min(wanted.height(), std::max(primary.height(), 1)));
-    QRect frame(QPoint(0, 0), size);
+    const QSize room = roomFor(primary, decorations);
+    QRect frame(QPoint(0, 0), wanted.boundedTo(room).grownBy(decorations));
     frame.moveCenter(primary.center());
-    return frame;
+    return frame.marginsRemoved(decorations);
+}
+
+QSize minimumSize(const QRect &available, const QMargins &decorations)
+{
+    return WindowGeometry::minimumSize.toSize().boundedTo(roomFor(available, decorations));
+}
+
+QRect fit(const QRect &client, const QRect &available, const QMargins &decorations)
+{
+    QRect frame(client.topLeft(), client.size().boundedTo(roomFor(available, decorations)));
+    frame = frame.marginsAdded(decorations);
+    if (frame.right() > available.right())
+        frame.moveRight(available.right());
+    if (frame.bottom() > available.bottom())
+        frame.moveBottom(available.bottom());
+    if (frame.left() < available.left())
+        frame.moveLeft(available.left());
+    if (frame.top() < available.top())
+        frame.moveTop(available.top());
+    return frame.marginsRemoved(decorations);
 }
 
 QRect guideCard(const QRect &screen, const QMargins &frameMargins)

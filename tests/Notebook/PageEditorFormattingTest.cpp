@@ -3,6 +3,8 @@
 
 #include "PageEditorFixture.h"
 
+#include <QtGui/QAccessible>
+
 using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
@@ -116,6 +118,10 @@ TEST_F(PageEditorTest, LinkSheetRefusesUnsafeTargetsAndLinksTheText)
     NoteLinkSheet *sheet = editor.presentLinkSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), u"here"_s);
+    // Named for a screen reader as its heading says.
+    const QAccessibleInterface *read = QAccessible::queryAccessibleInterface(sheet);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), u"Add Link"_s);
     for (const QString &bad : { u"javascript:alert(1)"_s, u"ftp://x"_s, u"http:foo"_s, u""_s }) {
         sheet->linkField()->setText(bad);
         EXPECT_FALSE(sheet->commitButton()->isEnabled()) << bad.toStdString();

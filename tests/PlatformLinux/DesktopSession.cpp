@@ -135,7 +135,8 @@ QString DesktopSession::startDisplay()
     // Xvfb picks a free display and writes its number to the inherited descriptor.
     QProcess *xvfb = spawn(u"Xvfb"_s,
                            { u"-displayfd"_s, QString::number(fds[1]), u"-noreset"_s,
-                             u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s });
+                             u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s,
+                             u"%1x%2x24"_s.arg(m_screenSize.width()).arg(m_screenSize.height()) });
     ::close(fds[1]);
     if (!xvfb) {
         ::close(fds[0]);

@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QProcess>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
@@ -20,6 +21,8 @@ public:
     DesktopSession();
     ~DesktopSession();
 
+    // The size of the display's one screen, for a display not started yet (1280 × 800 unless set).
+    void setScreenSize(const QSize &size) { m_screenSize = size; }
     // Each returns an empty text when the component runs, else the reason it does not.
     QString startDisplay();
     // Openbox with its stock configuration on the display (started first): the window manager
@@ -60,6 +63,7 @@ private:
     QTemporaryDir m_runtime;
     QTemporaryDir m_home;
     QByteArray m_display;
+    QSize m_screenSize { 1280, 800 };
     QProcess *m_soundServer = nullptr;
     QProcessEnvironment m_environment;
     std::vector<std::unique_ptr<QProcess>> m_children;

@@ -285,7 +285,10 @@ TEST_F(WindowFixture, GuideModeMovesTheWindowForItsTime)
             // The room's least size comes back only once the window has grown to its frame.
             EXPECT_EQ(window->minimumSize(), card);
             frames.advance(ms - ms / 2 - 1);
-            EXPECT_NE(window->size(), to) << "a millisecond early";
+            // On the settling curve the last millisecond moves the window by less than a pixel:
+            // the move itself says whether it is done.
+            EXPECT_EQ(app.guideMotion()->state(), QAbstractAnimation::Running)
+                << "a millisecond early";
             frames.advance(1);
             EXPECT_EQ(window->size(), to);
             EXPECT_EQ(app.guideMotion()->state(), QAbstractAnimation::Stopped);
@@ -349,6 +352,47 @@ TEST(WindowFrame, SavedFramesStandOnlyWhenSoundAndOnAScreen)
     // The guide card's frame, decorations included, sits 20 points from the top right.
     EXPECT_EQ(WindowFrame::guideCard(QRect(0, 30, 1440, 870), QMargins(1, 22, 1, 1)),
               QRect(1440 - 20 - 1 - 360, 30 + 20 + 22, 360, 230));
+}
+
+// On a small screen, or one at a high scale factor, the window with its title bar and borders
+// fits the available area: its default frame, its least size and a frame fitted again once the
+// window manager says what it draws.
+TEST(WindowFrame, TheWindowAndItsTitleBarFitTheAvailableArea)
+{
+    const QMargins decorations(1, 25, 1, 1);
+    struct Case {
+        const char *name;
+        QRect available;
+        QRect placed;
+        QSize least;
+    };
+    const Case cases[] = {
+        { "a large screen", QRect(0, 0, 1920, 1050), QRect(340, 157, 1240, 760), QSize(1120, 640) },
+        // 1366 × 768 with a 40-pixel panel along the bottom.
+        { "a laptop with a panel", QRect(0, 0, 1366, 728), QRect(63, 25, 1240, 702),
+          QSize(1120, 640) },
+        // 1920 × 1080 at scale factor 2.
+        { "a dense screen", QRect(0, 0, 960, 540), QRect(1, 25, 958, 514), QSize(958, 514) },
+        { "a panel along the top", QRect(0, 32, 1280, 768), QRect(20, 57, 1240, 742),
+          QSize(1120, 640) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect placed = WindowFrame::place(std::nullopt, { c.available }, decorations);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_TRUE(c.available.contains(placed.marginsAdded(decorations)));
+        EXPECT_EQ(WindowFrame::minimumSize(c.available, decorations), c.least);
+        // A window placed with too small a guess at the decorations is moved and shrunk.
+        const QRect guessed = WindowFrame::place(std::nullopt, { c.available }, QMargins());
+        const QRect fitted = WindowFrame::fit(guessed, c.available, decorations);
+        EXPECT_TRUE(c.available.contains(fitted.marginsAdded(decorations)))
+            << fitted.y() << " " << fitted.height();
+        EXPECT_EQ(WindowFrame::fit(placed, c.available, decorations), placed)
+            << "a window that fits stays";
+    }
+    // Above the screen's top and past its left edge, a window comes down and in.
+    EXPECT_EQ(WindowFrame::fit(QRect(-50, 10, 800, 600), QRect(0, 0, 1366, 728), decorations),
+              QRect(1, 25, 800, 600));
 }
 
 TEST(PreferenceFile, AnUnreadableFileGivesDefaultsAndIsKeptAside)

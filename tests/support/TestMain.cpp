@@ -1,7 +1,7 @@
 // The main() of every test executable: a Qt application object for the event loop (widgets run
-// on the offscreen platform), then GoogleTest. Tests hand their stores temporary folders; as a
-// safety net, the user's data location itself points at a private folder, so a test that forgets
-// never touches the real one.
+// on the offscreen platform, on a 1920 × 1200 screen), then GoogleTest. Tests hand their stores
+// temporary folders; as a safety net, the user's data location itself points at a private folder,
+// so a test that forgets never touches the real one.
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -65,6 +65,25 @@ public:
     }
 };
 
+// The offscreen platform's own screen (800 × 600) is smaller than the main window's design, which
+// the window fits to its screen: the programs draw on a screen of a common desktop's size instead.
+// The configuration file lives as long as the program (and its children, which inherit the
+// platform's name).
+void configureOffscreenScreen(const QTemporaryDir &folder)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || !folder.isValid())
+        return;
+    const QString path = folder.filePath(QStringLiteral("offscreen.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true,
+"screens": [{"name": "OffscreenScreen", "x": 0, "y": 0, "width": 1920, "height": 1200,
+"logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,6 +93,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    QTemporaryDir platformConfiguration;
+    configureOffscreenScreen(platformConfiguration);
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     SkipsAreFailures *skips = nullptr;
