@@ -544,8 +544,9 @@ QList<AppChip *> StyleRoom::chips() const
 void StyleRoom::didActivate(bool first)
 {
     Q_UNUSED(first)
-    // The room comes back on the tab the user left it on: the registers they were setting are
-    // the ones shown again.
+    // Each showing starts on "everything else" with no tab chosen.
+    m_hasChosenTab = false;
+    setTab(StyleCategory::everythingElse);
     m_model.refresh();
     prepare();
 }
