@@ -188,9 +188,9 @@ TEST_F(FocusInTheWindow, EscapeFromAMenuGivesThePageItsKeysBack)
     EXPECT_TRUE(room->pageView()->hasFocus());
 }
 
-// A tab chosen in the Style room with the pointer: the room comes back on it after another room,
-// and a register chosen then is that tab's.
-TEST_F(FocusInTheWindow, TheStyleRoomComesBackOnTheTabTheUserLeft)
+// A tab chosen in the Style room with the pointer, then another room: the Style room shows itself
+// again on "Everywhere else", that tab alone ticked, and a register chosen then is the tab's shown.
+TEST_F(FocusInTheWindow, TheStyleRoomShownAgainSavesARegisterForTheTabItShows)
 {
     clickRail(Room::style);
     StyleRoom *style = nullptr;
@@ -214,11 +214,12 @@ TEST_F(FocusInTheWindow, TheStyleRoomComesBackOnTheTabTheUserLeft)
     waitFor([&] { return !style->isVisible(); }, "the home room");
     clickRail(Room::style);
     waitFor([&] { return style->isVisible(); }, "the Style room again");
-    EXPECT_EQ(style->tab(), chosen);
-    EXPECT_TRUE(tab->isChecked());
+    const StyleCategory shown = StyleCategory::everythingElse;
+    EXPECT_EQ(style->tab(), shown);
+    EXPECT_FALSE(tab->isChecked()) << "a tab the room does not show is ticked";
 
     StyleModel &model = app->context->styleModel();
-    const StyleRegister before = model.settings().registerFor(chosen);
+    const StyleRegister before = model.settings().registerFor(shown);
     RegisterCard *card = nullptr;
     for (RegisterCard *each : style->cards()) {
         if (!card && each->style() != before)
@@ -232,6 +233,6 @@ TEST_F(FocusInTheWindow, TheStyleRoomComesBackOnTheTabTheUserLeft)
     waitFor([&] { return card->visibleRegion().contains(QPoint(card->width() / 2, 24)); },
             "the card on screen");
     clickAt(card->mapToGlobal(QPoint(card->width() / 2, 24)));
-    waitFor([&] { return model.settings().registerFor(chosen) == card->style(); },
+    waitFor([&] { return model.settings().registerFor(shown) == card->style(); },
             "the register saved for the tab shown");
 }
