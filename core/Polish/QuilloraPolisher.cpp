@@ -87,6 +87,7 @@ QCoro::Task<> QuilloraPolisher::exchange(QPointer<QuilloraSession> session, QUrl
             co_return;
 
         Http::ReplyPtr reply(network->post(request, body));
+        Http::limitReadAhead(reply.get(), refusalReplyCeiling);
         control->setReply(reply.get());
         const auto status = co_await Http::waitForStatus(reply.get());
         if (!status)

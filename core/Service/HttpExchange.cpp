@@ -182,11 +182,16 @@ std::optional<qint64> announcedLength(const QNetworkReply *reply)
 
 } // namespace
 
+void limitReadAhead(QNetworkReply *reply, qsizetype ceiling)
+{
+    if (reply && !reply->isFinished())
+        new ReadAheadLimit(reply, ceiling + 1);
+}
+
 QCoro::Task<QByteArray> readAll(QNetworkReply *reply, qsizetype ceiling)
 {
     QPointer<QNetworkReply> guard(reply);
-    if (guard && !guard->isFinished())
-        new ReadAheadLimit(guard, ceiling + 1);
+    limitReadAhead(guard, ceiling);
     QByteArray body;
     const auto take = [&] {
         if (const auto announced = announcedLength(guard); announced && *announced > ceiling)

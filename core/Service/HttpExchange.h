@@ -72,6 +72,12 @@ QCoro::Task<std::optional<int>> waitForStatus(QNetworkReply *reply);
 // NetworkError; an HTTP status with a failing body (e.g. 4xx) is not an error here.
 QCoro::Task<QByteArray> readAll(QNetworkReply *reply, qsizetype ceiling);
 
+// Lets the network layer read no more than `ceiling` bytes of the body ahead of the reader. Called
+// as the reply is made, before the event loop runs: once the body flows, a limit set later waits
+// behind reads that last as long as the peer keeps sending. readAll sets the same limit itself; an
+// exchange that waits for the head first (a status, a redirect) sets it here at once.
+void limitReadAhead(QNetworkReply *reply, qsizetype ceiling);
+
 // Thrown when a reply's body is larger than its exchange accepts; the reply was aborted first.
 // The description names the ceiling.
 class ReplyTooLargeError final : public Error {

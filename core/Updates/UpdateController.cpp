@@ -62,6 +62,7 @@ QCoro::Task<std::variant<QByteArray, UpdateCheckFailure>> UpdateFeedClient::get(
         QNetworkRequest request
             = Http::makeRequest(url, std::chrono::milliseconds(qint64(deadline * 1000) + 1000));
         Http::ReplyPtr reply(m_network.get(request));
+        Http::limitReadAhead(reply.get(), UpdateFeeds::bodyCap);
         const double left = deadline - m_clock->uptime();
         if (left <= 0)
             co_return Failure { Kind::deadline, {} };
