@@ -13,6 +13,7 @@
 
 #include <QtCore/QEventLoop>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -154,9 +155,15 @@ void walkThePill()
     for (const PillElement &element : std::as_const(seen))
         EXPECT_NE(element.name, u"Quillora settings"_s) << "the gear is not shown yet";
 
-    // The pointer comes over the pill: its controls come in, and on the bus.
+    // The pointer comes over the pill: its controls come in, and on the bus. This display has no
+    // window manager to keep the pill above the main window, which may reach down over it: the
+    // pill is raised as a window manager would, and the pointer goes once the display shows it
+    // on top there (asking the display also sends it the raise).
     const QRectF r = PillGeometry::pillRect(PillState::idle(), pill->model()->edge);
     const QPoint over = panel->mapToGlobal(r.center().toPoint());
+    panel->raise();
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::topLevelAt(over) == panel; }))
+        << "the pill is not the window in front where the pointer goes";
     ASSERT_TRUE(xdotool({ u"mousemove"_s, QString::number(over.x()), QString::number(over.y()) }));
     ASSERT_TRUE(processEventsUntil([&] { return pill->model()->isClusterRevealed; }));
     const QList<PillElement> expected {
