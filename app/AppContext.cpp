@@ -56,7 +56,7 @@
 #include "Usage/UsageLedger.h"
 #include "Usage/UsageModel.h"
 #include "app/Wiring/Account.h"
-#include "app/Wiring/CoordinatorParts.h"
+#include "app/Wiring/CoordinatorJoins.h"
 #include "app/Wiring/DictationBackEnds.h"
 #include "app/Wiring/Keys.h"
 #include "app/Wiring/Launch.h"

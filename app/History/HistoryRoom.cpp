@@ -245,9 +245,7 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
         auto *delegate = static_cast<Delegate *>(m_list->itemDelegate());
         QHash<QUuid, int> from;
         for (const QUuid &id : { m_markedExpanded, m_model.expanded() }) {
-            const int at = id.isNull()
-                ? -1
-                : m_items->indexOf(QStringLiteral("r:") + id.toString(QUuid::WithoutBraces));
+            const int at = id.isNull() ? -1 : m_items->indexOf(HistoryItem::rowKey(id));
             if (at >= 0)
                 from.insert(id, delegate->heightAt(at));
         }
@@ -270,7 +268,7 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
         connect(m_preferences, &NotesPreferences::settingsChanged, this, [this] {
             syncBlocks();
             if (QWidget *footer
-                = m_list->indexWidget(m_items->index(m_items->indexOf(QStringLiteral("footer")))))
+                = m_list->indexWidget(m_items->index(m_items->indexOf(HistoryItem::footerKey()))))
                 if (auto *line = footer->findChild<QLabel *>(QStringLiteral("retention")))
                     line->setText(HistoryCopy::footer(m_preferences->settings().retention));
         });
@@ -345,7 +343,7 @@ void HistoryRoom::rebuild()
                                              m_model.showingRaw(), m_model.hasMore()));
     m_markedExpanded = m_model.expanded();
     m_markedRaw = m_model.showingRaw();
-    const int footerRow = m_items->indexOf(QStringLiteral("footer"));
+    const int footerRow = m_items->indexOf(HistoryItem::footerKey());
     if (footerRow >= 0 && !m_list->indexWidget(m_items->index(footerRow))) {
         const auto &s = style::surface();
         auto *footer = new QWidget;
@@ -385,7 +383,7 @@ void HistoryRoom::appendPage(int section, int row)
 
 void HistoryRoom::syncTail()
 {
-    const int more = m_items->indexOf(QStringLiteral("more"));
+    const int more = m_items->indexOf(HistoryItem::moreKey());
     if (m_model.hasMore() && more < 0) {
         HistoryItem item;
         item.kind = Kind::more;
@@ -403,7 +401,7 @@ void HistoryRoom::markRow(const QUuid &)
     m_markedExpanded = m_model.expanded();
     m_markedRaw = m_model.showingRaw();
     for (const QUuid &id : std::as_const(ids)) {
-        const int at = m_items->indexOf(QStringLiteral("r:") + id.toString(QUuid::WithoutBraces));
+        const int at = m_items->indexOf(HistoryItem::rowKey(id));
         if (at < 0)
             continue;
         HistoryItem item = m_items->row(at);

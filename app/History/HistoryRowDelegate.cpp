@@ -64,8 +64,7 @@ void HistoryRoom::Delegate::easeHeights(const QHash<QUuid, int> &from, int ms)
 void HistoryRoom::Delegate::heightsMoved()
 {
     for (auto it = m_from.cbegin(); it != m_from.cend(); ++it) {
-        const int at
-            = m_items->indexOf(QStringLiteral("r:") + it.key().toString(QUuid::WithoutBraces));
+        const int at = m_items->indexOf(HistoryItem::rowKey(it.key()));
         if (at >= 0)
             Q_EMIT sizeHintChanged(m_items->index(at));
     }

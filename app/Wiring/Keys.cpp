@@ -1,15 +1,11 @@
 #include "app/Wiring/Keys.h"
 
 #include "Platform.h"
+#include "Base/SerialWriter.h"
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "Shortcuts/ShortcutStore.h"
-
-#include <QtCore/QMutex>
-#include <QtCore/QThreadPool>
-
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,35 +24,19 @@ public:
         : QObject(parent)
         , m_files(files)
     {
-        m_pool.setMaxThreadCount(1);
     }
-    ~SeenKeysWriter() override { m_pool.waitForDone(); }
 
     void save(const SeenKeyRegistry &seen)
     {
-        {
-            QMutexLocker lock(&m_mutex);
-            const bool queued = m_next.has_value();
-            m_next = seen;
-            if (queued)
-                return;
-        }
-        m_pool.start([this] {
-            SeenKeyRegistry newest;
-            {
-                QMutexLocker lock(&m_mutex);
-                newest = std::move(*m_next);
-                m_next.reset();
-            }
-            m_files.saveSeenKeys(newest);
-        });
+        m_writer.postLatest(seenKeysFile, [files = &m_files, seen] { files->saveSeenKeys(seen); });
     }
 
 private:
+    // The one kind of job: each write replaces the one still waiting.
+    static constexpr int seenKeysFile = 0;
+
     ShortcutFileStore &m_files;
-    QThreadPool m_pool;
-    QMutex m_mutex;
-    std::optional<SeenKeyRegistry> m_next;
+    SerialWriter m_writer;
 };
 
 // Every key of every binding: the keys the key source may be asked to swallow.

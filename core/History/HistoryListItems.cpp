@@ -10,13 +10,28 @@ QString HistoryItem::key() const
     case Kind::day:
         return QStringLiteral("d:") + QString::number(day.toMSecsSinceEpoch());
     case Kind::row:
-        return QStringLiteral("r:") + dictation.id.toString(QUuid::WithoutBraces);
+        return rowKey(dictation.id);
     case Kind::more:
-        return QStringLiteral("more");
+        return moreKey();
     case Kind::footer:
-        return QStringLiteral("footer");
+        return footerKey();
     }
     return {};
+}
+
+QString HistoryItem::rowKey(const QUuid &dictationId)
+{
+    return QStringLiteral("r:") + dictationId.toString(QUuid::WithoutBraces);
+}
+
+QString HistoryItem::moreKey()
+{
+    return QStringLiteral("more");
+}
+
+QString HistoryItem::footerKey()
+{
+    return QStringLiteral("footer");
 }
 
 namespace HistoryListItems {

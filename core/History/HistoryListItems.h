@@ -19,7 +19,12 @@ struct HistoryItem {
     bool isExpanded = false;
     bool showsRaw = false;
 
+    // What the list finds the item by; the keys of a dictation's row, the loading row and the
+    // footer are made by the functions below, so a lookup and the item agree.
     QString key() const;
+    static QString rowKey(const QUuid &dictationId);
+    static QString moreKey();
+    static QString footerKey();
     friend bool operator==(const HistoryItem &, const HistoryItem &) = default;
 };
 

@@ -2,8 +2,6 @@
 
 #include "Base/Json.h"
 
-#include <QtCore/QThreadPool>
-
 namespace Quillora {
 
 namespace {
@@ -28,16 +26,12 @@ FilePreferenceStore::~FilePreferenceStore()
 
 void FilePreferenceStore::writeInBackground()
 {
-    if (!m_writer) {
-        m_writer = std::make_unique<QThreadPool>();
-        m_writer->setMaxThreadCount(1);
-    }
+    m_inBackground = true;
 }
 
 void FilePreferenceStore::flushWrites()
 {
-    if (m_writer)
-        m_writer->waitForDone();
+    m_writer.waitForQueued();
 }
 
 std::optional<QJsonValue> FilePreferenceStore::value(const QString &key) const
@@ -60,13 +54,13 @@ void FilePreferenceStore::setValue(const QString &key, const QJsonValue &value)
             // Logged by the file store; the value holds for this run.
         }
     };
-    if (!m_writer) {
+    if (!m_inBackground) {
         save(Json::serialize(m_values));
         return;
     }
     // Only the writer's thread touches the file store from here on; each write carries the
     // whole object as it stood, so the last one queued leaves the latest values.
-    m_writer->start([save, bytes = Json::serialize(m_values)] { save(bytes); });
+    m_writer.post([save, bytes = Json::serialize(m_values)] { save(bytes); });
 }
 
 } // namespace Quillora

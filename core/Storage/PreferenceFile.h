@@ -1,13 +1,10 @@
 #pragma once
 
+#include "Base/SerialWriter.h"
 #include "Interface/PreferenceStore.h"
 #include "Storage/JsonFileStore.h"
 
 #include <QtCore/QJsonObject>
-
-#include <memory>
-
-class QThreadPool;
 
 namespace Quillora {
 
@@ -41,9 +38,10 @@ private:
     JsonFileStore m_file;
     QJsonObject m_values;
     LoadState m_loadState = LoadState::missing;
-    // One thread, so the writes land in the order of the changes. Last: it stops (waiting for
-    // its writes) before the file store it writes through goes.
-    std::unique_ptr<QThreadPool> m_writer;
+    bool m_inBackground = false;
+    // One job at a time, so the writes land in the order of the changes. Last: it stops (waiting
+    // for its writes) before the file store it writes through goes.
+    SerialWriter m_writer;
 };
 
 } // namespace Quillora

@@ -78,12 +78,12 @@ WordsModel::WordsModel(QString directory, std::shared_ptr<Clock> clock, QObject 
 
 WordsModel::~WordsModel()
 {
-    if (!m_writer)
+    if (!m_inBackground)
         return;
     // The write in flight finishes before the stores go. The edits that waited behind it, and
     // those of a write that failed on its way, are written here and now, so quitting right after
     // an edit never loses it.
-    m_writer->waitForDone();
+    m_writer.waitForQueued();
     for (const Outcome &outcome : std::as_const(m_outcomes)) {
         if (outcome.error)
             lane(outcome.file).waiting = true;
@@ -280,27 +280,23 @@ void WordsModel::setError(std::optional<QString> &field, std::optional<QString> 
 
 void WordsModel::setWritesInBackground(bool background)
 {
-    if (background == bool(m_writer))
+    if (background == m_inBackground)
         return;
-    if (!background) {
+    if (!background)
         flushWrites();
-        m_writer.reset();
-        return;
-    }
-    m_writer = std::make_unique<QThreadPool>();
-    m_writer->setMaxThreadCount(1);
+    m_inBackground = background;
 }
 
 void WordsModel::flushWrites()
 {
-    if (!m_writer)
+    if (!m_inBackground)
         return;
     for (;;) {
         startWrite(File::words);
         startWrite(File::snippets);
         if (!m_wordsLane.writing && !m_snippetsLane.writing && m_adoptedWrites == 0)
             return;
-        m_writer->waitForDone();
+        m_writer.waitForQueued();
         collectOutcomes();
     }
 }
@@ -340,11 +336,11 @@ void WordsModel::startWrite(File file)
     // until the bytes are made and are let go before the disk is touched, so an edit made
     // meanwhile copies them only while they are being encoded.
     if (file == File::words) {
-        m_writer->start([this, rows = m_storedList]() mutable {
+        m_writer.post([this, rows = m_storedList]() mutable {
             report({ File::words, encodeAndWrite(m_wordStore, rows) });
         });
     } else {
-        m_writer->start([this, rows = m_storedSnippets]() mutable {
+        m_writer.post([this, rows = m_storedSnippets]() mutable {
             report({ File::snippets, encodeAndWrite(m_snippetStore, rows) });
         });
     }
@@ -401,7 +397,7 @@ void WordsModel::written(const Outcome &outcome)
 void WordsModel::wordsEdited()
 {
     Q_EMIT storedListChanged();
-    if (m_writer) {
+    if (m_inBackground) {
         queueWrite(File::words);
         return;
     }
@@ -415,7 +411,7 @@ void WordsModel::wordsEdited()
 void WordsModel::snippetsEdited()
 {
     Q_EMIT storedSnippetsChanged();
-    if (m_writer) {
+    if (m_inBackground) {
         queueWrite(File::snippets);
         return;
     }
@@ -434,7 +430,7 @@ QFuture<bool> WordsModel::adopt(const WordList &list, const QList<Snippet> &snip
     promise->start();
     assignIfChanged(m_storedList, list, this, &WordsModel::storedListChanged);
     assignIfChanged(m_storedSnippets, snippets, this, &WordsModel::storedSnippetsChanged);
-    if (!m_writer) {
+    if (!m_inBackground) {
         std::optional<QString> ignored;
         const bool wordsSaved = writeWords(ignored);
         const bool snippetsSaved = writeSnippets(ignored);
@@ -450,8 +446,8 @@ QFuture<bool> WordsModel::adopt(const WordList &list, const QList<Snippet> &snip
     // sign-out, which waits for the worker) after them and after `onceWritten`. The rows are
     // shared with the model's until encoded, as an edit's are.
     m_adoptedWrites += 2;
-    m_writer->start([this, words = m_storedList, snippets = m_storedSnippets,
-                     onceWritten = std::move(onceWritten), promise]() mutable {
+    m_writer.post([this, words = m_storedList, snippets = m_storedSnippets,
+                   onceWritten = std::move(onceWritten), promise]() mutable {
         std::optional<QString> wordsError = encodeAndWrite(m_wordStore, words);
         std::optional<QString> snippetsError = encodeAndWrite(m_snippetStore, snippets);
         const bool saved = !wordsError && !snippetsError;

@@ -8,12 +8,12 @@
 //
 // Main thread only. Setters of whole values notify only when the value changes; edits always do.
 
+#include "Base/SerialWriter.h"
 #include "Words/Snippet.h"
 #include "Words/WordList.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
-#include <QtCore/QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -145,8 +145,8 @@ private:
     std::optional<QString> m_snippetWriteError;
     bool m_wordsFileStale = false;
     bool m_snippetsFileStale = false;
-    // One thread, so writes keep their order; none while edits write at once.
-    std::unique_ptr<QThreadPool> m_writer;
+    // Edits write on the writer, not at once.
+    bool m_inBackground = false;
     Lane m_wordsLane;
     Lane m_snippetsLane;
     // Writes of a sync's rows on the worker whose outcome has not been applied yet.
@@ -154,6 +154,9 @@ private:
     // Outcomes the worker reported and the main thread has not applied yet.
     QMutex m_outcomesLock;
     QList<Outcome> m_outcomes;
+    // One job at a time, so writes keep their order. Last: it stops, its jobs done, before
+    // anything they touch goes.
+    SerialWriter m_writer;
 };
 
 } // namespace Quillora

@@ -1,5 +1,9 @@
 #pragma once
 
+// The coordinator's joins to the application's owners: the sources a dictation reads from them,
+// and the owners that follow what the coordinator asks for (readiness, the key caps, the window's
+// entry points, the pill).
+
 #include "app/Engines/Coordinator/Coordinator.h"
 
 #include <functional>

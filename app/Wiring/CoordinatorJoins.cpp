@@ -1,4 +1,4 @@
-#include "app/Wiring/CoordinatorParts.h"
+#include "app/Wiring/CoordinatorJoins.h"
 
 #include "Commands/CommandPreferences.h"
 
