@@ -80,13 +80,15 @@ protected:
 
     static void settle() { processPendingEvents(); }
 
-    // Begins with the fixture's context as it is now.
-    void begin()
+    // A request with the fixture's context as it is now.
+    SessionRequest request() const
     {
-        SessionRequest request;
-        request.context = context;
-        fire(controller->begin(std::move(request)));
+        SessionRequest made;
+        made.context = context;
+        return made;
     }
+    // Begins with the fixture's context as it is now.
+    void begin() { fire(controller->begin(request())); }
     void end() { fire(controller->handle(DictationTrigger::endDictation)); }
     void cancel() { fire(controller->cancel()); }
     void feed(const char *audio) { fire(controller->feed(QByteArray(audio))); }
