@@ -69,8 +69,9 @@ TEST_F(ParkedBegin, StartsWithTheRequestItWasBegunWith)
     EXPECT_EQ(transcribed[1], parked);
     EXPECT_EQ(polished[1], parked);
     // Its words are laid out as the list it asked for.
-    EXPECT_THAT(take(), testing::Contains("insert polished "
-                                          + SpokenStructure::tidy(polishedText).toStdString()));
+    EXPECT_THAT(
+        take(),
+        testing::Contains("insert polished " + SpokenStructure::tidy(polishedText).toStdString()));
 }
 
 TEST_F(ParkedBegin, EndRecordedWhileOpeningEndsRightAfterTheHandOver)
