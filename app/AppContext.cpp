@@ -196,17 +196,14 @@ AppContext::AppContext(Options options)
     // An edit in the dictionary or snippets room costs the main thread no encoding or disk.
     m_owners->words().setWritesInBackground(true);
     Wiring::DictationBackEnds backEnds = Wiring::chooseDictationBackEnds(
-        { *m_session, *m_network, m_environment, m_clock, m_platform, m_speechAssets,
-          m_owners->words(), m_coordinator },
-        providers,
+        { *m_session, *m_network, m_environment, m_clock, m_platform, m_speechAssets }, providers,
         { std::move(options.transcriberFactory), std::move(options.polisherFactory),
           options.polishWithService });
     m_onboardingProviders = backEnds.onboardingProviders;
     DiagnosticsLog::diag(Wiring::launchLine(providers, m_environment, m_session->baseURL()));
     m_polishers = std::move(backEnds.polishers);
-    m_dictation = std::make_unique<DictationController>(
-        std::move(backEnds.transcriber), std::move(backEnds.polisher),
-        [this] { return Wiring::sessionContext(m_coordinator.get()); });
+    m_dictation = std::make_unique<DictationController>(std::move(backEnds.transcriber),
+                                                        std::move(backEnds.polisher));
     m_vocabularySync = std::make_unique<VocabularySyncService>(
         &m_owners->words(), std::make_shared<QuilloraVocabularyExchange>(m_session.get()),
         m_dataFolder, m_clock);

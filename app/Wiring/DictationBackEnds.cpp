@@ -1,6 +1,5 @@
 #include "app/Wiring/DictationBackEnds.h"
 
-#include "app/Engines/Coordinator/Coordinator.h"
 #include "Language/LanguagesModel.h"
 #include "Polish/QuilloraPolisher.h"
 #include "Polish/RawCleanupPolisher.h"
@@ -8,14 +7,11 @@
 #include "app/Engines/Speech/BackEndLanguages.h"
 #include "app/Engines/Speech/OnDeviceTranscriber.h"
 #include "app/Engines/Speech/RecognizerModels.h"
-#include "Style/StyleProfile.h"
 #include "Style/StyleResolver.h"
 #include "Transcription/AssemblyAITranscriber.h"
 #include "Transcription/QuilloraTranscriber.h"
 #include "Transcription/TranscriptionSocket.h"
-#include "Words/Snippet.h"
 #include "Words/WordList.h"
-#include "Words/WordsModel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +30,7 @@ bool streamingDisabled(const Environment &environment)
 class NoPolishing final : public Polishers {
 public:
     bool polishes() const override { return false; }
-    std::shared_ptr<PolishService> forStyle(const ResolvedStyle &) const override
+    std::shared_ptr<PolishService> forSession(const SessionRequest &) const override
     {
         return nullptr;
     }
@@ -48,9 +44,9 @@ public:
     {
     }
     bool polishes() const override { return true; }
-    std::shared_ptr<PolishService> forStyle(const ResolvedStyle &) const override
+    std::shared_ptr<PolishService> forSession(const SessionRequest &request) const override
     {
-        return m_make();
+        return m_make(request);
     }
 
 private:
@@ -66,9 +62,9 @@ public:
     {
     }
     bool polishes() const override { return true; }
-    std::shared_ptr<PolishService> forStyle(const ResolvedStyle &style) const override
+    std::shared_ptr<PolishService> forSession(const SessionRequest &request) const override
     {
-        if (!runsModel(style.style))
+        if (!runsModel(request.style.style))
             return std::make_shared<RawCleanupPolisher>();
         return std::make_shared<QuilloraPolisher>(&m_session, m_session.baseURL(), &m_network);
     }
@@ -87,11 +83,9 @@ QString keyState(bool present, bool used)
 }
 
 // The language code of the dictation that is starting, for the service.
-std::optional<QString> sessionLanguageCode(const Coordinator *coordinator)
+std::optional<QString> languageCode(const SessionRequest &request)
 {
-    if (!coordinator)
-        return std::nullopt;
-    const QString code = coordinator->sessionLanguage().languageCode();
+    const QString code = request.language().languageCode();
     if (code.isEmpty())
         return std::nullopt;
     return code;
@@ -99,22 +93,14 @@ std::optional<QString> sessionLanguageCode(const Coordinator *coordinator)
 
 // The recogniser on this machine listens in the dictation's language and expects the snippet
 // triggers first, then the vocabulary, and applies the corrections to what it hears.
-std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber(const BackEndOwners &owners)
+std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber(const BackEndOwners &owners,
+                                                              const SessionRequest &request)
 {
-    const WordsModel &words = owners.words;
-    const WordList list = words.list();
-    QStringList triggers;
-    for (const Snippet &snippet : words.snippets()) {
-        if (snippet.isEnabled && snippet.isUsable() && !snippet.isDeleted())
-            triggers.append(snippet.trigger);
-    }
     OnDeviceTranscriber::Configuration configuration;
-    const Coordinator *coordinator = owners.coordinator.get();
-    configuration.language
-        = coordinator ? coordinator->sessionLanguage() : SpokenLanguage::fallback();
-    configuration.contextualStrings
-        = list.contextualStrings(triggers, OnDeviceTranscriber::maximumContextualStrings);
-    configuration.corrections = list.corrections;
+    configuration.language = request.language();
+    configuration.contextualStrings = request.words.contextualStrings(
+        request.snippetTriggers, OnDeviceTranscriber::maximumContextualStrings);
+    configuration.corrections = request.words.corrections;
     const Platform &platform = owners.platform;
     return std::make_shared<OnDeviceTranscriber>(
         std::move(configuration),
@@ -127,19 +113,21 @@ DictationController::TranscriberFactory providerTranscriber(const BackEndOwners 
 {
     switch (provider) {
     case TranscriptionProvider::onDevice:
-        return [owners] { return makeOnDeviceTranscriber(owners); };
+        return [owners](const SessionRequest &request) {
+            return makeOnDeviceTranscriber(owners, request);
+        };
     case TranscriptionProvider::assemblyAI:
-        return [key = owners.environment.value(u"ASSEMBLYAI_API_KEY"_s).value_or(QString())]()
-                   -> std::shared_ptr<TranscriptionService> {
+        return [key = owners.environment.value(u"ASSEMBLYAI_API_KEY"_s).value_or(QString())](
+                   const SessionRequest &) -> std::shared_ptr<TranscriptionService> {
             return std::make_shared<AssemblyAITranscriber>(key);
         };
     case TranscriptionProvider::quillora:
         break;
     }
-    return [owners]() -> std::shared_ptr<TranscriptionService> {
+    return [owners](const SessionRequest &request) -> std::shared_ptr<TranscriptionService> {
         QuilloraSession *session = &owners.session;
         const QUrl base = session->baseURL();
-        const std::optional<QString> language = sessionLanguageCode(owners.coordinator.get());
+        const std::optional<QString> language = languageCode(request);
         // Without streaming the whole recording is uploaded when the dictation ends.
         QuilloraTranscriber::SocketFactory socketFactory;
         if (!streamingDisabled(owners.environment)) {
@@ -184,13 +172,8 @@ DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
         backEnds.polisher = std::move(request.polisher);
     } else if (polishesWithService) {
         backEnds.polishers = std::make_shared<ServicePolishing>(owners.session, owners.network);
-        backEnds.polisher
-            = [owners, polishers = backEnds.polishers]() -> std::shared_ptr<PolishService> {
-            const Coordinator *coordinator = owners.coordinator.get();
-            return polishers->forStyle(coordinator ? coordinator->sessionStyle()
-                                                   : ResolvedStyle { StyleCategory::everythingElse,
-                                                                     StyleRegister::clean,
-                                                                     StyleReason::fallback() });
+        backEnds.polisher = [polishers = backEnds.polishers](const SessionRequest &request) {
+            return polishers->forSession(request);
         };
     } else {
         backEnds.polishers = std::make_shared<NoPolishing>();
@@ -212,19 +195,6 @@ void hearWithBackEnd(LanguagesModelEnvironment &languages, const ResolvedProvide
         = std::make_shared<BackEndLanguages>(BackEndLanguages::heardBy(providers.transcription));
     languages.speech = heard;
     languages.supportedTags = [heard] { return heard->supportedTags(); };
-}
-
-PolishContext sessionContext(const Coordinator *coordinator)
-{
-    if (coordinator)
-        return coordinator->sessionContext();
-    return PolishContext { StyleProfile::clean(),
-                           SpokenLanguage(QStringLiteral("en-US")),
-                           std::nullopt,
-                           {},
-                           {},
-                           std::nullopt,
-                           false };
 }
 
 QString launchLine(const ResolvedProviders &providers, const Environment &environment,

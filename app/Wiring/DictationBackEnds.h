@@ -19,22 +19,19 @@ class QNetworkAccessManager;
 
 namespace Quillora {
 
-class Coordinator;
 class QuilloraSession;
 class SpeechAssetCatalog;
-class WordsModel;
 struct LanguagesModelEnvironment;
-struct ResolvedStyle;
 
 namespace Wiring {
 
 // Who transcribes and polishes each dictation, chosen once at start.
 struct DictationBackEnds {
     DictationController::TranscriberFactory transcriber;
-    // Each dictation's polisher, for the running dictation's style; none when polishing is off.
+    // Each dictation's polisher, for the style it asks for; none when polishing is off.
     std::optional<DictationController::PolisherFactory> polisher;
-    // Who polishes, for a dictation of a style given here rather than the running one's (a kept
-    // recording tried again), or that nobody does.
+    // Who polishes, for a request made outside a dictation (a kept recording tried again), or
+    // that nobody does.
     std::shared_ptr<const Polishers> polishers;
     // The recogniser on this machine transcribes.
     bool usesOnDeviceSpeech = false;
@@ -53,7 +50,8 @@ struct BackEndRequest {
     bool polishWithService = true;
 };
 
-// What the back ends talk through and read when a dictation starts.
+// What the back ends talk through. What a dictation asks of them (its language, style, context
+// and words) comes with it, in its `SessionRequest`.
 struct BackEndOwners {
     QuilloraSession &session;
     QNetworkAccessManager &network;
@@ -61,14 +59,10 @@ struct BackEndOwners {
     std::shared_ptr<Clock> clock;
     const Platform &platform;
     std::shared_ptr<SpeechAssetCatalog> speechAssets;
-    const WordsModel &words;
-    // The coordinator, made after the back ends (its dictation controller is made of them): each
-    // dictation asks it for its language and style once it exists.
-    const std::unique_ptr<Coordinator> &coordinator;
 };
 
-// The back ends: each dictation's transcriber and polisher are made when it starts and read the
-// coordinator and the words then.
+// The back ends: each dictation's transcriber and polisher are made when it starts, for the
+// request it was begun with.
 DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
                                           const ResolvedProviders &providers,
                                           BackEndRequest request);
@@ -81,10 +75,6 @@ bool hearsOnThisComputer(const ResolvedProviders &providers, bool givenTranscrib
 // recogniser on this machine (or a transcriber the context was given), what its models offer.
 void hearWithBackEnd(LanguagesModelEnvironment &languages, const ResolvedProviders &providers,
                      bool givenTranscriber);
-
-// The context a dictation polishes with: the coordinator's session, or a plain one while there is
-// no coordinator yet.
-PolishContext sessionContext(const Coordinator *coordinator);
 
 // The first diagnostics line of a run: which back ends transcribe and polish, and their keys.
 QString launchLine(const ResolvedProviders &providers, const Environment &environment,

@@ -130,19 +130,20 @@ void BM_TenMinuteDictation(benchmark::State &state)
     long audioSeconds = 0;
 
     for (auto _ : state) {
-        DictationController controller([] { return std::make_shared<InstantTranscriber>(); },
-                                       polishing
-                                           ? std::optional(DictationController::PolisherFactory(
-                                               [] { return std::make_shared<InstantPolisher>(); }))
-                                           : std::nullopt,
-                                       [&] { return context; });
+        DictationController controller(
+            [](const SessionRequest &) { return std::make_shared<InstantTranscriber>(); },
+            polishing ? std::optional(DictationController::PolisherFactory(
+                [](const SessionRequest &) { return std::make_shared<InstantPolisher>(); }))
+                      : std::nullopt);
         QObject::connect(&controller, &DictationController::insertionReady,
                          [&](const QString &text, InsertionQuality) { inserted = text.size(); });
         QObject::connect(&controller, &DictationController::previewChanged,
                          [&](const PolishPreview &) { ++previews; });
 
         const double before = cpuSeconds();
-        controller.handle(DictationTrigger::beginDictation);
+        SessionRequest request;
+        request.context = context;
+        controller.begin(std::move(request));
         for (int second = 0; second < dictationSeconds; ++second) {
             for (int i = 0; i < 50; ++i)
                 controller.feed(chunk);
@@ -292,12 +293,12 @@ void BM_ReleaseToInsertion(benchmark::State &state)
     platform.focusedElement = field;
     std::unique_ptr<Coordinator> coordinator;
     DictationController controller(
-        [&] {
+        [&](const SessionRequest &) {
             transcriber = std::make_shared<SaidTranscriber>();
             return transcriber;
         },
-        DictationController::PolisherFactory([] { return std::make_shared<InstantPolisher>(); }),
-        [&] { return coordinator ? coordinator->sessionContext() : PolishContext {}; });
+        DictationController::PolisherFactory(
+            [](const SessionRequest &) { return std::make_shared<InstantPolisher>(); }));
     bool delivered = false;
     std::chrono::steady_clock::time_point deliveredAt;
     QObject::connect(&controller, &DictationController::insertionReady,
@@ -318,7 +319,7 @@ void BM_ReleaseToInsertion(benchmark::State &state)
         if (coordinator)
             coordinator->beginDictation(false);
         else
-            controller.handle(DictationTrigger::beginDictation);
+            controller.begin(SessionRequest {});
         QCoreApplication::processEvents();
         transcriber->say(u"please send the quarterly numbers to the team by friday"_s);
         QCoreApplication::processEvents();

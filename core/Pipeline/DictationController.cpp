@@ -138,11 +138,10 @@ struct DictationController::Session {
 
 DictationController::DictationController(TranscriberFactory transcriberFactory,
                                          std::optional<PolisherFactory> polisherFactory,
-                                         ContextProvider contextProvider, QObject *parent)
+                                         QObject *parent)
     : QObject(parent)
     , m_transcriberFactory(std::move(transcriberFactory))
     , m_polisherFactory(std::move(polisherFactory))
-    , m_contextProvider(std::move(contextProvider))
 {
 }
 
@@ -165,7 +164,8 @@ QCoro::Task<> DictationController::handle(DictationTrigger trigger)
 {
     switch (trigger) {
     case DictationTrigger::beginDictation:
-        co_await begin();
+        // Without its request there is nothing to begin: a begin comes through begin().
+        logAssertion("a begin comes with its request", __FILE__, __LINE__);
         break;
     case DictationTrigger::endDictation:
         co_await end();
@@ -177,7 +177,7 @@ QCoro::Task<> DictationController::handle(DictationTrigger trigger)
     }
 }
 
-QCoro::Task<> DictationController::begin()
+QCoro::Task<> DictationController::begin(SessionRequest request)
 {
     const Lifetime::Watch alive = m_lifetime.watch();
 
@@ -213,11 +213,10 @@ QCoro::Task<> DictationController::begin()
     auto session = std::make_shared<Session>();
     session->handingOver = m_beginIsParked;
     if (m_polisherFactory && *m_polisherFactory) {
-        PolishContext context = m_contextProvider ? m_contextProvider() : PolishContext {};
-        session->structured = context.formatsStructure;
+        session->structured = request.context.formatsStructure;
         // The coordinator's polishes may outlive the controller: its reports check the watch.
         session->liveCoordinator = std::make_shared<LivePolishCoordinator>(
-            (*m_polisherFactory)(), std::move(context),
+            (*m_polisherFactory)(request), request.context,
             [this, alive](const PolishPreview &preview) {
                 if (alive)
                     Q_EMIT previewChanged(preview);
@@ -231,7 +230,7 @@ QCoro::Task<> DictationController::begin()
                     Q_EMIT refused(code);
             });
     }
-    session->transcriber = m_transcriberFactory();
+    session->transcriber = m_transcriberFactory(request);
     QUILLORA_ASSERT(session->transcriber, co_return );
     // From here on feed, end and cancel reach this transcriber, also while it is still opening.
     m_session = session;

@@ -5,6 +5,7 @@
 #include "Polish/LivePolishCoordinator.h"
 #include "Polish/PolishContext.h"
 #include "Dictation/PolishPreview.h"
+#include "Pipeline/SessionRequest.h"
 #include "Polish/PolishService.h"
 #include "Shortcuts/DictationTrigger.h"
 #include "Transcription/TranscriptionService.h"
@@ -23,13 +24,15 @@ namespace Quillora {
 
 // Runs one dictation at a time, from a begin trigger to exactly one call of `insert`.
 //
-// For every session it makes a fresh transcriber, folds the transcriber's updates into the raw
-// transcript and, when polishing is on, hands every update to a live polish coordinator that
-// polishes final segments while the user is still speaking. When the transcript stream has ended
-// it inserts the polished text (or the raw transcript) once and reports `idle`.
+// Every begin comes with its `SessionRequest`, the dictation as the user began it; for every
+// session it makes a fresh transcriber (and polisher) for that request, folds the transcriber's
+// updates into the raw transcript and, when polishing is on, hands every update to a live polish
+// coordinator that polishes final segments while the user is still speaking. When the transcript
+// stream has ended it inserts the polished text (or the raw transcript) once and reports `idle`.
 //
 // A begin that arrives while the previous session is still draining is parked behind that drain,
-// together with the audio that arrives meanwhile; that audio reaches the new transcriber first.
+// together with its request and the audio that arrives meanwhile; that audio reaches the new
+// transcriber first.
 //
 // Lives on the main thread. Its operations are coroutines that may interleave at every suspension
 // point, so each one re-reads the state after every co_await. Calls enter in the order they are
@@ -40,15 +43,14 @@ class DictationController final : public QObject {
     Q_OBJECT
 
 public:
-    using TranscriberFactory = std::function<std::shared_ptr<TranscriptionService>()>;
-    using PolisherFactory = std::function<std::shared_ptr<PolishService>()>;
-    using ContextProvider = std::function<PolishContext()>;
+    // Each makes the back end of one session, for the request it began with.
+    using TranscriberFactory
+        = std::function<std::shared_ptr<TranscriptionService>(const SessionRequest &)>;
+    using PolisherFactory = std::function<std::shared_ptr<PolishService>(const SessionRequest &)>;
 
-    // Stores the factories; nothing else happens. Without a polisher factory polishing is off
-    // and the context provider is never asked.
+    // Stores the factories; nothing else happens. Without a polisher factory polishing is off.
     DictationController(TranscriberFactory transcriberFactory,
-                        std::optional<PolisherFactory> polisherFactory,
-                        ContextProvider contextProvider, QObject *parent = nullptr);
+                        std::optional<PolisherFactory> polisherFactory, QObject *parent = nullptr);
     // A session still open is abandoned: its transcriber is told so and its stream is no longer
     // read, so nothing it holds outlives the controller.
     ~DictationController() override;
@@ -56,8 +58,12 @@ public:
     // Whether dictations are polished at all (a polisher factory was given).
     bool polishes() const { return m_polisherFactory.has_value(); }
 
-    // beginDictation begins a session (or parks behind a draining one), endDictation ends the
-    // running one; the edit triggers are not the dictation session's and change nothing.
+    // Begins a session for `request`, or parks it behind a draining one: its back ends are made
+    // for this request when it starts, whatever began since.
+    QCoro::Task<> begin(SessionRequest request);
+    // endDictation ends the running session; the edit triggers are not the dictation session's
+    // and change nothing. A begin carries its request, so it comes through begin() and never
+    // here.
     QCoro::Task<> handle(DictationTrigger trigger);
     // Ends the running session without inserting anything.
     QCoro::Task<> cancel();
@@ -92,7 +98,6 @@ private:
     struct Session;
     enum class ParkedGestureEnd { none, end, cancel };
 
-    QCoro::Task<> begin();
     QCoro::Task<> end();
     QCoro::Task<> receive(std::shared_ptr<Session> session, AsyncStream<TranscriptUpdate> stream);
     QCoro::Task<> sessionDrained(std::shared_ptr<Session> session, bool endedNormally);
@@ -104,7 +109,6 @@ private:
 
     const TranscriberFactory m_transcriberFactory;
     const std::optional<PolisherFactory> m_polisherFactory;
-    const ContextProvider m_contextProvider;
 
     // The running session (transcriber, accumulator, live polisher, receive task and its
     // finishing/discarding flags); none between sessions.

@@ -314,9 +314,11 @@ TEST_F(AppContextTest, ADictationReadsWhatTheOwnersHoldNotTheFiles)
     advance(1.0);
     ASSERT_TRUE(coordinator.isDictating());
     EXPECT_TRUE(fake.sounds->plays().empty()) << "the cues were turned off";
-    EXPECT_EQ(coordinator.sessionStyle().category, StyleCategory::everythingElse);
-    EXPECT_EQ(coordinator.sessionStyle().style, StyleRegister::formal);
-    EXPECT_EQ(coordinator.sessionContext().dictionary,
+    ASSERT_EQ(transcribers.requests.size(), 1U);
+    const SessionRequest &request = transcribers.requests.back();
+    EXPECT_EQ(request.style.category, StyleCategory::everythingElse);
+    EXPECT_EQ(request.style.style, StyleRegister::formal);
+    EXPECT_EQ(request.context.dictionary,
               (QStringList { u"Tarnwick"_s, u"Kubernetes"_s, u"my address"_s }));
     EXPECT_EQ(coordinator.correctPolished(u"We run cubernetes."_s), u"We run Kubernetes."_s);
     coordinator.cancelDictation();

@@ -32,7 +32,8 @@ protected:
         options.environment = std::move(environment);
         options.platform = fake.platform();
         options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
-        options.transcriberFactory = [] { return std::shared_ptr<TranscriptionService>(); };
+        options.transcriberFactory
+            = [](const SessionRequest &) { return std::shared_ptr<TranscriptionService>(); };
         options.polishWithService = false;
         options.hasAccount = [] { return true; };
         UpdateConfiguration configuration;

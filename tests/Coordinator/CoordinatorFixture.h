@@ -92,10 +92,7 @@ public:
     const CommandSettings &commandSettings() const override;
     bool hasAccount() const override;
     bool isInstallSane() const override { return true; }
-    LanguageChoice language(const std::optional<QString> &) const override
-    {
-        return { SpokenLanguage::system(QLocale()), QStringLiteral("systemDefault") };
-    }
+    LanguageChoice language(const std::optional<QString> &bundleID) const override;
     void recordLanguage(const SpokenLanguage &, const std::optional<QString> &) override { }
     SpeechAssetState prepareSpeechAsset(const SpokenLanguage &) override
     {
@@ -127,12 +124,13 @@ public:
         setFront(editorID, QStringLiteral("Editor"));
         controller = std::make_unique<DictationController>(
             transcribers.factory(),
-            DictationController::PolisherFactory([this]() -> std::shared_ptr<PolishService> {
-                if (servicePolisher)
-                    return servicePolisher;
-                return polisher;
-            }),
-            [this] { return coordinator ? coordinator->sessionContext() : PolishContext {}; });
+            DictationController::PolisherFactory(
+                [this](const SessionRequest &request) -> std::shared_ptr<PolishService> {
+                    polisherRequests.push_back(request);
+                    if (servicePolisher)
+                        return servicePolisher;
+                    return polisher;
+                }));
 
         coordinator = std::make_unique<Coordinator>(sources, *controller, keyPath, fake.platform(),
                                                     clock, status, kept, notebook);
@@ -201,6 +199,10 @@ public:
     std::shared_ptr<ScriptedPolisher> polisher = std::make_shared<ScriptedPolisher>(clock);
     // When set, polishes instead of the scripted one (the service's own client, for instance).
     std::shared_ptr<PolishService> servicePolisher;
+    // The request each polisher was made for, in order.
+    std::vector<SessionRequest> polisherRequests;
+    // The language spoken in an application, by its identifier; the system's elsewhere.
+    QHash<QString, SpokenLanguage> spokenIn;
     // Each dictation's back end, through which the test speaks.
     ScriptedTranscribers transcribers;
     std::unique_ptr<DictationController> controller;
@@ -229,6 +231,14 @@ inline WordList FixtureSources::words() const
 inline QList<Snippet> FixtureSources::snippets() const
 {
     return m_fixture.words.snippets();
+}
+
+inline DictationSources::LanguageChoice
+FixtureSources::language(const std::optional<QString> &bundleID) const
+{
+    if (bundleID && m_fixture.spokenIn.contains(*bundleID))
+        return { m_fixture.spokenIn.value(*bundleID), QStringLiteral("usedHere") };
+    return { SpokenLanguage::system(QLocale()), QStringLiteral("systemDefault") };
 }
 
 inline const CommandSettings &FixtureSources::commandSettings() const

@@ -187,6 +187,54 @@ TEST_F(CoordinatorTest, ABeginParkedBehindADrainKeepsEachSessionItsOwn)
     EXPECT_EQ(rows[0].rawText, u"second words"_s);
 }
 
+// A begin that waits behind a dictation still being polished hands its back ends the request built
+// as it began: the language, style and context of the application it was aimed at, not the
+// earlier dictation's, and not what changed while it waited.
+TEST_F(CoordinatorTest, ABeginParkedBehindADrainHandsItsBackEndsItsOwnRequest)
+{
+    polisher->replies[u"first words"_s] = { u"First words."_s, 5.0 };
+    dictate(u"first words"_s);
+    ASSERT_EQ(transcribers.requests.size(), 1U);
+
+    // The user moves on to a code editor, where they speak German, while the first one polishes.
+    const QString mousepad = u"org.xfce.mousepad"_s;
+    const SpokenLanguage german(u"de-DE"_s);
+    FrontApplication front;
+    front.bundleID = mousepad;
+    front.name = u"Mousepad"_s;
+    front.windowClass = u"mousepad"_s;
+    front.categoryType = u"Utility;TextEditor;GTK;"_s;
+    fake.workspace->setFrontApplication(front);
+    spokenIn.insert(mousepad, german);
+    coordinator->beginDictation(false);
+    settle();
+    ASSERT_EQ(transcribers.count(), 1) << "the begin waits for the first dictation's polish";
+    // While it waits, the user adds a word and the editor comes back to the front.
+    words.addWord(u"Tarnwick"_s);
+    setFront(editorID, u"Editor"_s);
+    advance(5.0);
+
+    ASSERT_EQ(transcribers.requests.size(), 2U);
+    ASSERT_EQ(polisherRequests.size(), 2U);
+    const SessionRequest &first = transcribers.requests[0];
+    const SessionRequest &parked = transcribers.requests[1];
+    EXPECT_EQ(polisherRequests[1], parked) << "both back ends are made for the same request";
+    EXPECT_EQ(parked.language(), german);
+    EXPECT_EQ(parked.style,
+              (ResolvedStyle { StyleCategory::code, StyleRegister::off,
+                               StyleReason::developerTools(mousepad) }));
+    EXPECT_EQ(parked.context.profile, StyleProfile::verbatim());
+    EXPECT_EQ(parked.context.appName, std::nullopt);
+    EXPECT_FALSE(parked.context.dictionary.contains(u"Tarnwick"_s));
+    EXPECT_TRUE(parked.words.vocabulary.isEmpty());
+    // The first dictation's request was its own.
+    EXPECT_EQ(first.language(), SpokenLanguage::system(QLocale()));
+    EXPECT_EQ(first.style.reason, StyleReason::fallback());
+    EXPECT_EQ(first.context.appName, u"Editor"_s);
+    coordinator->cancelDictation();
+    settle();
+}
+
 // The notebook's end as the coordinator drives it, written down call by call; its page has the
 // focus.
 class RecordingNotebook final : public NotebookEnd {

@@ -68,7 +68,8 @@ TEST_F(ExpansionTest, AnEditorKnownByItsDesktopEntryRunsCommandsAndWritesCode)
     front.categoryType = u"Utility;TextEditor;GTK;"_s;
     fake.workspace->setFrontApplication(front);
     dictate(u"please call me tomorrow press enter"_s);
-    EXPECT_EQ(coordinator->sessionStyle(),
+    ASSERT_EQ(transcribers.requests.size(), 1U);
+    EXPECT_EQ(transcribers.requests.back().style,
               (ResolvedStyle { StyleCategory::code, StyleRegister::off,
                                StyleReason::developerTools(u"org.xfce.mousepad"_s) }));
     advance(1);
@@ -182,7 +183,8 @@ TEST_F(ExpansionTest, AWordsEditKeptAfterAFailedWriteIsUsedByTheNextDictation)
     polisher->replies[u"ship cubernetes to my address"_s] = { u"Ship cubernetes to my address."_s };
     dictate(u"ship cubernetes to my address"_s);
     EXPECT_EQ(fake.focusedElement->text(), u"Ship Kubernetes to 1 Main Street."_s);
-    EXPECT_EQ(coordinator->sessionContext().dictionary,
+    ASSERT_FALSE(polisherRequests.empty());
+    EXPECT_EQ(polisherRequests.back().context.dictionary,
               (QStringList { u"Tarnwick"_s, u"Kubernetes"_s, u"my address"_s }));
 }
 

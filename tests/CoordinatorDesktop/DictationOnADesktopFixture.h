@@ -261,7 +261,8 @@ protected:
             notices.append(text);
             app->pill()->showNotice(text);
         };
-        options.transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
+        options.transcriberFactory
+            = [this](const SessionRequest &) -> std::shared_ptr<TranscriptionService> {
             QuilloraTranscriber::SocketFactory sockets;
             if (streaming) {
                 QuilloraSession *session = &app->session();

@@ -46,7 +46,8 @@ TEST_F(LanguageWiring, TheDictationListensInTheResolvedLanguageAndRemembersIt)
 
     dictate();
     EXPECT_EQ(typed(), u"hello there"_s);
-    EXPECT_EQ(context->coordinator().sessionLanguage(), german);
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests.back().language(), german);
     // The delivered dictation is remembered for the editor, on disk too.
     EXPECT_EQ(languages.settings().memory().language(editorID), german);
     const LanguageSettings saved = LanguageStore(folder.path()).load(SpokenLanguage::fallback());
@@ -56,14 +57,16 @@ TEST_F(LanguageWiring, TheDictationListensInTheResolvedLanguageAndRemembersIt)
     // Back in Auto, the next dictation in the editor starts in the language used there.
     pin(languages, std::nullopt);
     dictate();
-    EXPECT_EQ(context->coordinator().sessionLanguage(), german);
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests.back().language(), german);
 
     // The output language reaches the polish context of the next session.
     LanguageSettings settings = languages.settings();
     settings.setOutput(french);
     languages.setSettings(settings);
     dictate();
-    EXPECT_EQ(context->coordinator().sessionContext().writtenLanguage, french);
+    ASSERT_EQ(requests.size(), 3U);
+    EXPECT_EQ(requests.back().context.writtenLanguage, french);
 }
 
 TEST_F(LanguageWiring, AnEmptyPinnedTagInTheFileReadsAsAuto)
@@ -78,7 +81,8 @@ TEST_F(LanguageWiring, AnEmptyPinnedTagInTheFileReadsAsAuto)
     build();
     dictate();
     // Not the empty language: Auto picks what was used in the editor before.
-    EXPECT_EQ(context->coordinator().sessionLanguage(), french);
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests.back().language(), french);
 }
 
 TEST_F(LanguageWiring, ThePillChipAndMenuFollowTheLanguagesModel)

@@ -120,7 +120,8 @@ protected:
             };
             if (!uploads)
                 return;
-            options.transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
+            options.transcriberFactory
+                = [this](const SessionRequest &) -> std::shared_ptr<TranscriptionService> {
                 // Nothing listens on the discard port.
                 const QUrl address
                     = serviceDown ? QUrl(u"http://127.0.0.1:9"_s) : service.baseURL();

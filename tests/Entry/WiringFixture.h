@@ -54,8 +54,10 @@ public:
         options.environment = environment;
         options.platform = fake.platform();
         options.serviceURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
-        options.transcriberFactory
-            = [this] { return transcribers.make(TranscriberScript::saying(phrase)); };
+        options.transcriberFactory = [this](const SessionRequest &request) {
+            requests.push_back(request);
+            return transcribers.make(TranscriberScript::saying(phrase));
+        };
         options.polishWithService = false;
         if (adjust)
             adjust(options);
@@ -105,6 +107,8 @@ public:
     QString phrase = QStringLiteral("hello there");
     // One back end per dictation, each hearing `phrase` as the dictation ends.
     ScriptedTranscribers transcribers;
+    // The request each dictation's transcriber was made for, in order.
+    std::vector<SessionRequest> requests;
     std::unique_ptr<AppContext> context;
 };
 

@@ -52,7 +52,8 @@ protected:
         platform.keyEvents = tap;
         app = std::make_unique<Tests::WiredWindow>(platform, [this](AppContext::Options &o) {
             // Says `partial` as soon as audio comes and `final` when the dictation ends.
-            o.transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
+            o.transcriberFactory
+                = [this](const SessionRequest &) -> std::shared_ptr<TranscriptionService> {
                 Tests::TranscriberScript script = Tests::TranscriberScript::saying(final);
                 if (!partial.isEmpty())
                     script.heard = { TranscriptUpdate(partial, false) };
@@ -60,7 +61,7 @@ protected:
             };
             // The live preview comes from the polish as the words arrive; the plain clean-up
             // stands in for the model.
-            o.polisherFactory = []() -> std::shared_ptr<PolishService> {
+            o.polisherFactory = [](const SessionRequest &) -> std::shared_ptr<PolishService> {
                 return std::make_shared<RawCleanupPolisher>();
             };
         });

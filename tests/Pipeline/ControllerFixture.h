@@ -24,7 +24,11 @@ protected:
     {
         std::optional<DictationController::PolisherFactory> polisherFactory;
         if (withPolisher) {
-            polisherFactory = [this]() -> std::shared_ptr<PolishService> {
+            // The session's context reaches the polisher with its request.
+            polisherFactory
+                = [this](const SessionRequest &request) -> std::shared_ptr<PolishService> {
+                log.add(QStringLiteral("context"));
+                polished.push_back(request);
                 log.add(QStringLiteral("polisher made"));
                 return polisher;
             };
@@ -33,15 +37,12 @@ protected:
             log.add(QStringLiteral("T") + QString::number(number) + QLatin1Char(' ') + call);
         };
         controller = std::make_unique<DictationController>(
-            [this]() -> std::shared_ptr<TranscriptionService> {
+            [this](const SessionRequest &request) -> std::shared_ptr<TranscriptionService> {
                 log.add(QStringLiteral("transcriber made"));
+                transcribed.push_back(request);
                 return transcribers.make();
             },
-            std::move(polisherFactory),
-            [this]() {
-                log.add(QStringLiteral("context"));
-                return context;
-            });
+            std::move(polisherFactory));
         DictationController *c = controller.get();
         QObject::connect(c, &DictationController::insertionReady,
                          [this](const QString &text, InsertionQuality quality) {
@@ -79,7 +80,15 @@ protected:
 
     static void settle() { processPendingEvents(); }
 
-    void begin() { fire(controller->handle(DictationTrigger::beginDictation)); }
+    // A request with the fixture's context as it is now.
+    SessionRequest request() const
+    {
+        SessionRequest made;
+        made.context = context;
+        return made;
+    }
+    // Begins with the fixture's context as it is now.
+    void begin() { fire(controller->begin(request())); }
     void end() { fire(controller->handle(DictationTrigger::endDictation)); }
     void cancel() { fire(controller->cancel()); }
     void feed(const char *audio) { fire(controller->feed(QByteArray(audio))); }
@@ -109,6 +118,9 @@ protected:
                             {},
                             std::nullopt,
                             false };
+    // The requests the transcribers and the polishers were made for, in order.
+    std::vector<SessionRequest> transcribed;
+    std::vector<SessionRequest> polished;
     std::unique_ptr<DictationController> controller;
 
     template<typename Task> void fire(Task task)

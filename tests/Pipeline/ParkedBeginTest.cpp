@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
 
+#include "Polish/SpokenStructure.h"
+
 #include <gmock/gmock.h>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +41,37 @@ TEST_F(ParkedBegin, StartsAfterTheDrainWithTheParkedAudioFirst)
     advance(1.0);
     feed("live");
     EXPECT_THAT(take(), ElementsAre("T2 open", "T2 send p1p2p3", "T2 send live"));
+}
+
+// A parked begin starts with what it was begun with: its request reaches both factories when the
+// drain ends, and what changed while it waited (the next dictation's context) is not its own.
+TEST_F(ParkedBegin, StartsWithTheRequestItWasBegunWith)
+{
+    const QString raw = u"shopping list: eggs, milk, bread and butter"_s;
+    const QString polishedText = u"Shopping list: eggs, milk, bread and butter."_s;
+    ASSERT_NE(SpokenStructure::tidy(polishedText), polishedText);
+    polisher->answers[raw] = { polishedText };
+    transcribers.scripts.push_back({ .tail = { final(raw) } });
+    context.language = SpokenLanguage(u"de-DE"_s);
+    context.formatsStructure = true;
+    const SessionRequest parked = request();
+    begin();
+    // Whatever is begun next asks for something else.
+    context.language = SpokenLanguage(u"fr-FR"_s);
+    context.formatsStructure = false;
+    advance(2.0);
+    end();
+    settle();
+
+    ASSERT_EQ(transcribed.size(), 2U);
+    ASSERT_EQ(polished.size(), 2U);
+    EXPECT_EQ(transcribed[0].language(), SpokenLanguage(u"en-US"_s));
+    EXPECT_EQ(transcribed[1], parked);
+    EXPECT_EQ(polished[1], parked);
+    // Its words are laid out as the list it asked for.
+    EXPECT_THAT(
+        take(),
+        testing::Contains("insert polished " + SpokenStructure::tidy(polishedText).toStdString()));
 }
 
 TEST_F(ParkedBegin, EndRecordedWhileOpeningEndsRightAfterTheHandOver)

@@ -88,7 +88,8 @@ TEST(UpdatesOnADesktop, AClickOnTheNotificationLeadsToTheDownloadPageInTheBrowse
     options.environment = Environment({ { u"QUILLORA_UPDATE_CHECK_NOW"_s, u"1"_s } });
     options.platform = fake.platform();
     options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
-    options.transcriberFactory = [] { return std::shared_ptr<TranscriptionService>(); };
+    options.transcriberFactory
+        = [](const SessionRequest &) { return std::shared_ptr<TranscriptionService>(); };
     options.polishWithService = false;
     options.hasAccount = [] { return true; };
     UpdateConfiguration configuration;

@@ -6,6 +6,7 @@
 
 #include "Base/AsyncStream.h"
 #include "Base/Clock.h"
+#include "Pipeline/SessionRequest.h"
 #include "Transcription/TranscriptionService.h"
 
 #include <QtCore/QString>
@@ -246,11 +247,16 @@ public:
             std::make_shared<ScriptedTranscriber>(std::move(script), m_clock, std::move(heard)));
         return m_made.back();
     }
-    // What an application's options take.
-    std::function<std::shared_ptr<TranscriptionService>()> factory()
+    // What an application's options take; it keeps the request each transcriber was made for.
+    std::function<std::shared_ptr<TranscriptionService>(const SessionRequest &)> factory()
     {
-        return [this]() -> std::shared_ptr<TranscriptionService> { return make(); };
+        return [this](const SessionRequest &request) -> std::shared_ptr<TranscriptionService> {
+            requests.push_back(request);
+            return make();
+        };
     }
+    // The request each transcriber made through factory() was made for, in order.
+    std::vector<SessionRequest> requests;
 
     int count() const { return int(m_made.size()); }
     bool empty() const { return m_made.empty(); }

@@ -122,16 +122,6 @@ Coordinator::Coordinator(DictationSources &sources, DictationController &control
     , m_status(status)
     , m_kept(kept)
     , m_notebook(notebook)
-    , m_sessionContext { StyleProfile::clean(),
-                         SpokenLanguage::system(QLocale()),
-                         std::nullopt,
-                         {},
-                         {},
-                         std::nullopt,
-                         false }
-    , m_sessionStyle { StyleCategory::everythingElse, StyleRegister::clean,
-                       StyleReason::fallback() }
-    , m_sessionLanguage(SpokenLanguage::fallback())
 {
     m_inserter = std::make_unique<TextInserter>(
         TextInserter::Parts { m_platform.focusedElement, m_platform.pasteboard,
@@ -256,9 +246,9 @@ void Coordinator::beginDictation(bool handsFree)
         m_platform.sounds->play(CueSound::rising(), microphone.cueVolume);
 
     session->start = m_clock ? m_clock->uptime() : 0.0;
-    m_sessionLanguage = session->language;
-    m_sessionStyle = resolveStyle(session->aim);
-    m_sessionContext = polishContext(session->aim, m_sessionStyle, session->language);
+    // Settled now, as the user began: a begin that waits behind a draining dictation still
+    // starts with what it was begun with.
+    SessionRequest request = sessionRequest(session->aim, session->language);
     m_status.setTargetsNote(session->aim.isOwnPage());
 
     // The page holds one live capture at a time: while an earlier dictation still streams into
@@ -299,7 +289,7 @@ void Coordinator::beginDictation(bool handsFree)
         Q_EMIT requirementFailed(Requirement::microphone);
         return;
     }
-    m_controller.handle(DictationTrigger::beginDictation);
+    m_controller.begin(std::move(request));
 }
 
 // Only the recogniser on this machine needs a model per language; without it nothing could be
@@ -408,6 +398,20 @@ CaptureAim Coordinator::takeAim() const
     diag(u"field · "_s + SecureFieldProbe::answerName(answer) + u" · secure "_s
          + (aim.isSecureField ? u"true"_s : u"false"_s));
     return aim;
+}
+
+SessionRequest Coordinator::sessionRequest(const CaptureAim &aim,
+                                           const SpokenLanguage &language) const
+{
+    SessionRequest request;
+    request.style = resolveStyle(aim);
+    request.context = polishContext(aim, request.style, language);
+    request.words = m_sources.words();
+    for (const Snippet &snippet : m_sources.snippets()) {
+        if (snippet.isEnabled && snippet.isUsable() && !snippet.isDeleted())
+            request.snippetTriggers.append(snippet.trigger);
+    }
+    return request;
 }
 
 ResolvedStyle Coordinator::resolveStyle(const CaptureAim &aim) const

@@ -12,6 +12,7 @@
 #include "Language/SpeechAssets.h"
 #include "Language/SpokenLanguage.h"
 #include "Onboarding/Requirement.h"
+#include "Pipeline/SessionRequest.h"
 #include "Polish/PolishContext.h"
 #include "Shortcuts/DictationTrigger.h"
 #include "Style/StyleResolver.h"
@@ -94,11 +95,6 @@ public:
     void endDictation();
     void cancelDictation();
 
-    // What the back ends read for the session that is starting.
-    PolishContext sessionContext() const { return m_sessionContext; }
-    ResolvedStyle sessionStyle() const { return m_sessionStyle; }
-    SpokenLanguage sessionLanguage() const { return m_sessionLanguage; }
-
     bool isDictating() const;
     TextInserter &inserter() const { return *m_inserter; }
 
@@ -112,13 +108,9 @@ public:
     CaptureAim takeAim() const;
 
     DictationStatus &status() const { return m_status; }
-    // How the words of a kept recording are polished: in the style of the application its
-    // dictation was aimed at, in the language it was spoken in.
-    struct RetryPolish {
-        ResolvedStyle style;
-        PolishContext context;
-    };
-    RetryPolish retryPolish(const KeptRecording &recording) const;
+    // How the words of a kept recording are polished: as a dictation aimed at the application
+    // its dictation was aimed at, in the language it was spoken in.
+    SessionRequest retryRequest(const KeptRecording &recording) const;
     // The words of a kept recording, transcribed at the user's request (`raw`) and polished as
     // any dictation (`text`, the raw words again when the polish failed): they go to the
     // clipboard and the history, dated when they were spoken and for the application they were
@@ -183,6 +175,9 @@ private:
     // a recording worth keeping that could not be written.
     std::optional<QString> keepRecording(const Session &session, bool &lost);
 
+    // What a dictation aimed at `aim`, spoken in `language`, asks of its back ends, as the
+    // settings are now.
+    SessionRequest sessionRequest(const CaptureAim &aim, const SpokenLanguage &language) const;
     ResolvedStyle resolveStyle(const CaptureAim &aim) const;
     PolishContext polishContext(const CaptureAim &aim, const ResolvedStyle &style,
                                 const SpokenLanguage &language) const;
@@ -207,10 +202,6 @@ private:
     // The pill shows a failure: the controller's `idle` right after it must not wipe it out
     // before the user could read it (the pill returns to idle on its own).
     bool m_pillShowsError = false;
-
-    PolishContext m_sessionContext;
-    ResolvedStyle m_sessionStyle;
-    SpokenLanguage m_sessionLanguage;
 };
 
 } // namespace Quillora

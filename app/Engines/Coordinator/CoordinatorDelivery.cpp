@@ -287,16 +287,16 @@ void Coordinator::rescue(Session &session, const QString &text)
     session.producedText = true;
 }
 
-Coordinator::RetryPolish Coordinator::retryPolish(const KeptRecording &recording) const
+SessionRequest Coordinator::retryRequest(const KeptRecording &recording) const
 {
     CaptureAim aim;
     aim.appName = recording.appName;
     aim.frontmostBundleID = recording.appBundleID;
-    const SpokenLanguage language
-        = recording.language ? SpokenLanguage(*recording.language) : m_sessionLanguage;
-    RetryPolish polish { resolveStyle(aim), {} };
-    polish.context = polishContext(aim, polish.style, language);
-    return polish;
+    // A recording kept without its language is taken to be in the newest dictation's.
+    const SpokenLanguage language = recording.language ? SpokenLanguage(*recording.language)
+        : m_current                                    ? m_current->language
+                                                       : SpokenLanguage::fallback();
+    return sessionRequest(aim, language);
 }
 
 QString Coordinator::deliverRetried(const QString &raw, const QString &text,

@@ -169,9 +169,9 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
         QString written = raw;
         InsertionQuality quality = InsertionQuality::rawFallback;
         if (m_parts.polishers.polishes()) {
-            const Coordinator::RetryPolish plan = m_parts.coordinator.retryPolish(recording);
+            const SessionRequest request = m_parts.coordinator.retryRequest(recording);
             auto live = std::make_shared<LivePolishCoordinator>(
-                m_parts.polishers.forStyle(plan.style), plan.context,
+                m_parts.polishers.forSession(request), request.context,
                 LivePolishCoordinator::PreviewCallback {},
                 [](const QString &line) { DiagnosticsLog::diag(line); },
                 LivePolishCoordinator::RefusalCallback {});
@@ -182,7 +182,7 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
                 co_return;
             if (!polished.isEmpty() && !Text::canonicallyEqual(polished, raw)) {
                 written
-                    = plan.context.formatsStructure ? SpokenStructure::tidy(polished) : polished;
+                    = request.context.formatsStructure ? SpokenStructure::tidy(polished) : polished;
                 quality = InsertionQuality::polished;
             }
         }
