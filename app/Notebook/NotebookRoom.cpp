@@ -262,13 +262,7 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
     if (const auto cause = saveFailureCause(m_model.saveFailureReason().value_or(QString())))
         detail += u' ' + *cause;
     detail += QStringLiteral("\n\n");
-    // The words are somewhere safe before the user is asked to leave them.
-    if (const auto folder = rescueUnsavedWork())
-        detail += QStringLiteral("What you wrote is copied to %1.")
-                      .arg(QDir::toNativeSeparators(*folder));
-    else
-        detail += QStringLiteral("What you wrote could not be copied anywhere else: it is still on "
-                                 "the page.");
+    detail += whereTheWordsAre();
     trouble.detail = detail;
     const QPointer<NotebookRoom> self(this);
     trouble.retry = [self] {
@@ -280,6 +274,16 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
             self->m_closingAnyway = true;
     };
     return trouble;
+}
+
+QString NotebookRoom::whereTheWordsAre()
+{
+    // The words are somewhere safe before the user is asked to leave them.
+    if (const auto folder = rescueUnsavedWork())
+        return QStringLiteral("What you wrote is copied to %1.")
+            .arg(QDir::toNativeSeparators(*folder));
+    return QStringLiteral("What you wrote could not be copied anywhere else: it is still on the "
+                          "page.");
 }
 
 RoomView::CloseTrouble NotebookRoom::diskTrouble()
@@ -303,12 +307,7 @@ RoomView::CloseTrouble NotebookRoom::diskTrouble()
                                 "version stays in the notes folder.");
     }
     detail += QStringLiteral("\n\n");
-    if (const auto folder = rescueUnsavedWork())
-        detail += QStringLiteral("What you wrote is copied to %1.")
-                      .arg(QDir::toNativeSeparators(*folder));
-    else
-        detail += QStringLiteral("What you wrote could not be copied anywhere else: it is still on "
-                                 "the page.");
+    detail += whereTheWordsAre();
     trouble.detail = detail;
     const QPointer<NotebookRoom> self(this);
     trouble.closeAnyway = [self] {

@@ -103,6 +103,8 @@ public:
     // already copied as they are now are not copied again, and a copy is there whole or not at
     // all (never an empty file on a full disk).
     std::optional<QString> rescueUnsavedWork();
+    // The close question's last sentence: where the unsaved words were copied, if anywhere.
+    QString whereTheWordsAre();
 
 protected:
     void didActivate(bool first) override;
