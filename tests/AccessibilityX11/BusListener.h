@@ -4,6 +4,7 @@
 // bus, taken on a helper thread (the window's thread has to answer the questions each event
 // raises) and kept in the order they came.
 
+#include "OwnApplication.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QList>
@@ -157,33 +158,6 @@ private:
         return true;
     }
 
-    // This process as the registry knows it; none when it never arrives.
-    AtspiAccessible *ownApplication()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            AtspiAccessible *desktop = atspi_get_desktop(0);
-            GError *error = nullptr;
-            const gint apps = desktop ? atspi_accessible_get_child_count(desktop, &error) : 0;
-            clear(error);
-            for (gint a = 0; a < apps; ++a) {
-                AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, a, &error);
-                if (clear(error) || !app)
-                    continue;
-                const guint pid = atspi_accessible_get_process_id(app, &error);
-                if (!clear(error) && pid == guint(getpid())) {
-                    g_object_unref(desktop);
-                    return app;
-                }
-                g_object_unref(app);
-            }
-            if (desktop)
-                g_object_unref(desktop);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return nullptr;
-    }
-
     void fail(const QString &why)
     {
         std::lock_guard lock(m_mutex);
@@ -209,7 +183,7 @@ private:
             // The registry tells every application of a new listener before it answers the
             // registration; one question to this process after that is answered once the
             // application has taken the news in.
-            app = ownApplication();
+            app = ownAccessibleApplication();
             if (app) {
                 // Every question goes over the bus, never to the library's memory of the answer.
                 atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);

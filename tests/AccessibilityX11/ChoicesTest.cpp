@@ -3,6 +3,7 @@
 // choice is made, not only ticked: the room shows the tab, the theme and the setting change, and
 // exactly one choice of each row is ticked on the bus.
 
+#include "OwnApplication.h"
 #include "Harness.h"
 
 #include "Interface/ThemeStore.h"
@@ -95,7 +96,7 @@ public:
         }();
         if (!initialised)
             return u"libatspi did not start"_s;
-        AtspiAccessible *app = ownApplication();
+        AtspiAccessible *app = ownAccessibleApplication();
         if (!app)
             return u"this process never reached the accessibility registry"_s;
         atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
@@ -159,32 +160,6 @@ public:
     }
 
 private:
-    static AtspiAccessible *ownApplication()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            AtspiAccessible *desktop = atspi_get_desktop(0);
-            GError *error = nullptr;
-            const gint apps = desktop ? atspi_accessible_get_child_count(desktop, &error) : 0;
-            cleared(error);
-            for (gint a = 0; a < apps; ++a) {
-                AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, a, &error);
-                if (cleared(error) || !app)
-                    continue;
-                const guint pid = atspi_accessible_get_process_id(app, &error);
-                if (!cleared(error) && pid == guint(getpid())) {
-                    g_object_unref(desktop);
-                    return app;
-                }
-                g_object_unref(app);
-            }
-            if (desktop)
-                g_object_unref(desktop);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return nullptr;
-    }
-
     void collect(AtspiAccessible *node, int depth)
     {
         GError *error = nullptr;

@@ -1,0 +1,50 @@
+#pragma once
+
+// This process as the accessibility registry knows it, for a test that reads its own widgets from
+// the bus the way a screen reader does.
+
+#include <atspi/atspi.h>
+
+#include <chrono>
+#include <thread>
+
+#include <unistd.h>
+
+namespace Quillora::Tests {
+
+// The registry's application of this process, asked again until it arrives or ten seconds pass;
+// none when it never arrives. The caller owns the reference.
+inline AtspiAccessible *ownAccessibleApplication()
+{
+    const auto failed = [](GError *&error) {
+        if (!error)
+            return false;
+        g_error_free(error);
+        error = nullptr;
+        return true;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        AtspiAccessible *desktop = atspi_get_desktop(0);
+        GError *error = nullptr;
+        const gint apps = desktop ? atspi_accessible_get_child_count(desktop, &error) : 0;
+        failed(error);
+        for (gint a = 0; a < apps; ++a) {
+            AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, a, &error);
+            if (failed(error) || !app)
+                continue;
+            const guint pid = atspi_accessible_get_process_id(app, &error);
+            if (!failed(error) && pid == guint(getpid())) {
+                g_object_unref(desktop);
+                return app;
+            }
+            g_object_unref(app);
+        }
+        if (desktop)
+            g_object_unref(desktop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
+} // namespace Quillora::Tests
