@@ -158,10 +158,9 @@ void PillView::follow(const DisplayOptions &options)
     // Dimming is slow, so it is not noticed; brightening is quick, so the pill answers at once.
     easeTo(bodyOpacity, target.bodyOpacity, target.bodyOpacity < 1 ? 0.6 : 0.14, quick, reduce);
     easeTo(chipHover, target.chipHover, 0.12, quick, reduce);
-    // The glyph changes with the state on the state's curve, and with a hover as a hover does.
-    const bool stateChanged = m_followed && m.state.kind() != m_lastKind;
-    easeTo(glyphAlpha, target.glyphAlpha, stateChanged ? 0.2 : 0.12, quick, reduce);
-    m_lastKind = m.state.kind();
+    // The glyph is the key's own look: it answers quickly, whether a state or a hover changed it,
+    // rather than trailing the body's slower growth.
+    easeTo(glyphAlpha, target.glyphAlpha, 0.12, quick, reduce);
     if (m_wasLifted != m.isLifted) {
         m_wasLifted = m.isLifted;
         Q_EMIT outlineChanged();

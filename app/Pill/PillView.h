@@ -75,7 +75,6 @@ private:
     PillFrame m_frame;
     bool m_followed = false;
     bool m_wasLifted = false;
-    PillState::Kind m_lastKind = PillState::Kind::idle;
     std::array<QVariantAnimation *, valueCount> m_eases {};
     QVariantAnimation *m_breath = nullptr;
     QEasingCurve m_swing;

@@ -58,9 +58,10 @@ const Change changes[] = {
     { "the chip lights under the pointer", [](PillViewModel &m) { m.isClusterRevealed = true; },
       [](PillViewModel &m) { m.isLanguageHovered = true; }, &PillFrame::chipHover, 0, 1, 120,
       PillMotion::quick },
-    { "the glyph lights with the state", [](PillViewModel &) {},
-      [](PillViewModel &m) { m.state = PillState::listening(); }, &PillFrame::glyphAlpha,
-      A::glyphRest, A::glyphLive, 200, PillMotion::quick },
+    // The key's glyph answers a change of state as quickly as a hover, whatever the body does.
+    { "the glyph dims with the state", [](PillViewModel &) {},
+      [](PillViewModel &m) { m.state = PillState::blocked(); }, &PillFrame::glyphAlpha,
+      A::glyphRest, A::glyphDim, 120, PillMotion::quick },
 };
 
 class PillMotions : public ::testing::Test {
