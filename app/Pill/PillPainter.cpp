@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
+#include <QtGui/QRadialGradient>
 #include <QtGui/QScreen>
 
 #include <algorithm>
@@ -70,6 +71,25 @@ void softShadow(QPainter &p, const QRectF &r, double radius, double blur, QPoint
         const QRectF g = r.translated(offset).adjusted(-grow, -grow, grow, grow);
         p.drawRoundedRect(g, radius + grow, radius + grow);
     }
+}
+
+// The pressed key sinks: a dark ring two wide inside its rim, blurred over 1.5, kept within the
+// key.
+void pressedShadow(QPainter &p, const QRectF &key)
+{
+    constexpr double width = 2;
+    constexpr double blur = 1.5;
+    const double r = key.width() / 2;
+    const auto at = [r](double distance) { return std::clamp(distance / r, 0.0, 1.0); };
+    QRadialGradient shade(key.center(), r);
+    shade.setColorAt(0, color(Ink::ink950, 0));
+    shade.setColorAt(at(r - width - blur), color(Ink::ink950, 0));
+    shade.setColorAt(at(r - width), color(Ink::ink950, A::keyPressedShadow / 2));
+    shade.setColorAt(at(r - width / 2), color(Ink::ink950, A::keyPressedShadow));
+    shade.setColorAt(1, color(Ink::ink950, A::keyPressedShadow * 0.6));
+    QPainterPath face;
+    face.addEllipse(key);
+    p.fillPath(face, shade);
 }
 
 bool wallIsBelow(PillEdge edge)
@@ -144,6 +164,8 @@ void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &ac
         : access.increaseContrast                 ? A::edgeTopIncreasedContrast
                                                   : A::edgeTop;
     hairline(p, key, G::keyDiameter / 2, QPointF(0, key.top()), QPointF(0, key.bottom()), keyTop);
+    if (model.isPressed)
+        pressedShadow(p, key);
 
     // The glyph stays upright: it turns back against the body's quarter turn.
     const double glyphAlpha = frame.glyphAlpha;

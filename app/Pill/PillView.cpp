@@ -4,6 +4,8 @@
 #include "app/Kit/Style/Tokens.h"
 #include "app/Pill/PillPainter.h"
 #include "app/Pill/PillViewModel.h"
+#include "Pill/LevelRibbon.h"
+#include "Pill/PillGeometry.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QEasingCurve>
@@ -158,10 +160,9 @@ void PillView::follow(const DisplayOptions &options)
     // Dimming is slow, so it is not noticed; brightening is quick, so the pill answers at once.
     easeTo(bodyOpacity, target.bodyOpacity, target.bodyOpacity < 1 ? 0.6 : 0.14, quick, reduce);
     easeTo(chipHover, target.chipHover, 0.12, quick, reduce);
-    // The glyph changes with the state on the state's curve, and with a hover as a hover does.
-    const bool stateChanged = m_followed && m.state.kind() != m_lastKind;
-    easeTo(glyphAlpha, target.glyphAlpha, stateChanged ? 0.2 : 0.12, quick, reduce);
-    m_lastKind = m.state.kind();
+    // The glyph is the key's own look: it answers quickly, whether a state or a hover changed it,
+    // rather than trailing the body's slower growth.
+    easeTo(glyphAlpha, target.glyphAlpha, 0.12, quick, reduce);
     if (m_wasLifted != m.isLifted) {
         m_wasLifted = m.isLifted;
         Q_EMIT outlineChanged();
@@ -213,9 +214,7 @@ void PillView::modelChanged()
     follow(options);
     // Frozen states, dragging and reduced motion draw one still frame; the notebook mark eases
     // on its own frames until it settles.
-    const bool moving = (m_model->state.isAnimated() && !m_model->isDragging
-                         && !options.reduceMotion && m_model->state.kind() != PillState::Kind::idle)
-        || m_mark.isRunning(now);
+    const bool moving = meterMoves(options, now) || m_mark.isRunning(now);
     if (moving && !m_frames.isActive())
         m_frames.start();
     else if (!moving)
@@ -245,11 +244,22 @@ void PillView::paintEvent(QPaintEvent *)
     QPainter p(this);
     const double now = m_now();
     PillPainter::paint(p, *m_model, m_options(), now, &m_mark, &m_frame);
-    // Frames that ran only for the notebook mark stop once it has settled.
-    const bool stateMoves = m_model->state.isAnimated() && !m_model->isDragging
-        && !m_options().reduceMotion && m_model->state.kind() != PillState::Kind::idle;
-    if (m_frames.isActive() && !stateMoves && !m_mark.isRunning(now))
+    // Frames that ran for the notebook mark or an idle history stop once they have settled.
+    if (m_frames.isActive() && !meterMoves(m_options(), now) && !m_mark.isRunning(now))
         m_frames.stop();
+}
+
+bool PillView::meterMoves(const DisplayOptions &options, double now) const
+{
+    if (!m_model->state.isAnimated() || m_model->isDragging || options.reduceMotion)
+        return false;
+    if (m_model->state.kind() != PillState::Kind::idle)
+        return true;
+    // Idle shows the history of the dictation that just ended scrolling on until every bar holds
+    // its last level, rather than stopping on the frame of the moment the dictation ended. The
+    // widest meter bounds it: the channel shrinks from it with the body.
+    return m_model->ribbon.isScrolling(now, PillGeometry::liveChannelWidth,
+                                       RibbonGeometry::scrollSpeed);
 }
 
 } // namespace Quillora

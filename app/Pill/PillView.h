@@ -19,7 +19,7 @@ namespace Quillora {
 class PillViewModel;
 
 // Draws one PillViewModel at the panel's size. It handles no input. The meter's frames run only
-// while the state moves (listening, hands-free, polishing, idle's breathing history) and
+// while the state moves (listening, hands-free, polishing, idle's history until it settles) and
 // nothing stops them; an idle screen with a still pill costs no timer at all.
 //
 // Changes of the model ease on Qt's animation timer: the body's length, the notebook end and the
@@ -62,6 +62,8 @@ private:
 
     void modelChanged();
     void follow(const DisplayOptions &options);
+    // Whether the meter's bars change from one frame to the next.
+    bool meterMoves(const DisplayOptions &options, double now) const;
     void easeTo(Value which, double target, double seconds, const QEasingCurve &curve,
                 bool reduceMotion);
     void refreshBreath(const DisplayOptions &options);
@@ -75,7 +77,6 @@ private:
     PillFrame m_frame;
     bool m_followed = false;
     bool m_wasLifted = false;
-    PillState::Kind m_lastKind = PillState::Kind::idle;
     std::array<QVariantAnimation *, valueCount> m_eases {};
     QVariantAnimation *m_breath = nullptr;
     QEasingCurve m_swing;

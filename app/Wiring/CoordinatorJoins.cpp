@@ -141,6 +141,10 @@ void showDictationOnPill(Coordinator &coordinator, HUDPanelController &pill)
                      [panel](bool isNote) { panel->setNoteTarget(isNote); });
     QObject::connect(&status, &DictationStatus::levelRead, panel,
                      [panel](float rms, double time) { panel->pushLevel(rms, time); });
+    QObject::connect(&status, &DictationStatus::previewChanged, panel,
+                     [panel](const PolishPreview &preview) { panel->setPreview(preview); });
+    QObject::connect(&status, &DictationStatus::rawFallbackDelivered, panel,
+                     [panel](bool rawFallback) { panel->setRawFallback(rawFallback); });
     panel->setHandsFree(status.isHandsFree());
     panel->setNoteTarget(status.targetsNote());
     QObject::connect(&coordinator, &Coordinator::pillWanted, panel, [panel] {

@@ -58,8 +58,7 @@ QJsonObject encodeSelection(const LanguageSelection &selection)
 LanguageSelection LanguageSelection::fixed(const SpokenLanguage &language)
 {
     LanguageSelection selection;
-    if (!language.identifier().isEmpty())
-        selection.m_pinned = language;
+    selection.m_pinned = language;
     return selection;
 }
 

@@ -18,9 +18,10 @@
 
 namespace Quillora {
 
-// Auto, or one pinned language. A pinned empty tag names no language at all, so it is Auto:
-// whatever made it (a damaged file, a menu item built from nothing) must not make the recogniser
-// listen in "".
+// Auto, or one pinned language. A pin is kept as made, even a pin of the empty tag: a file that
+// says "fixed" stays fixed (it is not quietly turned into Auto and rewritten as such on the next
+// save), and the transcribers send no language for an empty tag, so the service then listens for
+// any language.
 class LanguageSelection final {
 public:
     LanguageSelection() = default;

@@ -165,6 +165,11 @@ double RibbonModel::energy(double time) const
     return b.value;
 }
 
+bool RibbonModel::isScrolling(double time, double width, double speed) const
+{
+    return !m_readings.empty() && time - width / speed < m_readings.back().time;
+}
+
 double RibbonModel::energy(double x, double endingAt, double width, double speed) const
 {
     return energy(endingAt - (width - x) / speed);

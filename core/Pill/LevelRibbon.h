@@ -35,6 +35,9 @@ public:
 
     double energy(double time) const;
     double energy(double x, double endingAt, double width, double speed) const;
+    // Whether a history `width` wide scrolling at `speed` still changes at `time`: some of it
+    // shows the time before the last reading. Past that every point holds the last reading.
+    bool isScrolling(double time, double width, double speed) const;
     std::vector<RibbonSample> samples(double endingAt, double width, double speed,
                                       double step) const;
 

@@ -27,7 +27,7 @@ WebTranscriptionSocket::WebTranscriptionSocket(QuilloraSession *session, QUrl ba
     if (!m_connector) {
         std::shared_ptr<Clock> clock = session ? session->clock() : Clock::system();
         m_connector = [clock](const QNetworkRequest &request) {
-            return openWebSocket(request, clock, defaultHandshakeTimeout, messageCeiling);
+            return openWebSocket(request, clock, handshakeTimeout, messageCeiling);
         };
     }
 }

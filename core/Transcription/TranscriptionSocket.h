@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -70,9 +71,12 @@ public:
     // The largest frame the service may send: a partial or final transcript of one dictation
     // (an hour of speech is well under 100 KiB of text) or an error.
     static constexpr qint64 messageCeiling = 4 * 1024 * 1024;
+    // How long the service has to answer the opening request: a minute, like the service's other
+    // requests, so a slow start of the service is waited out rather than taken for an outage.
+    static constexpr std::chrono::seconds handshakeTimeout { 60 };
 
     // Without a connector, connections are opened with openWebSocket() on the session's clock,
-    // taking no message larger than messageCeiling.
+    // with handshakeTimeout and taking no message larger than messageCeiling.
     WebTranscriptionSocket(QuilloraSession *session, QUrl baseURL, std::optional<QString> language,
                            WebSocketConnector connector = {});
 

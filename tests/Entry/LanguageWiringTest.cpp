@@ -69,7 +69,9 @@ TEST_F(LanguageWiring, TheDictationListensInTheResolvedLanguageAndRemembersIt)
     EXPECT_EQ(requests.back().context.writtenLanguage, french);
 }
 
-TEST_F(LanguageWiring, AnEmptyPinnedTagInTheFileReadsAsAuto)
+// A file that pins the empty tag keeps its pin: the dictation asks for no language in particular
+// (the service then listens for any), and saving again does not turn the pin into Auto.
+TEST_F(LanguageWiring, AnEmptyPinnedTagInTheFileStaysPinnedAndNamesNoLanguage)
 {
     QFile file(folder.filePath(LanguageSettings::filename));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -79,10 +81,18 @@ TEST_F(LanguageWiring, AnEmptyPinnedTagInTheFileReadsAsAuto)
                    "selection": {"mode": "fixed", "language": ""}})");
     file.close();
     build();
+    EXPECT_EQ(context->languages().settings().selection(),
+              LanguageSelection::fixed(SpokenLanguage(QString())));
     dictate();
-    // Not the empty language: Auto picks what was used in the editor before.
     ASSERT_EQ(requests.size(), 1U);
-    EXPECT_EQ(requests.back().language(), french);
+    EXPECT_TRUE(requests.back().language().identifier().isEmpty());
+    EXPECT_EQ(typed(), phrase);
+
+    LanguageSettings settings = context->languages().settings();
+    settings.setOutput(french);
+    context->languages().setSettings(settings);
+    EXPECT_EQ(LanguageStore(folder.path()).load(french).selection(),
+              LanguageSelection::fixed(SpokenLanguage(QString())));
 }
 
 TEST_F(LanguageWiring, ThePillChipAndMenuFollowTheLanguagesModel)

@@ -5,6 +5,8 @@
 
 #include "WiringFixture.h"
 
+#include "support/FakeHttpServer.h"
+
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/Readiness.h"
 #include "Onboarding/ReadinessStore.h"
@@ -15,7 +17,11 @@
 #include "app/Pill/PillPanel.h"
 #include "app/Pill/PillViewModel.h"
 #include "Pill/PillGeometry.h"
+#include "Service/QuilloraSession.h"
+#include "Service/QuilloraTokens.h"
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtGui/QAction>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -169,4 +175,64 @@ TEST_F(PillWiring, NoticesAndTheDropFieldFollowTheDesktopsCompositor)
         EXPECT_TRUE(panel->mask().isEmpty()) << "whole and translucent with one";
     mouse(QEvent::MouseButtonRelease, grab - QPointF(0, 200));
     advance(1);
+}
+
+// The pill follows how a dictation's words went in: the polish's words reach it as they come, and
+// words that went in raw (the polish failed) drain from it for 1.3 s instead of 0.44 s.
+TEST_F(PillWiring, ThePillDrainsLongerAfterRawWords)
+{
+    FakeHttpServer service;
+    build([&](AppContext::Options &options) {
+        options.showsPill = true;
+        options.readinessProbe = probe;
+        options.serviceURL = service.baseURL();
+        options.polishWithService = true;
+    });
+    context->session().adoptTokens(QuilloraTokens {
+        u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
+    const QByteArray delta = QJsonDocument(QJsonObject { { u"text"_s, u"Hello there."_s } })
+                                 .toJson(QJsonDocument::Compact);
+    const struct {
+        const char *name;
+        ScriptedReply polish;
+        QString typed;
+        bool raw;
+    } cases[] = {
+        { "polished",
+          ScriptedReply::chunked(200, { sseEvent("delta", delta), sseEvent("done", "{}") },
+                                 "text/event-stream"),
+          u"Hello there."_s, false },
+        { "polish outage",
+          ScriptedReply::json(500, R"({"error":{"code":"internal","message":"Boom."}})"),
+          u"hello there"_s, true },
+    };
+    PillViewModel &model = *pill().model();
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        service.replace("POST", u"/v1/polish"_s, row.polish);
+        fake.focusedElement->setText(QString(), 0);
+        model.previewTokens.clear();
+
+        context->coordinator().beginDictation(false);
+        settle();
+        fake.audioInput->feed(QByteArray(640, '\0'), 0.1F, 1.0);
+        settle();
+        context->coordinator().endDictation();
+        ASSERT_TRUE(processEventsUntil([&] {
+            clock->advance(0);
+            return model.drainStart.has_value();
+        })) << "the pill never drained";
+        EXPECT_EQ(typed(), row.typed);
+        EXPECT_EQ(model.rawFallback, row.raw);
+        if (!row.raw) {
+            ASSERT_FALSE(model.previewTokens.isEmpty()) << "the polish's words never reached it";
+            EXPECT_EQ(model.previewTokens.first().text, u"Hello"_s);
+        }
+
+        advance(1.0);
+        EXPECT_EQ(model.drainStart.has_value(), row.raw) << "a second after the words went in";
+        advance(0.31);
+        EXPECT_FALSE(model.drainStart.has_value()) << "1.31 s after the words went in";
+        EXPECT_FALSE(model.rawFallback);
+    }
 }

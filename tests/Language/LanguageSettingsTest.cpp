@@ -57,10 +57,10 @@ TEST_F(LanguageStoreTest, ReadsEachKeyByItsOwnFallback)
           LanguageSettings({}, langs({ u"de-DE"_s }), {}, {}) },
         { "modeOfWrongType", R"({"candidates": ["de-DE"], "selection": {"mode": 1}})",
           LanguageSettings({}, langs({ u"de-DE"_s }), {}, {}) },
-        // A pin of the empty tag names no language: Auto, not a recogniser listening in "".
+        // A pin of the empty tag is read as it stands, not as Auto.
         { "pinnedEmptyTag",
           R"({"candidates": ["de-DE"], "selection": {"mode": "fixed", "language": ""}})",
-          LanguageSettings({}, langs({ u"de-DE"_s }), {}, {}) },
+          LanguageSettings(LanguageSelection::fixed(lang(u""_s)), langs({ u"de-DE"_s }), {}, {}) },
         { "memoryNotAnArray",
           R"({"candidates": ["de-DE"], "memory": {"recentApps": 3, "lastUsed": "de-DE"},
               "selection": {"mode": "fixed", "language": "fr_fr"}})",
@@ -206,5 +206,6 @@ TEST(LanguageSettings, TickingAndUnticking)
     EXPECT_EQ(settings.candidates(), langs({ u"ja-JP"_s }));
 
     EXPECT_TRUE(LanguageSettings::defaults(lang(u""_s)).candidates().isEmpty());
-    EXPECT_TRUE(LanguageSelection::fixed(lang(u""_s)).isAuto());
+    EXPECT_FALSE(LanguageSelection::fixed(lang(u""_s)).isAuto());
+    EXPECT_NE(LanguageSelection::fixed(lang(u""_s)), LanguageSelection::automatic());
 }

@@ -268,15 +268,15 @@ TEST_F(TranscriptionSocketTest, ConnectorFailureEndsTheStreamWithIt)
 
 } // namespace
 
-// A server that accepts the connection but never answers the handshake: the frames fail at the
-// handshake deadline (on the injected clock) instead of waiting forever.
+// A server that accepts the connection but never answers the handshake: the frames fail a minute
+// on (on the injected clock), not sooner, instead of waiting forever.
 TEST_F(TranscriptionSocketTest, AHandshakeNeverAnsweredFailsAtItsDeadline)
 {
     peer.setSilent(true);
     makeSocket();
     StreamCollector<Frame> frames(socket->start());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return clock->pendingCount() > 0; }));
-    clock->advance(std::chrono::duration<double>(defaultHandshakeTimeout).count() - 0.1);
+    clock->advance(59.9);
     Tests::processPendingEvents();
     EXPECT_FALSE(frames.ended());
     clock->advance(0.2);

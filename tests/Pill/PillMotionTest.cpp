@@ -58,9 +58,10 @@ const Change changes[] = {
     { "the chip lights under the pointer", [](PillViewModel &m) { m.isClusterRevealed = true; },
       [](PillViewModel &m) { m.isLanguageHovered = true; }, &PillFrame::chipHover, 0, 1, 120,
       PillMotion::quick },
-    { "the glyph lights with the state", [](PillViewModel &) {},
-      [](PillViewModel &m) { m.state = PillState::listening(); }, &PillFrame::glyphAlpha,
-      A::glyphRest, A::glyphLive, 200, PillMotion::quick },
+    // The key's glyph answers a change of state as quickly as a hover, whatever the body does.
+    { "the glyph dims with the state", [](PillViewModel &) {},
+      [](PillViewModel &m) { m.state = PillState::blocked(); }, &PillFrame::glyphAlpha,
+      A::glyphRest, A::glyphDim, 120, PillMotion::quick },
 };
 
 class PillMotions : public ::testing::Test {
@@ -196,4 +197,33 @@ TEST_F(PillMotions, TheHandsFreeRingBreathesWhileItShowsAndOnlyThen)
     clock.advance(1200);
     EXPECT_FALSE(view.isBreathing());
     EXPECT_EQ(view.frame().ringOpacity, A::ringHigh);
+}
+
+// After a dictation the idle meter's history scrolls on until every bar holds the last level,
+// then its frames stop; it does not stand still on the frame of the moment the dictation ended.
+TEST(PillMotion, AfterADictationTheIdleMeterScrollsOnUntilItSettles)
+{
+    PillViewModel model;
+    double now = 1000;
+    PillView view(&model);
+    view.setClock([&now] { return now; });
+    view.setDisplayOptions([] { return DisplayOptions {}; });
+    view.resize(view.sizeHint());
+    model.state = PillState::listening();
+    model.ribbon.beginSession(now);
+    for (int i = 0; i <= 40; ++i)
+        model.ribbon.push(i % 2 ? 0.2 : 0.01, now + i * 0.05);
+    now += 2; // the last reading
+    Q_EMIT model.changed();
+    ASSERT_TRUE(view.isAnimating());
+
+    model.state = PillState::idle();
+    Q_EMIT model.changed();
+    EXPECT_TRUE(view.isAnimating()) << "the history still scrolls";
+    now += 1;
+    view.grab();
+    EXPECT_TRUE(view.isAnimating()) << "the oldest bars still show the dictation";
+    now += 2; // past the widest meter's 120 / 42 s
+    view.grab();
+    EXPECT_FALSE(view.isAnimating()) << "settled on the last level: no more frames";
 }

@@ -537,6 +537,7 @@ void Coordinator::onPreview(const PolishPreview &preview)
     if (!m_reporting)
         return;
     m_reporting->preview = preview;
+    m_status.setPreview(preview);
     m_sources.practice().setPreview(preview.polished + preview.pendingRaw);
     if (m_reporting->streamingIntoPage && m_notebook.end())
         m_notebook.end()->updateStreamingCapture(preview);

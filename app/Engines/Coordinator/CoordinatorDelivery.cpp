@@ -117,6 +117,8 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
     if (plan.discardsUtterance || (!plan.keystrokes.isEmpty() && plan.textToInsert.isEmpty())) {
         if (plan.textToInsert.isEmpty())
             DiagnosticsLog::diag(u"insert · nothing to type, the utterance was a command"_s);
+        // Nothing was typed raw: the pill drains as after any dictation.
+        m_status.setRawFallback(false);
         session->producedText = true;
         if (session->streamingIntoPage) {
             session->streamingIntoPage = false;
@@ -129,6 +131,8 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
     routeCapture(*session, corrected, insertionSucceeded);
     if (quality == InsertionQuality::rawFallback)
         DiagnosticsLog::always(u"inserted RAW fallback"_s);
+    // Raw words drain from the pill for longer, so the user sees they went in unpolished.
+    m_status.setRawFallback(quality == InsertionQuality::rawFallback);
     if (session->polishFailed && insertionSucceeded && quality == InsertionQuality::rawFallback)
         Q_EMIT noticeWanted(session->serviceFailed ? unpolishedServiceFailedNotice()
                                                    : unpolishedNotice());
