@@ -20,6 +20,8 @@ constexpr char rowsProperty[] = "quilloraRowsFromModel";
 constexpr char actionOwnerName[] = "quilloraDefaultAction";
 constexpr char liveProperty[] = "quilloraLiveRegion";
 constexpr char choiceProperty[] = "quilloraChoice";
+constexpr char groupProperty[] = "quilloraGroup";
+constexpr char selectedProperty[] = "quilloraSelected";
 
 QString liveRegionName(Politeness politeness)
 {
@@ -68,6 +70,17 @@ public:
             return;
         if (const ActionOwner *owner = ownerOf(widget()))
             owner->run();
+    }
+    // A widget whose action chooses it among others says whether it is the chosen one.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const QVariant selected = widget()->property(selectedProperty);
+        if (selected.isValid()) {
+            state.selectable = true;
+            state.selected = selected.toBool();
+        }
+        return state;
     }
 };
 
@@ -413,6 +426,8 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return new RoleAccessible(widget, QAccessible::Heading);
     if (widget->property(toolBarProperty).toBool())
         return new RoleAccessible(widget, QAccessible::ToolBar);
+    if (widget->property(groupProperty).toBool())
+        return new RoleAccessible(widget, QAccessible::Grouping);
     if (widget->property(singleTextProperty).toBool())
         return new RoleAccessible(widget, QAccessible::StaticText, true);
     if (widget->property(rowsProperty).toBool()) {
@@ -481,6 +496,25 @@ void markToolBar(QWidget *widget)
     installFactory();
     widget->setProperty(toolBarProperty, true);
     forgetInterface(widget);
+}
+
+void markGroup(QWidget *widget)
+{
+    installFactory();
+    widget->setProperty(groupProperty, true);
+    forgetInterface(widget);
+}
+
+void setSelected(QWidget *widget, bool selected)
+{
+    const QVariant before = widget->property(selectedProperty);
+    if (before.isValid() && before.toBool() == selected)
+        return;
+    widget->setProperty(selectedProperty, selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void setDefaultAction(QWidget *widget, std::function<void()> action)
