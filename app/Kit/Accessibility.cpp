@@ -292,6 +292,14 @@ public:
             return child(index.row());
         return QAccessibleWidget::childAt(x, y);
     }
+    // The row's interface when a reader has asked for it, else none.
+    QAccessibleInterface *knownRow(int index) const
+    {
+        if (view()->model() != m_model)
+            return nullptr;
+        const auto known = m_rows.constFind(index);
+        return known == m_rows.cend() ? nullptr : QAccessible::accessibleInterface(*known);
+    }
     // The rows changed place: the next question makes them anew.
     void forgetRows() const
     {
@@ -329,6 +337,26 @@ public:
         connect(model, &QAbstractItemModel::rowsMoved, this, &RowsWatcher::forget);
         connect(model, &QAbstractItemModel::modelReset, this, &RowsWatcher::forget);
         connect(model, &QAbstractItemModel::layoutChanged, this, &RowsWatcher::forget);
+        connect(model, &QAbstractItemModel::dataChanged, this, &RowsWatcher::renamed);
+    }
+    // A row's text changed in place: a reader that holds its name hears the new one.
+    void renamed(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+    {
+        if (!m_view || topLeft.parent() != m_view->rootIndex())
+            return;
+        auto *list
+            = dynamic_cast<RowsAccessible *>(QAccessible::queryAccessibleInterface(m_view.data()));
+        if (!list)
+            return;
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            QAccessibleInterface *item = list->knownRow(row);
+            if (!item)
+                continue;
+            QAccessibleEvent name(item, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&name);
+            QAccessibleEvent description(item, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&description);
+        }
     }
     void forget()
     {
