@@ -20,6 +20,8 @@ constexpr char rowsProperty[] = "quilloraRowsFromModel";
 constexpr char actionOwnerName[] = "quilloraDefaultAction";
 constexpr char liveProperty[] = "quilloraLiveRegion";
 constexpr char choiceProperty[] = "quilloraChoice";
+constexpr char groupProperty[] = "quilloraGroup";
+constexpr char selectedProperty[] = "quilloraSelected";
 
 QString liveRegionName(Politeness politeness)
 {
@@ -68,6 +70,17 @@ public:
             return;
         if (const ActionOwner *owner = ownerOf(widget()))
             owner->run();
+    }
+    // A widget whose action chooses it among others says whether it is the chosen one.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const QVariant selected = widget()->property(selectedProperty);
+        if (selected.isValid()) {
+            state.selectable = true;
+            state.selected = selected.toBool();
+        }
+        return state;
     }
 };
 
@@ -279,6 +292,14 @@ public:
             return child(index.row());
         return QAccessibleWidget::childAt(x, y);
     }
+    // The row's interface when a reader has asked for it, else none.
+    QAccessibleInterface *knownRow(int index) const
+    {
+        if (view()->model() != m_model)
+            return nullptr;
+        const auto known = m_rows.constFind(index);
+        return known == m_rows.cend() ? nullptr : QAccessible::accessibleInterface(*known);
+    }
     // The rows changed place: the next question makes them anew.
     void forgetRows() const
     {
@@ -316,6 +337,26 @@ public:
         connect(model, &QAbstractItemModel::rowsMoved, this, &RowsWatcher::forget);
         connect(model, &QAbstractItemModel::modelReset, this, &RowsWatcher::forget);
         connect(model, &QAbstractItemModel::layoutChanged, this, &RowsWatcher::forget);
+        connect(model, &QAbstractItemModel::dataChanged, this, &RowsWatcher::renamed);
+    }
+    // A row's text changed in place: a reader that holds its name hears the new one.
+    void renamed(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+    {
+        if (!m_view || topLeft.parent() != m_view->rootIndex())
+            return;
+        auto *list
+            = dynamic_cast<RowsAccessible *>(QAccessible::queryAccessibleInterface(m_view.data()));
+        if (!list)
+            return;
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            QAccessibleInterface *item = list->knownRow(row);
+            if (!item)
+                continue;
+            QAccessibleEvent name(item, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&name);
+            QAccessibleEvent description(item, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&description);
+        }
     }
     void forget()
     {
@@ -413,6 +454,8 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return new RoleAccessible(widget, QAccessible::Heading);
     if (widget->property(toolBarProperty).toBool())
         return new RoleAccessible(widget, QAccessible::ToolBar);
+    if (widget->property(groupProperty).toBool())
+        return new RoleAccessible(widget, QAccessible::Grouping);
     if (widget->property(singleTextProperty).toBool())
         return new RoleAccessible(widget, QAccessible::StaticText, true);
     if (widget->property(rowsProperty).toBool()) {
@@ -481,6 +524,25 @@ void markToolBar(QWidget *widget)
     installFactory();
     widget->setProperty(toolBarProperty, true);
     forgetInterface(widget);
+}
+
+void markGroup(QWidget *widget)
+{
+    installFactory();
+    widget->setProperty(groupProperty, true);
+    forgetInterface(widget);
+}
+
+void setSelected(QWidget *widget, bool selected)
+{
+    const QVariant before = widget->property(selectedProperty);
+    if (before.isValid() && before.toBool() == selected)
+        return;
+    widget->setProperty(selectedProperty, selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void setDefaultAction(QWidget *widget, std::function<void()> action)

@@ -24,6 +24,8 @@ bool isHeading(const QWidget *widget);
 void markSingleText(QWidget *widget);
 // Announces the widget as a tool bar: a named group of buttons acting on something else.
 void markToolBar(QWidget *widget);
+// Announces the widget as a group: a named container of the controls inside it.
+void markGroup(QWidget *widget);
 // The model role a list row answers true on when it heads the rows under it (a day, "Pinned").
 inline constexpr int headingRole = Qt::UserRole + 90;
 // Reads a painted list's rows from its model, as one element each: named by the row's accessible
@@ -35,6 +37,10 @@ void readRowsFromModel(QListView *view);
 // Makes the widget one element whose default (press) action runs `action`; its children stay
 // reachable.
 void setDefaultAction(QWidget *widget, std::function<void()> action);
+
+// Says whether a widget with a default action is the one chosen among its kind (a card that
+// chooses a register): selectable, and selected while `selected`.
+void setSelected(QWidget *widget, bool selected);
 
 // Reads a checkable button as one choice of several (a segment, a tab): a radio button, ticked
 // while the button is checked. Its press and toggle actions click the button, so a screen reader's

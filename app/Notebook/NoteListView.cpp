@@ -265,12 +265,14 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
     const int line = int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine;
     const QFont numeral = style::font(style::TypeStyle::Numeral);
     const bool time = row.time && look.showsTime && look.lit < 1;
-    // Room for the actions (80) or, without them, for the resting time; 8 between the title and
-    // that room.
-    double spacer = look.showsActions ? style::rowSlotWidth : 8;
-    if (time && !look.showsActions)
-        spacer = std::max(spacer, QFontMetricsF(numeral).horizontalAdvance(*row.time));
-    const QRectF titleBox(left, top, std::max(0.0, right - left - spacer - 8), titleHeight);
+    // The title runs to the row's end less what stands in its trailing slot at the moment: the
+    // actions (80) while the row is lit, else the resting time, with 8 between.
+    double trailing = 0;
+    if (look.showsActions && look.lit > 0)
+        trailing = style::rowSlotWidth + 8;
+    else if (time)
+        trailing = QFontMetricsF(numeral).horizontalAdvance(*row.time) + 8;
+    const QRectF titleBox(left, top, std::max(0.0, right - left - trailing), titleHeight);
     const QFont title = titleFont();
     p.setFont(title);
     p.setPen(Look::color(look.strongTitle ? s.textPrimary : s.textBody));

@@ -233,6 +233,7 @@ RegisterCard::RegisterCard(StyleRegister style, QWidget *parent)
 void RegisterCard::present(const StylePreviewCell &cell, bool selected)
 {
     m_selected = selected;
+    Accessibility::setSelected(this, selected);
     m_reservation->setText(cell.reservation());
     m_text->setText(cell.text());
     static_cast<TokenLabel *>(m_text)->setToken(cell.isRaw() ? style::surface().textQuiet
@@ -469,6 +470,8 @@ StyleRoom::StyleRoom(StyleModel &model, StylePreviewEngine &previews, QWidget *p
 
     // The roster.
     auto *roster = new Ground(Ground::Kind::Card, 12);
+    m_roster = roster;
+    Accessibility::markGroup(roster);
     auto *rosterColumn = new QVBoxLayout(roster);
     const QMargins room = roster->shadowRoom();
     rosterColumn->setContentsMargins(16 + room.left(), 16 + room.top(), 16 + room.right(),
@@ -597,6 +600,7 @@ void StyleRoom::surveyChanged()
 void StyleRoom::showRoster()
 {
     m_banner->setText(banner(m_tab));
+    m_roster->setAccessibleName(QStringLiteral("Apps in ") + title(m_tab));
     const QList<StyleApp> apps = isAppCategory(m_tab) ? m_model.apps(m_tab) : QList<StyleApp>();
     // Chips keep their place while the list is the same.
     QList<StyleApp> shown;

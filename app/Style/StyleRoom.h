@@ -100,6 +100,7 @@ public:
     // on the quick curve over 0.12 s (0.072 s under reduce motion).
     FadingPicture *tabChange() const { return m_tabChange; }
     static constexpr double tabSeconds = 0.12;
+    QWidget *roster() const { return m_roster; }
     QLabel *rosterLine() const { return m_rosterLine; }
 
 protected:
@@ -120,6 +121,7 @@ private:
     bool m_wasSurveying = true;
     QButtonGroup *m_tabs;
     QLabel *m_banner;
+    QWidget *m_roster;
     QWidget *m_chips;
     QLabel *m_rosterLine;
     QWidget *m_notices;

@@ -131,7 +131,10 @@ public:
         m_trigger->edit()->setFont(triggerFont());
         m_trigger->edit()->setPlaceholderText(QStringLiteral("my email"));
         m_trigger->edit()->setText(model.state().triggerDraft);
-        m_trigger->setFixedWidth(triggerWidth);
+        // The text is as wide as the row's trigger column; the well's insets come on top, so a
+        // trigger the row shows whole is whole in its field too.
+        m_trigger->edit()->setFixedWidth(triggerWidth);
+        m_trigger->setFixedWidth(triggerWidth + 2 * 8);
         line->addWidget(m_trigger, 0, Qt::AlignTop);
         auto *well = new Ground(Ground::Kind::Well, 8);
         auto *wellLayout = new QVBoxLayout(well);

@@ -13,9 +13,13 @@
 #include "app/Notebook/NoticeBar.h"
 #include "Notebook/NotebookModel.h"
 #include "app/Pill/HUDPanelController.h"
+#include "app/Words/DictionaryRoom.h"
+#include "app/Words/WordsList.h"
 #include "app/Pill/PillPanel.h"
 #include "Pill/PillState.h"
+#include "Words/WordsModel.h"
 
+#include <QtGui/QAccessible>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -125,4 +129,46 @@ TEST(AccessibilityX11, ChangesAreSpokenWithoutMovingTheFocus)
         EXPECT_TRUE(waitSpoken(listener, kept + u' ' + again))
             << spokenSoFar(listener).toStdString();
     }
+}
+
+// A row whose text changes in place (a word edited in the dictionary) tells the reader its new
+// name: a screen reader that read the list before does not go on saying the old words.
+TEST(AccessibilityX11, ARowsNameFollowsItsTextOnTheBus)
+{
+    if (!onTheAccessibilityBus())
+        return runOnTheAccessibilityBus("ARowsNameFollowsItsTextOnTheBus");
+    ASSERT_TRUE(bridgeIsOn()) << "the accessibility bridge is not on";
+    SeededWindow window(InterfaceLocale::English, true);
+    Look::setAnimationsEnabled(false);
+    auto *room = qobject_cast<DictionaryRoom *>(window.show(Room::dictionary));
+    ASSERT_NE(room, nullptr);
+    WordsModel &words = window.app.context->wordsModel();
+    std::optional<QUuid> ana;
+    for (const VocabularyEntry &entry : words.list().vocabulary) {
+        if (entry.phrase == u"Ana Ferreira"_s)
+            ana = entry.id;
+    }
+    ASSERT_TRUE(ana);
+    // The reader has read the list, the row with the word among it.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(room->list());
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface *row = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (int i = 0; i < list->childCount() && !row; ++i) {
+            QAccessibleInterface *child = list->child(i);
+            if (child && child->role() == QAccessible::ListItem
+                && child->text(QAccessible::Name).contains(u"Ana Ferreira"_s))
+                row = child;
+        }
+        return row != nullptr;
+    }));
+    const int at = list->indexOfChild(row);
+    BusListener listener({ u"object:property-change:accessible-name"_s });
+    ASSERT_TRUE(listener.isListening()) << listener.why().toStdString();
+
+    words.setWord(*ana, u"Ana Ferreira Lopes"_s);
+    EXPECT_TRUE(listener.waitFor([](const HeardEvent &e) {
+        return e.name.contains(u"Ana Ferreira Lopes"_s);
+    })) << spokenSoFar(listener).toStdString();
+    EXPECT_TRUE(list->child(at)->text(QAccessible::Name).contains(u"Ana Ferreira Lopes"_s));
 }

@@ -5,6 +5,7 @@
 
 #include "app/Kit/Style/Tokens.h"
 #include "app/Shell/MainMenu.h"
+#include "support/ListPointer.h"
 
 #include <QtGui/QContextMenuEvent>
 
@@ -500,4 +501,56 @@ TEST_F(NotebookRoomTest, TheRoomsTextsFollowTheInterfaceLanguage)
     processPendingEvents();
     EXPECT_EQ(room->firstOpen()->headline()->text(), u"Nothing written yet."_s);
     EXPECT_EQ(search->placeholderText(), u"Search notes"_s);
+}
+
+// A long title at rest runs to the row's end, stopping only the usual 8 points before the time
+// that stands in the trailing slot, not the width of the hover actions before it.
+TEST_F(NotebookRoomTest, ALongTitleAtRestRunsUpToTheTime)
+{
+    putNotes(2);
+    folder.put(u"long.md"_s,
+               (u"# "_s + u"Minutes of the Monday meeting "_s.repeated(8) + u"\nbody\n"_s).toUtf8(),
+               base - 60);
+    makeRoom();
+    const QPersistentModelIndex index = rowIndex(u"long.md"_s);
+    ASSERT_TRUE(index.isValid());
+    movePointerOff(list());
+    list().clearFocus();
+    processPendingEvents();
+    const QRect rect = list().visualRect(index);
+    const qreal ratio = list().viewport()->devicePixelRatio();
+    const QImage shown = list().viewport()->grab(rect).toImage();
+    const QColor ground = shown.pixelColor(QPoint(6, 3) * ratio);
+    // The columns of the title line that carry ink, right of the gutter.
+    const int top = int((style::rowTopPadding + 4) * ratio);
+    const int bottom = int((style::rowTopPadding + 16) * ratio);
+    const auto inked = [&](int x) {
+        for (int y = top; y < bottom; ++y) {
+            const QColor c = shown.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                    + std::abs(c.blue() - ground.blue())
+                > 60)
+                return true;
+        }
+        return false;
+    };
+    const int from = int(30 * ratio);
+    int first = -1, last = -1, widestGap = 0, gap = 0;
+    for (int x = from; x < shown.width(); ++x) {
+        if (inked(x)) {
+            if (first >= 0)
+                widestGap = std::max(widestGap, gap);
+            if (first < 0)
+                first = x;
+            last = x;
+            gap = 0;
+        } else if (first >= 0) {
+            ++gap;
+        }
+    }
+    ASSERT_GE(first, 0);
+    // The time ends at the row's inset; between the cut title and the time only the spacing and
+    // what the cut leaves of a letter.
+    EXPECT_GE(last, shown.width() - int(20 * ratio));
+    EXPECT_LE(widestGap, int(26 * ratio));
 }

@@ -17,6 +17,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -225,4 +226,43 @@ TEST_F(StyleRoomTest, ChoosingATabCrossFadesTheColumnForItsTime)
     frames.advance(0);
     EXPECT_FALSE(fade->isVisible());
     EXPECT_EQ(room->tab(), StyleCategory::code);
+}
+
+// A screen reader hears the roster as the apps of the tab on show, and hears which register card
+// is the chosen one: exactly one is selected, and choosing another through its action moves the
+// selection.
+TEST_F(StyleRoomTest, TheRosterIsNamedForItsTabAndTheChosenCardReadsSelected)
+{
+    insert(terminal, u"Terminal"_s, 10);
+    open(QUrl(u"http://127.0.0.1:1"_s));
+    room->activate();
+    settle();
+    for (const StyleCategory category : { StyleCategory::code, StyleCategory::everythingElse }) {
+        room->chooseTab(category);
+        QCoreApplication::processEvents();
+        QAccessibleInterface *roster = QAccessible::queryAccessibleInterface(room->roster());
+        ASSERT_NE(roster, nullptr);
+        EXPECT_EQ(roster->role(), QAccessible::Grouping);
+        EXPECT_EQ(roster->text(QAccessible::Name), u"Apps in "_s + title(category));
+    }
+
+    const auto selected = [&] {
+        QList<RegisterCard *> found;
+        for (RegisterCard *card : room->cards()) {
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(card)->state();
+            EXPECT_TRUE(state.selectable);
+            if (state.selected)
+                found.append(card);
+        }
+        return found;
+    };
+    ASSERT_EQ(selected().size(), 1);
+    RegisterCard *before = selected().first();
+    RegisterCard *other
+        = room->cards().first() == before ? room->cards().last() : room->cards().first();
+    QAccessibleInterface *card = QAccessible::queryAccessibleInterface(other);
+    ASSERT_TRUE(card->actionInterface());
+    card->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selected(), QList<RegisterCard *> { other });
 }

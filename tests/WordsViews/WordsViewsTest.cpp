@@ -395,3 +395,34 @@ TEST_F(WordsViewsTest, AnEditOfOneWordChangesItsRowAndTheListMatchesAWholeRefres
         EXPECT_EQ(moves, 0) << "no row but the edited one moves";
     }
 }
+
+// The trigger field shows whole a trigger its collapsed row shows whole (about twelve letters):
+// the text is not scrolled out of the field while the caret stands after it.
+TEST_F(WordsViewsTest, TheTriggerFieldShowsItsTextWhole)
+{
+    auto *room = new SnippetsRoom(words, route);
+    show(room);
+    for (const QString &trigger : { u"my email"_s, u"my address"_s, u"my signature"_s }) {
+        SCOPED_TRACE(trigger.toStdString());
+        const QUuid id = words.addSnippet(trigger, u"text"_s);
+        QCoreApplication::processEvents();
+        room->model().toggle(id);
+        QCoreApplication::processEvents();
+        QLineEdit *field = focusedField();
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->text(), trigger);
+        const auto caretAt = [&](int position) {
+            field->setCursorPosition(position);
+            field->grab();
+            return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        };
+        const int start = caretAt(0);
+        const int end = caretAt(int(trigger.size()));
+        const int advance = QFontMetrics(field->font()).horizontalAdvance(trigger);
+        EXPECT_GE(start, 0);
+        EXPECT_NEAR(end - start, advance, 1) << "scrolled";
+        EXPECT_LT(end, field->width());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+}

@@ -12,6 +12,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QStyleFactory>
@@ -105,6 +106,32 @@ void chevron(QPainter &p, const QRectF &box, bool up, const QColor &color)
 QColor quietInk(const QStyleOption *option)
 {
     return Look::color(enabled(option) ? tokens().textQuiet : tokens().textDisabled);
+}
+
+// The tick of a menu entry that is on: the mark alone in the entry's ink. The box of a check box
+// shrunk into a menu's narrow column reads as a radio's dot, a choice among others that is not.
+void drawMenuTick(QPainter &p, const QStyleOption *option)
+{
+    if (!option->state.testFlag(QStyle::State_On))
+        return;
+    const QPalette::ColorGroup group = enabled(option) ? QPalette::Active : QPalette::Disabled;
+    const QPalette::ColorRole role = option->state.testFlag(QStyle::State_Selected)
+        ? QPalette::HighlightedText
+        : QPalette::ButtonText;
+    const double side = std::min(option->rect.width(), option->rect.height());
+    const QRectF box(QRectF(option->rect).center() - QPointF(side / 2, side / 2),
+                     QSizeF(side, side));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(
+        QPen(option->palette.color(group, role), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath mark;
+    mark.moveTo(box.left() + 0.15 * side, box.top() + 0.55 * side);
+    mark.lineTo(box.left() + 0.4 * side, box.top() + 0.8 * side);
+    mark.lineTo(box.left() + 0.88 * side, box.top() + 0.22 * side);
+    p.drawPath(mark);
+    p.restore();
 }
 
 void drawCheck(QPainter &p, const QStyleOption *option)
@@ -276,6 +303,10 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
 {
     switch (element) {
     case PE_IndicatorCheckBox: {
+        if (qobject_cast<const QMenu *>(widget)) {
+            drawMenuTick(*painter, option);
+            return;
+        }
         QStyleOption inner(*option);
         inner.rect = option->rect.adjusted(ringRoom, ringRoom, -ringRoom, -ringRoom);
         if (isSwitch(widget))
