@@ -125,7 +125,12 @@ QRegion PillPanel::windowShape() const
     // The body's outline as drawn now, so no part of it is cut off and nothing undrawn shows. A
     // press or a drag keeps the pointer through its grab, so the window never widens to its whole
     // rectangle: without a compositor that shows as a black block.
-    return regionOf(PillPainter::outline(*m_model, view()->frame()));
+    const QRegion drawn = regionOf(PillPainter::outline(*m_model, view()->frame()));
+    if (!drawn.isEmpty())
+        return drawn;
+    // Nothing drawn yet (the first frame has not been laid out): the outline it settles at. A
+    // window shaped to nothing is never shown, so it would never paint the frame that shapes it.
+    return regionOf(PillPainter::outline(*m_model, PillFrame::settled(*m_model, Look::options())));
 }
 
 void PillPanel::refreshInputMask()

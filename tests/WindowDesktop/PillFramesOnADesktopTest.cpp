@@ -4,6 +4,7 @@
 // the server put there: the pill's body growing and a notice coming and going must never show
 // either, not even for one frame.
 
+#include "support/FramedProbe.h"
 #include "app/Kit/Appearance.h"
 #include "app/Pill/HUDPanelController.h"
 #include "app/Pill/NoticeSlab.h"
@@ -146,6 +147,7 @@ protected:
         ASSERT_TRUE(m_openbox.waitForStarted());
         ASSERT_TRUE(waitOutsideTheLoop([] { return windowManagerRuns(); }))
             << "openbox never took the screen";
+        ASSERT_TRUE(windowManagerFramesNewWindows()) << "openbox never framed a window";
         compositing = createCompositing();
         if (GetParam()) {
             if (QStandardPaths::findExecutable(u"xcompmgr"_s).isEmpty())

@@ -1,6 +1,7 @@
 // The main window as openbox treats it: the tests run on the private display CTest gives them, with
 // openbox started for them, and drive the window as a user would with xdotool.
 #include "../Window/WindowFixture.h"
+#include "support/FramedProbe.h"
 
 #include "Shell/WindowFrame.h"
 #include "WindowHints.h"
@@ -145,18 +146,7 @@ protected:
             GTEST_FAIL() << "openbox and xdotool are needed";
         m_openbox.start(u"openbox"_s, { u"--sm-disable"_s });
         ASSERT_TRUE(m_openbox.waitForStarted());
-        // Openbox manages windows once a new one comes back framed (the root's hints may be
-        // left over from the openbox of the test before).
-        QWidget probe;
-        probe.resize(100, 100);
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            probe.show();
-            if (framed(&probe))
-                break;
-            probe.hide();
-        }
-        ASSERT_NE(probe.frameGeometry(), probe.geometry()) << "openbox never framed a window";
+        ASSERT_TRUE(windowManagerFramesNewWindows()) << "openbox never framed a window";
         m_hints = makeWindowHints();
         realHints = m_hints.get();
     }
