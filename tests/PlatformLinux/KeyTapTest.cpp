@@ -263,11 +263,14 @@ protected:
 // of the key is judged by its own answer, whichever way either goes.
 TEST_P(KeyTapLateAnswers, AnAnswerTooLateForItsPressIsNeverTakenForTheNextPress)
 {
+    constexpr KeyCode letterB = 11;
     XTargetWindow target(session.display());
     X11KeyTap tap(session.display());
     QList<RawKeyEvent> presses;
     bool swallowSpace = true;
     tap.setHandler([&](const RawKeyEvent &e) {
+        if (e.keycode == letterB)
+            return true;
         if (e.keycode != space)
             return false;
         if (e.phase == RawKeyEvent::Phase::down)
@@ -275,18 +278,20 @@ TEST_P(KeyTapLateAnswers, AnAnswerTooLateForItsPressIsNeverTakenForTheNextPress)
         return swallowSpace;
     });
     ASSERT_EQ(tap.start(), ActionResult::ok);
-    tap.setSwallowableKeys({ space });
+    tap.setSwallowableKeys({ space, letterB });
     X11KeystrokePoster poster(session.display());
 
-    // The grab is in place once a space the rules swallow no longer reaches the window.
+    // The grabs are in place once a B the rules swallow no longer reaches the window. Space is
+    // left alone meanwhile: synthetic keys come faster than the server's millisecond clock, and
+    // a space pressed while the grabs came would leave an answer of the busy press's millisecond.
     for (int round = 0;; ++round) {
-        ASSERT_LT(round, 100) << "the tap never grabbed space";
+        ASSERT_LT(round, 100) << "the tap never grabbed B";
         const qsizetype from = target.typed().size();
-        poster.post(space);
+        poster.post(letterB);
         poster.post(letterA);
         const QStringList typed = typedUntil(target, from, u"a↑"_s, true);
         ASSERT_TRUE(typed.contains(u"a↑"_s));
-        if (!typed.contains(u"space↓"_s))
+        if (!typed.contains(u"b↓"_s))
             break;
     }
     Tests::processPendingEvents();
