@@ -14,8 +14,10 @@ namespace Quillora {
 // Every key down and up of the desktop session, reported raw. The handler answers at once, on the
 // main thread, whether the event is swallowed (kept from the focused application); swallowing only
 // works for keys announced with setSwallowableKeys(), only while canSuppress() holds, and never for
-// the listen-only keys (another application holds them). Changes of the source itself arrive as
-// signals.
+// the listen-only keys (another application holds them). A press the source could not wait for
+// any longer (the main thread was busy) has already reached the focused application: it arrives
+// marked `letThrough`, and the answer to it changes nothing. Changes of the source itself arrive
+// as signals.
 class KeyEventSource : public QObject {
     Q_OBJECT
 

@@ -215,6 +215,9 @@ bool KeyPath::handle(const RawKeyEvent &event)
     const RawKeyEvent::Phase phase = event.phase;
     const bool isRepeat = event.isRepeat;
     const double at = judgedTime(event.time);
+    // A press the source already let through counts for the gestures as a heard key does, and
+    // neither it, its repeats nor its release is taken for swallowed.
+    const bool suppressible = canSuppress(keycode) && !event.letThrough;
     if (phase == RawKeyEvent::Phase::down)
         recordSeen(keycode);
     if (m_recorderKey) {
@@ -233,10 +236,10 @@ bool KeyPath::handle(const RawKeyEvent &event)
     if (!isRepeat && phase == RawKeyEvent::Phase::down && m_isDictating && !m_arbiter.isSuspended()
         && !cancelBinding.isEmpty() && cancelBinding.allKeycodes().count(keycode)) {
         post([this] { Q_EMIT cancelRequested(); });
-        return settleSwallow(keycode, phase, isRepeat, canSuppress(keycode));
+        return settleSwallow(keycode, phase, isRepeat, suppressible);
     }
 
-    const bool consumes = canSuppress(keycode) && !isRepeat && m_arbiter.consumes(keycode);
+    const bool consumes = suppressible && !isRepeat && m_arbiter.consumes(keycode);
     const bool swallow = settleSwallow(keycode, phase, isRepeat, consumes);
     if (DiagnosticsLog::isEnabled() && isBound(keycode)) {
         DiagnosticsLog::diag(u"key · "_s + QString::number(keycode) + u' '

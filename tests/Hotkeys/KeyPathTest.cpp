@@ -385,6 +385,51 @@ TEST_F(KeyPathFixture, ASwallowedKeyStaysSwallowedUntilReleasedAndOthersPass)
     EXPECT_FALSE(path->handle(letterA, RawKeyEvent::Phase::up, false));
 }
 
+// The key source could not wait for the main thread and let a bound press through to the focused
+// application: the gesture still counts it, as a heard key, and neither its repeats nor its
+// release are taken for swallowed. The next press is swallowed again.
+TEST_F(KeyPathFixture, APressTheSourceLetThroughIsHeardAndNeverHeldAsSwallowed)
+{
+    auto path = makePath(
+        { { u"QUILLORA_EDIT_KEY"_s, u"left-control+a"_s }, { u"QUILLORA_PTT_KEY"_s, u"f13"_s } });
+    load(*path);
+    path->setCanSuppress(true);
+    const auto key = [&](KeyCode keycode, bool down, bool isRepeat, bool letThrough) {
+        const bool swallowed = path->handle(
+            RawKeyEvent { keycode, down ? RawKeyEvent::Phase::down : RawKeyEvent::Phase::up,
+                          path->uptime(), isRepeat, letThrough });
+        Tests::processPendingEvents();
+        return swallowed;
+    };
+
+    key(leftControl, true, false, false);
+    EXPECT_FALSE(key(letterA, true, false, true)) << "the application already has the press";
+    advanceTo(0.5);
+    EXPECT_FALSE(key(letterA, true, true, false));
+    EXPECT_FALSE(key(letterA, true, true, true));
+    EXPECT_FALSE(key(letterA, false, false, false));
+    key(leftControl, false, false, false);
+
+    advanceTo(1.0);
+    key(leftControl, true, false, false);
+    EXPECT_TRUE(key(letterA, true, false, false));
+    EXPECT_TRUE(key(letterA, true, true, false));
+    EXPECT_TRUE(key(letterA, false, false, false));
+    key(leftControl, false, false, false);
+
+    // The cancel key during a dictation, let through, still cancels.
+    advanceTo(1.5);
+    key(f13, true, false, false);
+    advanceTo(2.0);
+    ASSERT_TRUE(path->isDictating());
+    EXPECT_FALSE(key(escape, true, false, true));
+    EXPECT_FALSE(key(escape, false, false, false));
+    // The press let through still counted for the gesture.
+    EXPECT_EQ(log,
+              (QStringList { u"beginEdit@0.060"_s, u"endEdit@0.500"_s, u"beginEdit@1.000"_s,
+                             u"endEdit@1.000"_s, u"beginDictation@1.560"_s, u"cancel@2.000"_s }));
+}
+
 // Suppression is a fact of each key: the cancel key held by the window manager is only heard
 // (it still cancels, and the front window gets it), while the chord nobody else holds is still
 // kept from the front application.

@@ -222,3 +222,107 @@ TEST_F(KeyTapFixture, AKeyAnotherClientHoldsIsHeardOnlyWhileTheOtherBoundKeysSta
     ASSERT_TRUE(pumpUntil([&] { return reported.size() >= 2; }));
     EXPECT_EQ(reported.back(), KeyCodeSet {});
 }
+
+namespace {
+
+// What the rules answer for a press of space the tap gave up waiting for, and for the next one.
+struct LateAnswer {
+    const char *name;
+    bool late;
+    bool next;
+};
+
+void PrintTo(const LateAnswer &answer, std::ostream *out)
+{
+    *out << answer.name;
+}
+
+class KeyTapLateAnswers : public KeyTapFixture, public ::testing::WithParamInterface<LateAnswer> {
+protected:
+    // The keys the window gets from the `from`-th on, once it got `key` (the tap's owner may be
+    // kept busy meanwhile: the window is watched on this thread, without the event loop). The
+    // watchdog only ends a wait that would never end.
+    static QStringList typedUntil(XTargetWindow &target, qsizetype from, const QString &key,
+                                  bool runEventLoop)
+    {
+        QDeadlineTimer watchdog(30000);
+        while (!target.typed().mid(from).contains(key) && !watchdog.hasExpired()) {
+            if (runEventLoop)
+                Tests::processPendingEvents(1);
+            else
+                QThread::yieldCurrentThread();
+        }
+        return target.typed().mid(from);
+    }
+};
+
+} // namespace
+
+// The main thread is busy for longer than the tap waits: the press goes to the front window, and
+// the rules' answer, made once the main thread gets to the press, answers nothing. The next press
+// of the key is judged by its own answer, whichever way either goes.
+TEST_P(KeyTapLateAnswers, AnAnswerTooLateForItsPressIsNeverTakenForTheNextPress)
+{
+    constexpr KeyCode letterB = 11;
+    XTargetWindow target(session.display());
+    X11KeyTap tap(session.display());
+    QList<RawKeyEvent> presses;
+    bool swallowSpace = true;
+    tap.setHandler([&](const RawKeyEvent &e) {
+        if (e.keycode == letterB)
+            return true;
+        if (e.keycode != space)
+            return false;
+        if (e.phase == RawKeyEvent::Phase::down)
+            presses << e;
+        return swallowSpace;
+    });
+    ASSERT_EQ(tap.start(), ActionResult::ok);
+    tap.setSwallowableKeys({ space, letterB });
+    X11KeystrokePoster poster(session.display());
+
+    // The grabs are in place once a B the rules swallow no longer reaches the window. Space is
+    // left alone meanwhile: synthetic keys come faster than the server's millisecond clock, and
+    // a space pressed while the grabs came would leave an answer of the busy press's millisecond.
+    for (int round = 0;; ++round) {
+        ASSERT_LT(round, 100) << "the tap never grabbed B";
+        const qsizetype from = target.typed().size();
+        poster.post(letterB);
+        poster.post(letterA);
+        const QStringList typed = typedUntil(target, from, u"a↑"_s, true);
+        ASSERT_TRUE(typed.contains(u"a↑"_s));
+        if (!typed.contains(u"b↓"_s))
+            break;
+    }
+    Tests::processPendingEvents();
+
+    // Space is pressed while the main thread is busy: the tap lets it through.
+    presses.clear();
+    swallowSpace = GetParam().late;
+    qsizetype from = target.typed().size();
+    poster.post(space);
+    EXPECT_EQ(typedUntil(target, from, u"space↑"_s, false),
+              (QStringList { u"space↓"_s, u"space↑"_s }));
+    // The main thread gets to the press, told that it went through; its answer is too late.
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return presses.size() == 1; }));
+    EXPECT_TRUE(presses[0].letThrough);
+
+    swallowSpace = GetParam().next;
+    from = target.typed().size();
+    poster.post(space);
+    poster.post(letterA);
+    const QStringList afterwards = typedUntil(target, from, u"a↑"_s, true);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return presses.size() == 2; }));
+    EXPECT_FALSE(presses[1].letThrough);
+    const QStringList expected = GetParam().next
+        ? QStringList { u"a↓"_s, u"a↑"_s }
+        : QStringList { u"space↓"_s, u"space↑"_s, u"a↓"_s, u"a↑"_s };
+    EXPECT_EQ(afterwards, expected) << afterwards.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTap, KeyTapLateAnswers,
+                         ::testing::Values(LateAnswer { "lateSwallowThenLetThrough", true, false },
+                                           LateAnswer { "lateLetThroughThenSwallow", false, true }),
+                         [](const ::testing::TestParamInfo<LateAnswer> &info) {
+                             return std::string(info.param.name);
+                         });

@@ -42,6 +42,15 @@ int noteGrabError(Display *, XErrorEvent *error)
 // Modifier combinations are the low 8 bits of the core state (Shift, Lock, Control, Mod1-Mod5).
 constexpr unsigned modifierCombinations = 256;
 
+// The answers and let-through presses kept per key; more are never outstanding in practice.
+constexpr std::size_t keptPerKey = 64;
+
+// Whether server time `a` comes before `b`; the server's millisecond clock wraps after 49 days.
+bool earlier(std::uint32_t a, std::uint32_t b)
+{
+    return static_cast<std::int32_t>(a - b) < 0;
+}
+
 void recordCallback(XPointer closure, XRecordInterceptData *data)
 {
     auto *tap = reinterpret_cast<X11KeyTap *>(closure);
@@ -204,6 +213,8 @@ void X11KeyTap::stop()
     std::lock_guard guard(m_lock);
     m_activeGrabs.clear();
     m_pressDecisions.clear();
+    m_letThrough.clear();
+    m_deciding.reset();
 }
 
 void X11KeyTap::setSwallowableKeys(const KeyCodeSet &keycodes)
@@ -289,7 +300,10 @@ void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned modifiers, std::
                               isRepeat };
     // The handler lives with the source's owner; the grabbed press waits for its answer.
     QMetaObject::invokeMethod(
-        this, [this, xKeycode, event, modifiers] { decide(xKeycode, event, modifiers); },
+        this,
+        [this, xKeycode, event, modifiers, serverMs] {
+            decide(xKeycode, event, modifiers, serverMs);
+        },
         Qt::QueuedConnection);
 }
 
@@ -299,23 +313,38 @@ bool X11KeyTap::isGrabbedLocked(unsigned xKeycode, unsigned modifiers) const
     return grab != m_activeGrabs.end() && grab->second.test(modifiers % modifierCombinations);
 }
 
-void X11KeyTap::decide(unsigned xKeycode, RawKeyEvent event, unsigned modifiers)
+void X11KeyTap::decide(unsigned xKeycode, RawKeyEvent event, unsigned modifiers,
+                       std::uint32_t serverMs)
 {
-    const bool asked = deliver(event);
+    const bool down = event.phase == RawKeyEvent::Phase::down;
+    // The repeats of a swallowed press go to the grab that is still active; they freeze
+    // nothing and need no answer. Every other press of a grabbed key does.
+    const bool heldBySwallow = event.isRepeat && m_swallowedHolds.count(xKeycode);
     bool grabbed = false;
     {
         std::lock_guard guard(m_lock);
         grabbed = isGrabbedLocked(xKeycode, modifiers);
+        if (down && grabbed && !heldBySwallow) {
+            // A press the grab stopped waiting for already reached the focused window: the
+            // handler hears that it did, and nobody waits for its answer.
+            auto &replayed = m_letThrough[xKeycode];
+            while (!replayed.empty() && earlier(replayed.front(), serverMs))
+                replayed.pop_front();
+            event.letThrough = !replayed.empty() && replayed.front() == serverMs;
+            if (event.letThrough)
+                replayed.pop_front();
+            else
+                m_deciding = std::pair(xKeycode, serverMs);
+        }
     }
+    const bool asked = deliver(event);
     // A press with a combination another client holds goes to that client: it is only heard.
-    const bool swallow = asked && grabbed && m_canSuppress;
-    if (event.phase != RawKeyEvent::Phase::down) {
+    const bool swallow = asked && grabbed && m_canSuppress && !event.letThrough;
+    if (!down) {
         m_swallowedHolds.erase(xKeycode);
         return;
     }
-    // The repeats of a swallowed press go to the grab that is still active; they freeze
-    // nothing and need no answer. Every other press of a grabbed key does.
-    if (event.isRepeat && m_swallowedHolds.count(xKeycode))
+    if (heldBySwallow)
         return;
     if (!event.isRepeat) {
         if (swallow)
@@ -323,27 +352,46 @@ void X11KeyTap::decide(unsigned xKeycode, RawKeyEvent event, unsigned modifiers)
         else
             m_swallowedHolds.erase(xKeycode);
     }
-    if (!grabbed)
+    if (!grabbed || event.letThrough)
         return;
     std::lock_guard guard(m_lock);
+    m_deciding.reset();
     // Every press of a grabbed key reaches the grab too, in the same order: the answers queue up
-    // per key and the grab takes them in turn.
+    // per key and the grab takes the one that names its press.
     auto &queue = m_pressDecisions[xKeycode];
-    queue.push_back(swallow);
-    while (queue.size() > 64)
+    queue.push_back({ serverMs, swallow });
+    while (queue.size() > keptPerKey)
         queue.pop_front();
     m_decided.notify_all();
 }
 
-std::optional<bool> X11KeyTap::awaitDecision(unsigned xKeycode)
+std::optional<bool> X11KeyTap::awaitDecision(unsigned xKeycode, std::uint32_t serverMs)
 {
     std::unique_lock guard(m_lock);
     auto &queue = m_pressDecisions[xKeycode];
-    const bool found = m_decided.wait_for(guard, std::chrono::milliseconds(decisionTimeoutMs),
-                                          [&] { return !m_running || !queue.empty(); });
-    if (!found || queue.empty())
+    // Answers for earlier presses came too late for them: those presses were replayed.
+    const auto answered = [&] {
+        while (!queue.empty() && earlier(queue.front().serverMs, serverMs))
+            queue.pop_front();
+        return !m_running || !queue.empty();
+    };
+    const auto judgedNow = [&] { return m_deciding == std::pair(xKeycode, serverMs); };
+    if (!m_decided.wait_for(guard, std::chrono::milliseconds(decisionTimeoutMs), answered)) {
+        if (!judgedNow()) {
+            // Replayed unanswered: its answer, when it comes, must find it let through.
+            auto &replayed = m_letThrough[xKeycode];
+            replayed.push_back(serverMs);
+            while (replayed.size() > keptPerKey)
+                replayed.pop_front();
+            return std::nullopt;
+        }
+        m_decided.wait(guard, [&] { return answered() || !judgedNow(); });
+    }
+    // An answer for a later press means this one was judged without one (the handler did not
+    // take it for grabbed): it is replayed.
+    if (queue.empty() || queue.front().serverMs != serverMs)
         return std::nullopt;
-    const bool swallow = queue.front();
+    const bool swallow = queue.front().swallow;
     queue.pop_front();
     return swallow;
 }
@@ -450,8 +498,9 @@ void X11KeyTap::grabLoop()
             }
             // Other keys reach us only while a swallowed key holds the keyboard; nobody decides
             // about them.
-            const std::optional<bool> swallow
-                = grabbed ? awaitDecision(event.xkey.keycode) : std::optional<bool>(true);
+            const std::optional<bool> swallow = grabbed
+                ? awaitDecision(code, static_cast<std::uint32_t>(event.xkey.time))
+                : std::optional<bool>(true);
             if (event.type == KeyPress) {
                 // Replayed, the press reaches the focused window as if nobody had grabbed it.
                 XAllowEvents(m_grab, swallow.value_or(false) ? AsyncKeyboard : ReplayKeyboard,

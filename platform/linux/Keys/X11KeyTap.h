@@ -10,12 +10,15 @@
 #include <atomic>
 #include <bitset>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 namespace Quillora {
 
@@ -46,7 +49,8 @@ public:
     KeyCodeSet listenOnlyKeys() const override { return m_listenOnly; }
     KeyCodeSet heldKeys() const override;
 
-    // How long a grabbed press waits for the handler before it is replayed unswallowed.
+    // How long a grabbed press waits for the handler before it is replayed unswallowed (unless
+    // the handler is judging that very press by then: its answer is a moment away).
     static constexpr int decisionTimeoutMs = 500;
 
     // Called on the recording thread with the server's timestamp of the key; public for the C
@@ -63,8 +67,10 @@ private:
     void wakeGrabLoop();
     // The grabs the swallowable keys need on this display's key map.
     void translateSwallowableKeys();
-    void decide(unsigned xKeycode, RawKeyEvent event, unsigned modifiers);
-    std::optional<bool> awaitDecision(unsigned xKeycode);
+    void decide(unsigned xKeycode, RawKeyEvent event, unsigned modifiers, std::uint32_t serverMs);
+    // The answer for the grabbed press of the key at this server time; none when the press is to
+    // be replayed without one.
+    std::optional<bool> awaitDecision(unsigned xKeycode, std::uint32_t serverMs);
     // Whether a press of the key with these modifiers (the core state's low 8 bits) activates our
     // grab. Under m_lock.
     bool isGrabbedLocked(unsigned xKeycode, unsigned modifiers) const;
@@ -107,7 +113,19 @@ private:
     // Under m_lock: the recording thread's enable has been answered since the start.
     bool m_recordSettled = false;
     std::condition_variable m_recordSettledChanged;
-    std::map<unsigned, std::deque<bool>> m_pressDecisions;
+    // Under m_lock. A grabbed press is known by its key and its server time, the same on the
+    // recording and the grab connection: each answer names the press it answers, so an answer
+    // that came too late for its press is never taken for the next one.
+    struct Answer {
+        std::uint32_t serverMs = 0;
+        bool swallow = false;
+    };
+    std::map<unsigned, std::deque<Answer>> m_pressDecisions;
+    // Under m_lock: the grabbed presses the grab thread stopped waiting for and replayed, by key,
+    // until the handler hears of them.
+    std::map<unsigned, std::deque<std::uint32_t>> m_letThrough;
+    // Under m_lock: the press the handler is judging right now; the grab waits for its answer.
+    std::optional<std::pair<unsigned, std::uint32_t>> m_deciding;
     std::set<unsigned> m_wantedGrabs;
     // For each grabbed display key, the modifier combinations (the core state's low 8 bits) whose
     // presses reach our grab.
