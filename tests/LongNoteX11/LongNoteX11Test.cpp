@@ -146,7 +146,9 @@ Opened openLog(qsizetype size, bool checked, int others)
         return page && page->isVisible() && page->document()->characterCount() >= log.size() - 1
             && model.isIdle() && (!checked || !page->spellingMarks().isEmpty());
     };
-    EXPECT_TRUE(processEventsUntil(settled, std::chrono::seconds(120)))
+    // A guard against a page that never settles: the Debug build on two busy cores takes minutes
+    // to open and index the 5 MiB note.
+    EXPECT_TRUE(processEventsUntil(settled, std::chrono::seconds(500)))
         << "page " << (room->pageView() ? room->pageView()->document()->characterCount() : -1)
         << " of " << log.size() << ", idle " << model.isIdle() << ", row " << row.x() << ","
         << row.y();
