@@ -11,6 +11,7 @@
 #include "app/Kit/WindowShell.h"
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteListView.h"
+#include "app/Notebook/NotebookRoom.h"
 #include "app/Settings/SettingsPageView.h"
 #include "app/Settings/SettingsRoomView.h"
 #include "Shell/SettingsPage.h"
@@ -240,11 +241,15 @@ TEST(AccessibilityX11, ScreenReaderUserWalksThroughTheWindow)
 
     std::cout << "Finding a note:" << std::endl;
     {
-        ASSERT_NE(window.show(Room::notes), nullptr);
+        auto *notes = qobject_cast<NotebookRoom *>(window.show(Room::notes));
+        ASSERT_NE(notes, nullptr);
         focusRail(window, Room::notes);
         user.heard(u"on the rail"_s);
         ASSERT_TRUE(user.tabUntil([](QWidget *w) { return focusIs<QLineEdit>(w); }));
         user.type(u"plumber"_s);
+        // The search answers off the window's thread: the list holds what it found before the
+        // user goes down it, as a screen reader user hears the count first.
+        ASSERT_TRUE(processEventsUntil([&] { return notes->model().isIdle(); }));
         ASSERT_TRUE(user.tabUntil([](QWidget *w) { return focusIs<NoteListView>(w); }));
         // Down selects the note and the page shows it (Return would rename it).
         const QStringList row = user.press(Qt::Key_Down);
