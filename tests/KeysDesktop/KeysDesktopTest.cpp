@@ -212,6 +212,23 @@ protected:
         })) << recorder->wellText().toStdString();
     }
 
+    // Holds `key` while `other` has the focus: a dictation begins with the press and ends with the
+    // release, and a letter typed afterwards reaches `other`, not the settings window.
+    void holdDictatesIn(Tests::XTargetWindow &other, KeyCode key)
+    {
+        triggers.clear();
+        press(key, true);
+        EXPECT_TRUE(pumpUntil([&] { return !triggers.isEmpty(); }));
+        press(key, false);
+        ASSERT_TRUE(pumpUntil([&] { return triggers.size() >= 2; }));
+        EXPECT_EQ(triggers.first(), DictationTrigger::beginDictation);
+        EXPECT_EQ(triggers.last(), DictationTrigger::endDictation);
+        press(letterA, true);
+        press(letterA, false);
+        EXPECT_TRUE(pumpUntil([&] { return other.typed().contains(u"a↓"_s); }))
+            << other.typed().join(u' ').toStdString();
+    }
+
     void shoot(const QString &name) { settings->shoot(name); }
 
     QJsonObject savedFile() const
@@ -289,17 +306,7 @@ TEST_F(KeysOnTheDesktop, ANewPushToTalkKeyIsRecordedAndWorksAtOnceElsewhere)
     // the user types still reaches it.
     Tests::XTargetWindow other(display);
     pump(200);
-    triggers.clear();
-    press(rightControl, true);
-    pump(400);
-    press(rightControl, false);
-    ASSERT_TRUE(pumpUntil([&] { return triggers.size() >= 2; }));
-    EXPECT_EQ(triggers.first(), DictationTrigger::beginDictation);
-    EXPECT_EQ(triggers.last(), DictationTrigger::endDictation);
-    press(letterA, true);
-    press(letterA, false);
-    EXPECT_TRUE(pumpUntil([&] { return other.typed().contains(u"a↓"_s); }))
-        << other.typed().join(u' ').toStdString();
+    holdDictatesIn(other, rightControl);
     // The proof line says the key just fired.
     focusWindow();
     EXPECT_TRUE(ptt->proofLabel()->text().startsWith(u"Live. "_s));
@@ -339,17 +346,7 @@ TEST_F(KeysOnTheDesktop, ARecorderLeftForAnotherApplicationGivesTheKeysBack)
         EXPECT_FALSE(ptt->isCapturing());
         EXPECT_EQ(ptt->state().kind, row.left);
 
-        triggers.clear();
-        press(rightOption, true);
-        EXPECT_TRUE(pumpUntil([&] { return !triggers.isEmpty(); }));
-        press(rightOption, false);
-        ASSERT_TRUE(pumpUntil([&] { return triggers.size() >= 2; }));
-        EXPECT_EQ(triggers.first(), DictationTrigger::beginDictation);
-        EXPECT_EQ(triggers.last(), DictationTrigger::endDictation);
-        press(letterA, true);
-        press(letterA, false);
-        EXPECT_TRUE(pumpUntil([&] { return other.typed().contains(u"a↓"_s); }))
-            << other.typed().join(u' ').toStdString();
+        ASSERT_NO_FATAL_FAILURE(holdDictatesIn(other, rightOption));
         EXPECT_EQ(model->bindings(), BindingSet::defaults());
         EXPECT_EQ(writes.size(), saves) << "the bindings were saved";
     }

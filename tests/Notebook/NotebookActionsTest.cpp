@@ -10,13 +10,7 @@ namespace {
 
 class NotebookActionsTest : public NotebookFixture {
 protected:
-    void SetUp() override
-    {
-        putNotes(3);
-        makeModel();
-        model->load();
-        settle();
-    }
+    void SetUp() override { loadNotes(3); }
 };
 
 } // namespace

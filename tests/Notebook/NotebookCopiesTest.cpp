@@ -41,14 +41,8 @@ protected:
             settle();
             model.reset();
         }
-        NotebookEnvironment env;
-        env.root = folder.root;
-        env.fileSystem = fs;
-        env.clock = clock;
-        env.defaults = &defaults;
-        env.watchFolder = false;
-        env.indexPath = indexFile;
-        model = std::make_unique<NotebookModel>(env);
+        indexPath = indexFile;
+        makeModel();
         model->load();
         settle();
     }

@@ -16,10 +16,7 @@ class NotebookDiskQuestionTest : public NotebookFixture {
 protected:
     void SetUp() override
     {
-        putNotes(3);
-        makeModel();
-        model->load();
-        settle();
+        loadNotes(3);
         open = *model->selectedNote();
         ASSERT_EQ(open.relativePath, QStringLiteral("n0002.md"));
         path = folder.at(open.relativePath);

@@ -7,13 +7,7 @@ namespace {
 
 class NotebookDraftTest : public NotebookFixture {
 protected:
-    void SetUp() override
-    {
-        putNotes(3);
-        makeModel();
-        model->load();
-        settle();
-    }
+    void SetUp() override { loadNotes(3); }
 };
 
 } // namespace

@@ -47,10 +47,7 @@ TEST_F(NotebookListTest, EmptyFolderLoadsNothing)
 
 TEST_F(NotebookListTest, PagesOfTwoHundredUntilTheFolderIsExhausted)
 {
-    putNotes(450);
-    makeModel();
-    model->load();
-    settle();
+    loadNotes(450);
     EXPECT_EQ(model->notes().size(), 200);
     EXPECT_TRUE(model->hasMoreNotes());
     fs->holdListing();
@@ -87,10 +84,7 @@ TEST_F(NotebookListTest, PagingAcrossNotesOfOneTimeListsEachOnce)
 
 TEST_F(NotebookListTest, AReloadKeepsTheOpenNoteBeyondTheFirstPageAndItsDraft)
 {
-    putNotes(250);
-    makeModel();
-    model->load();
-    settle();
+    loadNotes(250);
     model->loadMoreNotes();
     settle();
     select(QStringLiteral("n0003.md")); // only on the second page
@@ -117,10 +111,7 @@ TEST_F(NotebookListTest, AReloadKeepsTheOpenNoteBeyondTheFirstPageAndItsDraft)
 
 TEST_F(NotebookListTest, ADirtyDraftIsSavedWhenAReloadLosesItsNote)
 {
-    putNotes(3);
-    makeModel();
-    model->load();
-    settle();
+    loadNotes(3);
     const NoteRecord open = *model->selectedNote();
     model->edit(QStringLiteral("# Note 2\nwords"));
     // Renamed by another program: the open note's record goes from the list.
@@ -134,10 +125,7 @@ TEST_F(NotebookListTest, ADirtyDraftIsSavedWhenAReloadLosesItsNote)
 
 TEST_F(NotebookListTest, ReloadingTheOpenNoteKeepsPinsSearchAndPaging)
 {
-    putNotes(210);
-    makeModel();
-    model->load();
-    settle();
+    loadNotes(210);
     const NoteRecord pinned = *byPath(QStringLiteral("n0100.md"));
     model->togglePin(pinned.id);
     EXPECT_EQ(defaults.value(NotebookModel::pinnedNotesKey),
@@ -218,10 +206,7 @@ TEST_F(NotebookListTest, SearchSteppingAndPageSize)
 TEST_F(NotebookListTest, SearchListsTheNotesWrittenLastFirstAndDropsAnOvertakenSearch)
 {
     recentSearchSpan = 2;
-    putNotes(6);
-    makeModel();
-    model->load();
-    settle();
+    loadNotes(6);
     QList<qsizetype> counts;
     QObject::connect(model.get(), &NotebookModel::groupsChanged, model.get(), [&] {
         qsizetype rows = 0;
@@ -271,10 +256,7 @@ TEST_F(NotebookListTest, SearchAndQuickOpenFindNotesOlderThanTheLoadedOnes)
 
 TEST_F(NotebookListTest, OutsideChangesFollowTheTable)
 {
-    putNotes(3);
-    makeModel();
-    model->load();
-    settle();
+    loadNotes(3);
     const NoteRecord open = *model->selectedNote();
 
     // Our own save, then the watcher's report of it: recognised once.
@@ -314,10 +296,7 @@ TEST_F(NotebookListTest, OutsideChangesFollowTheTable)
 
 TEST_F(NotebookListTest, ARoutedDictationIsOneWriteOrIsRescued)
 {
-    putNotes(1);
-    makeModel();
-    model->load();
-    settle();
+    loadNotes(1);
     const int before = fs->writes;
     model->writeDictation(QStringLiteral("  Buy milk. "), NoteTarget::openNote); // no page shown
     settle();

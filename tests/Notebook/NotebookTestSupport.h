@@ -97,6 +97,7 @@ protected:
     QStringList rescued;
     std::unique_ptr<NotebookModel> model;
     int recentSearchSpan = NoteSearch::defaultRecentSpan;
+    std::optional<QString> indexPath; // nothing: the index is kept in memory
 
     void makeModel()
     {
@@ -108,7 +109,16 @@ protected:
         env.watchFolder = false;
         env.rescueDictation = [this](const QString &text) { rescued.append(text); };
         env.recentSearchSpan = recentSearchSpan;
+        env.indexPath = indexPath;
         model = std::make_unique<NotebookModel>(env);
+    }
+    // `count` notes in the folder, and the model that has listed them.
+    void loadNotes(int count)
+    {
+        putNotes(count);
+        makeModel();
+        model->load();
+        settle();
     }
 
     void TearDown() override

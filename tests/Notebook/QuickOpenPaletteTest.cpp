@@ -25,10 +25,7 @@ class QuickOpenPaletteTest : public NotebookFixture {
 protected:
     void SetUp() override
     {
-        putNotes(15);
-        makeModel();
-        model->load();
-        settle();
+        loadNotes(15);
         host.resize(900, 700);
         host.show();
         palette = new QuickOpenPalette(model->quickOpen(), &host);

@@ -6,6 +6,7 @@
 
 #include "support/DesktopDriving.h"
 #include "support/ManualTime.h"
+#include "support/QuitAnyway.h"
 #include "support/WiredWindow.h"
 #include "fake/FakePlatform.h"
 #include "app/Kit/Buttons.h"
@@ -64,12 +65,7 @@ protected:
         // The application's clock is the test's: the autosave runs when the test moves it on.
         app = std::make_unique<WiredWindow>(
             fakes.platform(), [&](AppContext::Options &options) { options.clock = clock; });
-        ReadinessStore &readiness = app->context->readiness();
-        readiness.progress().hasCompletedOnboarding = true;
-        readiness.save();
-        readiness.setStep(OnboardingStep::allSet);
-        app->shell->present();
-        app->shell->presentRoom(Room::notes);
+        app->presentPastOnboarding(Room::notes);
         waitFor(
             [&] {
                 room = app->shell->window()->findChild<NotebookRoom *>();
@@ -148,32 +144,11 @@ protected:
     }
 
     // Ctrl+Q, answered "Quit Anyway" with the pointer; gives the question and its detail.
-    std::pair<QString, QString> quitAnyway()
+    static std::pair<QString, QString> quitAnyway()
     {
-        QString asked;
-        QString detail;
-        QTimer answer;
-        answer.setInterval(100);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            for (QAbstractButton *button : box->buttons()) {
-                if (button->text() != u"Quit Anyway"_s)
-                    continue;
-                answer.stop();
-                asked = box->text();
-                detail = box->informativeText();
-                const QPoint at = button->mapToGlobal(button->rect().center());
-                xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()),
-                          u"click"_s, u"1"_s });
-            }
-        });
-        answer.start();
-        QTimer::singleShot(200, [] { xdotool({ u"key"_s, u"ctrl+q"_s }); });
-        QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
-        EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
-        return { asked, detail };
+        const QuitQuestion question = Tests::quitAnyway();
+        EXPECT_EQ(question.exitCode, 0) << "the application did not quit";
+        return { question.text, question.detail };
     }
     QString rescueFolder() const { return app->folder.path() + u"/Unsaved notes"_s; }
 

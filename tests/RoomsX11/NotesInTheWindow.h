@@ -60,12 +60,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("HOME", QFile::encodeName(home.path()));
         app = std::make_unique<WiredWindow>(fakes.platform());
-        ReadinessStore &readiness = app->context->readiness();
-        readiness.progress().hasCompletedOnboarding = true;
-        readiness.save();
-        readiness.setStep(OnboardingStep::allSet);
-        app->shell->present();
-        app->shell->presentRoom(Room::notes);
+        app->presentPastOnboarding(Room::notes);
         waitFor(
             [&] {
                 room = app->shell->window()->findChild<NotebookRoom *>();

@@ -28,6 +28,7 @@
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
 #include "support/RecordingDesktopActions.h"
+#include "support/QuitAnyway.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -465,44 +466,17 @@ TEST_F(NotesInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords
         << room->statusLine()->shownText().toStdString();
 
     // Ctrl+Q asks; the test answers "Quit Anyway" as the user would, with the pointer.
-    QString asked;
-    QString detail;
-    QString title;
-    bool titleFits = false;
-    QTimer answer;
-    answer.setInterval(100);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() != u"Quit Anyway"_s)
-                continue;
-            answer.stop();
-            asked = box->text();
-            detail = box->informativeText();
-            title = box->windowTitle();
-            // The title bar shows the whole title: its bold words, the window's icon and its
-            // three buttons fit in the box's width.
-            QFont bold = box->font();
-            bold.setBold(true);
-            titleFits = QFontMetrics(bold).horizontalAdvance(title) + 112 <= box->width();
-            const QPoint at = button->mapToGlobal(button->rect().center());
-            xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
-                      u"1"_s });
-        }
-    });
-    answer.start();
-    QTimer::singleShot(200, [] { xdotool({ u"key"_s, u"ctrl+q"_s }); });
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
-    EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
+    const QuitQuestion question = quitAnyway();
+    EXPECT_EQ(question.exitCode, 0) << "the application did not quit";
+    const QString &asked = question.text;
+    const QString &detail = question.detail;
     EXPECT_TRUE(asked.contains(u"Words to keep"_s)) << asked.toStdString();
     // The question says which note and which folder, never the hidden file a save writes first.
     EXPECT_TRUE(detail.contains(u"“Words to keep”"_s)) << detail.toStdString();
     EXPECT_TRUE(detail.contains(u"“Quillora Notes”"_s)) << detail.toStdString();
     EXPECT_FALSE(detail.contains(u".tmp-"_s)) << detail.toStdString();
     EXPECT_FALSE(detail.contains(u"Documents/Quillora Notes"_s)) << detail.toStdString();
-    EXPECT_TRUE(titleFits) << title.toStdString();
+    EXPECT_TRUE(question.titleFits) << question.title.toStdString();
     EXPECT_FALSE(app->shell->window() && app->shell->window()->isVisible());
     const QString rescue = app->folder.path() + u"/Unsaved notes"_s;
     const QStringList copies = QDir(rescue).entryList(QDir::Files);

@@ -55,6 +55,17 @@ public:
         processPendingEvents();
     }
 
+    // Onboarding done, as on a returning user's profile; the window presented in `room`.
+    void presentPastOnboarding(Room room)
+    {
+        ReadinessStore &readiness = context->readiness();
+        readiness.progress().hasCompletedOnboarding = true;
+        readiness.save();
+        readiness.setStep(OnboardingStep::allSet);
+        shell->present();
+        shell->presentRoom(room);
+    }
+
     // Presents the window at `step` and answers the screen of that step, once it is on screen.
     template<typename Screen> Screen *presentAt(OnboardingStep step)
     {
