@@ -372,6 +372,55 @@ TEST_F(NotebookRoomTest, OnePageServesEveryNoteAndShowsOnlyTheLastOneChosen)
     EXPECT_EQ(page->document()->firstBlock().text(), u"Beta"_s);
 }
 
+// The page's words reach the model by one road: a typed key arrives once, as the page's push with
+// its revision, and the draft it makes never comes back to be shown on the page again. Choosing
+// another note pushes what the delay still held, once, before the page leaves the note; the next
+// note's draft is the model's own, and the page shows it.
+TEST_F(NotebookRoomTest, ATypedKeyReachesTheModelOnceAndNeverComesBackToThePage)
+{
+    folder.put(u"one.md"_s, "# One\nwords\n", base + 60);
+    folder.put(u"two.md"_s, "# Two\nmore\n", base);
+    makeRoom();
+    NoteBodyTextView *page = openAtEnd(u"one.md"_s, true);
+    ASSERT_NE(page, nullptr);
+    PageEditor *editor = room->pageEditor();
+    ASSERT_NE(editor, nullptr);
+    QList<quint64> pushes;
+    QObject::connect(editor, &PageEditor::pushed,
+                     [&](const QString &, quint64 revision) { pushes.append(revision); });
+    QList<std::optional<quint64>> drafts;
+    QObject::connect(model.get(), &NotebookModel::draftChanged,
+                     [&] { drafts.append(model->draftRevision()); });
+    int shown = 0;
+    QObject::connect(page, &NoteBodyTextView::pageShown, [&] { ++shown; });
+
+    QTest::keyClick(page, Qt::Key_S);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pushes.isEmpty(); }, 10000));
+    processPendingEvents();
+    ASSERT_EQ(pushes.size(), 1);
+    EXPECT_EQ(drafts, QList<std::optional<quint64>> { pushes.first() });
+    EXPECT_TRUE(model->draft().contains(u"wordss"_s)) << model->draft().toStdString();
+    // The page was not drawn anew: its caret and its undo are the typing's.
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(page->textCursor().atEnd());
+    EXPECT_TRUE(editor->canUndo());
+
+    QTest::keyClick(page, Qt::Key_T);
+    const QRect row = list().visualRect(rowIndex(u"two.md"_s));
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row.center());
+    settle();
+    processPendingEvents();
+    ASSERT_TRUE(model->selectedNote());
+    ASSERT_EQ(model->selectedNote()->relativePath, u"two.md"_s);
+    ASSERT_EQ(pushes.size(), 2);
+    ASSERT_EQ(drafts.size(), 3);
+    EXPECT_EQ(drafts.at(1), pushes.at(1));
+    EXPECT_EQ(drafts.at(2), std::nullopt);
+    EXPECT_TRUE(file(u"one.md"_s).contains(u"wordsst"_s)) << file(u"one.md"_s).toStdString();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(page->document()->firstBlock().text(), u"Two"_s);
+}
+
 TEST_F(NotebookRoomTest, ThePillsNotebookEndOpensTheLastNoteWithTheCaretAtItsEnd)
 {
     folder.put(u"old.md"_s, "# Old\nolder\n", base);
