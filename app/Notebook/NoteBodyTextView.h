@@ -97,7 +97,7 @@ public:
     // The page's text as offsets count it: block texts joined by LF.
     QString string() const;
 
-    // A programmatic change goes through the delegate like typing does.
+    // A programmatic change goes through the editing interface like typing does.
     bool replaceText(int from, int to, const QString &text, EditOrigin origin);
 
     // What copy, cut and a drag of the selection carry: the selection as Markdown (as

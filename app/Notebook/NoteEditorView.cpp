@@ -112,7 +112,7 @@ NoteEditorView::~NoteEditorView()
     m_model.setPage(nullptr);
 }
 
-PageEditor *NoteEditorView::pageEditor() const
+PageEditor *NoteEditorView::editor() const
 {
     return m_view.isNull() ? nullptr : &m_page->editor();
 }
