@@ -45,12 +45,8 @@ public:
     void load(const QString &markdown);
     // Pushes a change not pushed yet now, instead of after the delay.
     void flush();
-    // The revision of the page's last push (none before the first): a draft that carries it is
-    // the page's own text.
-    std::optional<quint64> revision() const
-    {
-        return m_revision ? std::optional<quint64>(m_revision) : std::nullopt;
-    }
+    // Whether a draft that carries `revision` is the page's own text: the revision of its last
+    // push (a page that never pushed owns none).
     bool isOwn(std::optional<quint64> revision) const
     {
         return revision && *revision == m_revision && m_revision != 0;
