@@ -185,8 +185,13 @@ void NoteEditorView::rebuildPage()
     const std::optional<QUuid> id
         = selected ? std::optional<QUuid>(selected->id) : std::optional<QUuid>();
     if (id == m_pageNote && (m_view.isNull() == !id)) {
-        if (m_view)
+        if (m_view) {
             m_view->show();
+            // Back on the note before the page had left it: the model let go of the page when
+            // the selection moved away, and takes it back now (its saves flush it, a dictation
+            // goes into it).
+            m_model.setPage(m_capture.get());
+        }
         layoutPage();
         return;
     }

@@ -421,6 +421,36 @@ TEST_F(NotebookRoomTest, ATypedKeyReachesTheModelOnceAndNeverComesBackToThePage)
     EXPECT_EQ(page->document()->firstBlock().text(), u"Two"_s);
 }
 
+// Another note chosen and this one again, faster than the page follows: the page never left the
+// note, and it is the model's page again, so a save takes the words it holds and a dictation is
+// spoken into it.
+TEST_F(NotebookRoomTest, APageChosenAgainBeforeItLeftIsStillTheModelsPage)
+{
+    folder.put(u"one.md"_s, "# One\nwords\n", base + 60);
+    folder.put(u"two.md"_s, "# Two\nmore\n", base);
+    makeRoom();
+    NoteBodyTextView *page = openAtEnd(u"one.md"_s, true);
+    ASSERT_NE(page, nullptr);
+    const auto one = byPath(u"one.md"_s);
+    const auto two = byPath(u"two.md"_s);
+    ASSERT_TRUE(one && two);
+    model->setSelection(two->id);
+    model->setSelection(one->id);
+    settle();
+    processPendingEvents();
+    ASSERT_EQ(room->textView(), page);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->textCursor().atEnd());
+    QTest::keyClick(page, Qt::Key_S);
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    EXPECT_TRUE(file(u"one.md"_s).contains(u"wordss"_s)) << file(u"one.md"_s).toStdString();
+    model->writeDictation(u"spoken"_s, NoteTarget::openNote);
+    settle();
+    EXPECT_TRUE(page->toPlainText().contains(u"spoken"_s)) << page->toPlainText().toStdString();
+    EXPECT_EQ(model->notes().size(), 2);
+}
+
 TEST_F(NotebookRoomTest, ThePillsNotebookEndOpensTheLastNoteWithTheCaretAtItsEnd)
 {
     folder.put(u"old.md"_s, "# Old\nolder\n", base);
