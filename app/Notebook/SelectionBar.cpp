@@ -1,6 +1,7 @@
 #include "app/Notebook/SelectionBar.h"
 
 #include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/PageEditing.h"
 
 #include "Interface/Strings.h"
 #include "app/Kit/Accessibility.h"
