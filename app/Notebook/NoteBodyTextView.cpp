@@ -42,7 +42,7 @@ private:
 
 } // namespace
 
-NoteTextViewDelegate::~NoteTextViewDelegate() = default;
+PageEditing::~PageEditing() = default;
 
 namespace {
 
@@ -107,8 +107,8 @@ void NoteBodyTextView::watch(QTextDocument *page)
         if (m_applying > 0 || (removed == 0 && added == 0))
             return;
         ++m_strayChanges;
-        if (m_delegate)
-            m_delegate->reconcileLater();
+        if (m_editing)
+            m_editing->reconcileLater();
     });
 }
 
@@ -182,7 +182,7 @@ void NoteBodyTextView::mousePressEvent(QMouseEvent *event)
 
 bool NoteBodyTextView::handleFormatKey(QKeyEvent *event)
 {
-    if (!m_delegate || !(event->modifiers() & Qt::ControlModifier))
+    if (!m_editing || !(event->modifiers() & Qt::ControlModifier))
         return false;
     const bool alt = event->modifiers() & Qt::AltModifier;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
@@ -207,7 +207,7 @@ bool NoteBodyTextView::handleFormatKey(QKeyEvent *event)
     };
     for (const Key &k : keys) {
         if (k.key == event->key() && k.alt == alt)
-            return m_delegate->performMenuCommand(k.command), true;
+            return m_editing->performMenuCommand(k.command), true;
     }
     return false;
 }
@@ -322,8 +322,8 @@ void NoteBodyTextView::setLook(const PageText::Look &look)
     m_look = look;
     applyPalette();
     applyMetrics();
-    if (m_delegate) {
-        m_delegate->rerender();
+    if (m_editing) {
+        m_editing->rerender();
     } else {
         const int position = textCursor().position();
         showDocument(m_document);
@@ -353,7 +353,7 @@ QString NoteBodyTextView::string() const
 
 bool NoteBodyTextView::replaceText(int from, int to, const QString &text, EditOrigin origin)
 {
-    return m_delegate && m_delegate->replace(*this, from, to, text, origin);
+    return m_editing && m_editing->replace(*this, from, to, text, origin);
 }
 
 void NoteBodyTextView::setPlaceholder(const QString &text)
@@ -364,112 +364,12 @@ void NoteBodyTextView::setPlaceholder(const QString &text)
     viewport()->update();
 }
 
-void NoteBodyTextView::setPendingCaptureRange(std::optional<CharacterRange> range)
-{
-    if (range == m_pendingCapture)
-        return;
-    m_pendingCapture = range;
-    std::optional<std::pair<int, int>> utf16;
-    if (range && !range->isEmpty()) {
-        const QString text = string();
-        if (range->upperBound <= Text::graphemeCount(text))
-            utf16 = std::pair { int(Text::utf16Offset(text, qsizetype(range->lowerBound))),
-                                int(Text::utf16Offset(text, qsizetype(range->upperBound))) };
-    }
-    dim(utf16);
-}
-
-void NoteBodyTextView::setPendingCapture(CharacterRange range, std::pair<int, int> utf16)
-{
-    m_pendingCapture = range;
-    dim(utf16);
-}
-
-void NoteBodyTextView::setFindMarks(QList<std::pair<int, int>> ranges, int current)
-{
-    if (ranges == m_findMarks && current == m_currentFindMark && marksHeld())
-        return;
-    m_findMarks = std::move(ranges);
-    m_currentFindMark = current;
-    dim(m_dimmed);
-}
-
-void NoteBodyTextView::setSpellingMarks(QList<std::pair<int, int>> ranges)
-{
-    if (ranges == m_spellingMarks && marksHeld())
-        return;
-    m_spellingMarks = std::move(ranges);
-    dim(m_dimmed);
-}
-
-bool NoteBodyTextView::marksHeld() const
-{
-    // An edit that rewrites a block (the first line of a new note restyled as it is typed)
-    // collapses the selections' cursors inside it, though the words' offsets are the same.
-    const QList<ExtraSelection> shown = extraSelections();
-    if (shown.size() != m_marked.size())
-        return false;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QTextCursor &cursor = shown.at(i).cursor;
-        if (std::pair { cursor.selectionStart(), cursor.selectionEnd() } != m_marked.at(i))
-            return false;
-    }
-    return true;
-}
-
-void NoteBodyTextView::dim(std::optional<std::pair<int, int>> utf16)
-{
-    // Extra selections mark the find bar's matches, underline misspelled words and dim the raw
-    // tail; the document and its formats stay as they are.
-    m_dimmed = utf16;
-    QList<ExtraSelection> selections;
-    const int length = document()->characterCount() - 1;
-    QColor found = palette().color(QPalette::Highlight);
-    for (int i = 0; i < m_findMarks.size(); ++i) {
-        const auto &[from, to] = m_findMarks.at(i);
-        if (from < 0 || to > length || from >= to)
-            continue;
-        found.setAlpha(i == m_currentFindMark ? 150 : 60);
-        ExtraSelection match;
-        match.cursor = QTextCursor(document());
-        match.cursor.setPosition(from);
-        match.cursor.setPosition(to, QTextCursor::KeepAnchor);
-        match.format.setBackground(found);
-        selections.append(match);
-    }
-    QTextCharFormat misspelled;
-    misspelled.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-    misspelled.setUnderlineColor(QColor(0xE5, 0x39, 0x35));
-    for (const auto &[from, to] : std::as_const(m_spellingMarks)) {
-        if (from < 0 || to > length || from >= to)
-            continue;
-        ExtraSelection word;
-        word.cursor = QTextCursor(document());
-        word.cursor.setPosition(from);
-        word.cursor.setPosition(to, QTextCursor::KeepAnchor);
-        word.format = misspelled;
-        selections.append(word);
-    }
-    if (utf16 && utf16->second > utf16->first) {
-        ExtraSelection tail;
-        tail.cursor = QTextCursor(document());
-        tail.cursor.setPosition(utf16->first);
-        tail.cursor.setPosition(utf16->second, QTextCursor::KeepAnchor);
-        tail.format.setForeground(PageText::ink(m_look.mode, DocumentPalette::aside));
-        selections.append(tail);
-    }
-    m_marked.clear();
-    for (const ExtraSelection &selection : std::as_const(selections))
-        m_marked.append({ selection.cursor.selectionStart(), selection.cursor.selectionEnd() });
-    setExtraSelections(selections);
-}
-
 bool NoteBodyTextView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         // The Format keys act on the page while it has the focus.
-        if (m_delegate && (key->modifiers() & Qt::ControlModifier)
+        if (m_editing && (key->modifiers() & Qt::ControlModifier)
             && !(key->modifiers() & Qt::ShiftModifier)
             && (key->key() == Qt::Key_B || key->key() == Qt::Key_I || key->key() == Qt::Key_K
                 || ((key->modifiers() & Qt::AltModifier)
@@ -512,7 +412,7 @@ void NoteBodyTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    NoteTextViewDelegate *editor = m_delegate;
+    PageEditing *editor = m_editing;
     if (!editor) {
         if (!isTypedText(event) && !isStockEdit(event))
             QTextEdit::keyPressEvent(event);
@@ -599,8 +499,8 @@ QMimeData *NoteBodyTextView::createMimeDataFromSelection() const
     if (!cursor.hasSelection())
         return QTextEdit::createMimeDataFromSelection();
     auto *data = new QMimeData;
-    if (m_delegate) {
-        if (const auto excerpt = m_delegate->selectedExcerpt()) {
+    if (m_editing) {
+        if (const auto excerpt = m_editing->selectedExcerpt()) {
             const QString markdown = MarkdownWriter::write(*excerpt);
             data->setData(QStringLiteral("text/markdown"), markdown.toUtf8());
             data->setText(markdown);
@@ -617,14 +517,14 @@ QMimeData *NoteBodyTextView::createMimeDataFromSelection() const
 
 bool NoteBodyTextView::insertMime(const QMimeData *source)
 {
-    if (m_captureStreaming || !source || !m_delegate || !source->hasText())
+    if (m_captureStreaming || !source || !m_editing || !source->hasText())
         return false; // images and files carry no text to insert
     const QString text = source->text();
     const bool rich = source->hasHtml() || source->hasFormat(QStringLiteral("text/rtf"))
         || source->hasFormat(QStringLiteral("text/markdown"));
     if (rich)
-        return m_delegate->insertMarkdown(text);
-    return m_delegate->insertPlain(text, EditOrigin::paste);
+        return m_editing->insertMarkdown(text);
+    return m_editing->insertPlain(text, EditOrigin::paste);
 }
 
 std::optional<NoteBodyTextView::Drag> NoteBodyTextView::draggedSelection() const
@@ -647,7 +547,7 @@ void NoteBodyTextView::mouseMoveEvent(QMouseEvent *event)
 
 void NoteBodyTextView::dropEvent(QDropEvent *event)
 {
-    if (m_captureStreaming || !m_delegate) {
+    if (m_captureStreaming || !m_editing) {
         event->ignore();
         return;
     }
@@ -662,11 +562,11 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
         // included. The selection is still the dragged one, so its excerpt is taken here,
         // before the move; straight from the document, not read back from Markdown, it also
         // keeps its spaces at either end.
-        const std::optional<NoteDocument> excerpt = m_delegate->selectedExcerpt();
+        const std::optional<NoteDocument> excerpt = m_editing->selectedExcerpt();
         const QString text = m_drag->text;
         const auto insert = [this, excerpt, text] {
-            return excerpt ? m_delegate->insertDocument(*excerpt, EditOrigin::drop)
-                           : m_delegate->insertPlain(text, EditOrigin::drop);
+            return excerpt ? m_editing->insertDocument(*excerpt, EditOrigin::drop)
+                           : m_editing->insertPlain(text, EditOrigin::drop);
         };
         if (copy) {
             QTextCursor cursor(document());
@@ -674,7 +574,7 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
             setTextCursor(cursor);
             insert();
         } else {
-            m_delegate->moveText(m_drag->from, m_drag->to, at, insert);
+            m_editing->moveText(m_drag->from, m_drag->to, at, insert);
         }
     } else {
         QTextCursor cursor(document());
@@ -690,8 +590,8 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
 
 void NoteBodyTextView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_delegate)
-        m_delegate->breakTyping();
+    if (m_editing)
+        m_editing->breakTyping();
     QTextEdit::mouseReleaseEvent(event);
     if (m_pointerSelecting) {
         m_pointerSelecting = false;
@@ -709,7 +609,7 @@ void NoteBodyTextView::contextMenuEvent(QContextMenuEvent *event)
             : textCursor().position();
         m_menuAddition(menu, position);
     }
-    NoteTextViewDelegate *editor = m_delegate;
+    PageEditing *editor = m_editing;
     const bool selected = textCursor().hasSelection();
     const bool editable = editor && !m_captureStreaming;
     menu.addAction(tr("Undo"), this, [editor] { editor->undo(); })
@@ -772,63 +672,6 @@ void NoteBodyTextView::paintEvent(QPaintEvent *event)
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_placeholder);
     }
     paintMarkers(painter, event->rect());
-}
-
-void NoteBodyTextView::paintMarkers(QPainter &painter, const QRect &clip)
-{
-    if (m_document.blocks.isEmpty())
-        return;
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const int dx = horizontalScrollBar()->value();
-    const int dy = verticalScrollBar()->value();
-    const double left = document()->rootFrame()->frameFormat().leftMargin();
-    // The first block reaching into the clip: the page's own layout finds it in its table; the
-    // stock layout's boxes are searched in halves (laid out top to bottom), since a hit test
-    // would walk the page up to that point at every paint.
-    const double top = clip.top() + dy;
-    auto *page = qobject_cast<PageLayout *>(layout);
-    int lo = 0;
-    int hi = document()->blockCount() - 1;
-    if (page)
-        lo = hi = int(page->blockAt(top));
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const QRectF box = layout->blockBoundingRect(document()->findBlockByNumber(mid));
-        // A block not laid out yet stands after every laid-out one.
-        if (!box.isEmpty() && box.bottom() <= top)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    QTextBlock block = document()->findBlockByNumber(lo);
-    const QTextCharFormat body = PageText::bodyAttributes(m_look);
-    QFont font = body.font();
-    painter.setFont(font);
-    painter.setPen(PageText::ink(m_look.mode, DocumentPalette::aside));
-    for (; block.isValid(); block = block.next()) {
-        // Below the clip by the page's table, before asking for a box that would lay it out.
-        if (page && page->blockTop(block.blockNumber()) - dy > clip.bottom())
-            break;
-        const QRectF rect = layout->blockBoundingRect(block).translated(-dx, -dy);
-        // Below the clip, or not laid out yet like every block after it.
-        if (rect.top() > clip.bottom() || rect.isEmpty())
-            break;
-        const qsizetype index = block.blockNumber();
-        if (index >= m_document.blocks.size())
-            break;
-        const Block &note = m_document.blocks.at(index);
-        const auto marker = DocumentRenderer::marker(note);
-        if (!marker || !block.layout() || block.layout()->lineCount() == 0)
-            continue;
-        const QTextLine line = block.layout()->lineAt(0);
-        const ParagraphSpec spec = DocumentRenderer::paragraphSpec(index, m_document, m_look.step);
-        const double width = std::max(spec.textIndent - 6, 0.0);
-        // The first line where the layout put it: the block's space before it is already
-        // counted in the layout's position.
-        const QRectF box(left - dx, block.layout()->position().y() - dy + line.y(), width,
-                         line.height());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, *marker);
-    }
 }
 
 } // namespace Quillora

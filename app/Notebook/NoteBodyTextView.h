@@ -2,13 +2,14 @@
 
 // The page's text view: shows the rendering of a NoteDocument and is the one funnel for changes
 // to it. Keys that change text, IME commits (preedit passes through), paste, middle-click paste,
-// drops and the undo keys are turned into document edits for the delegate (the page editor's
-// coordinator); QTextDocument's own undo is off. Draws the list and checkbox markers in the
-// gutter, the empty page's placeholder and a 2-pixel caret.
+// drops and the undo keys are turned into document edits through the page's editing interface
+// (PageEditing, which the page editor implements); QTextDocument's own undo is off. Draws the list
+// and checkbox markers in the gutter, the empty page's placeholder and a 2-pixel caret.
 //
 // Offsets: the document side counts characters (grapheme clusters), QTextDocument counts UTF-16
 // units; everything that crosses converts on the text of the one paragraph concerned.
 
+#include "app/Notebook/PageEditing.h"
 #include "app/Notebook/PageText.h"
 
 #include "Editor/DocumentTextMap.h"
@@ -24,67 +25,6 @@ class QMenu;
 #include <optional>
 
 namespace Quillora {
-
-class NoteBodyTextView;
-
-// Where a change comes from: a live dictation admits only its own.
-enum class EditOrigin { typing, paste, drop, command, capture, undo };
-
-// What the view needs from the editor that drives it: every change of the page's text, the undo
-// of its own, and the Format entries. The view knows its editor only through this.
-class NoteTextViewDelegate {
-public:
-    virtual ~NoteTextViewDelegate();
-    // Replaces the UTF-16 range [from, to) by `text` (LF starts a paragraph) as a user edit;
-    // false when refused (nothing changed then).
-    virtual bool replace(NoteBodyTextView &view, int from, int to, const QString &text,
-                         EditOrigin origin)
-        = 0;
-    // Puts `document` on the page with the caret at `caret` and no selection, as one edit.
-    virtual bool splice(NoteBodyTextView &view, const NoteDocument &document,
-                        const DocumentPosition &caret)
-        = 0;
-
-    // The editing keys at the selection; each returns false when refused.
-    virtual bool returnKey() = 0;
-    virtual bool backspace(bool word) = 0;
-    virtual bool deleteForward(bool word) = 0;
-    // Starts a new undo step with the next edit (the caret moved by other means than typing).
-    virtual void breakTyping() = 0;
-
-    virtual bool canUndo() const = 0;
-    virtual bool canRedo() const = 0;
-    virtual bool undo() = 0;
-    virtual bool redo() = 0;
-    // Edits between these two are one undo step (a dictation written in with its markup).
-    virtual void beginGroup() = 0;
-    virtual void endGroup() = 0;
-
-    // Paste and drop: plain text with its line ends made LF, a Markdown document merged in as
-    // blocks, or a document already read (the page's own text).
-    virtual bool insertPlain(const QString &text, EditOrigin origin) = 0;
-    virtual bool insertMarkdown(const QString &text) = 0;
-    virtual bool insertDocument(const NoteDocument &pasted, EditOrigin origin) = 0;
-    // The selection as the clipboard and a drag carry it; none when its characters are copied as
-    // they stand.
-    virtual std::optional<NoteDocument> selectedExcerpt() const = 0;
-    // Moves the page's [from, to) to `at` as one undo step, `insert` putting the text in.
-    virtual bool moveText(int from, int to, int at, const std::function<bool()> &insert) = 0;
-
-    // A Format menu command; false when it does not apply. With a bare caret the inline toggles
-    // carry the style into what is typed next.
-    virtual bool performMenuCommand(MenuCommand command) = 0;
-    struct MenuState {
-        bool enabled = false;
-        bool checked = false;
-    };
-    virtual MenuState validate(MenuCommand command) const = 0;
-
-    // Draws the page again at the view's new look, keeping the selection.
-    virtual void rerender() = 0;
-    // Reads the page back once a change that bypassed the funnel is complete.
-    virtual void reconcileLater() = 0;
-};
 
 class NoteBodyTextView final : public QTextEdit, public ActionAnswering {
     Q_OBJECT
@@ -149,14 +89,15 @@ public:
     using MenuAddition = std::function<void(QMenu &menu, int position)>;
     void setMenuAddition(MenuAddition addition) { m_menuAddition = std::move(addition); }
 
-    // The editor that drives this view; without one the page takes no edits.
-    NoteTextViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(NoteTextViewDelegate *delegate) { m_delegate = delegate; }
+    // The editing interface of the editor that drives this view; without one the page takes no
+    // edits.
+    PageEditing *editing() const { return m_editing; }
+    void setEditing(PageEditing *editing) { m_editing = editing; }
 
     // The page's text as offsets count it: block texts joined by LF.
     QString string() const;
 
-    // A programmatic change goes through the delegate like typing does.
+    // A programmatic change goes through the editing interface like typing does.
     bool replaceText(int from, int to, const QString &text, EditOrigin origin);
 
     // What copy, cut and a drag of the selection carry: the selection as Markdown (as
@@ -250,7 +191,7 @@ private:
     NoteDocument m_document = NoteDocument::empty();
     std::optional<DocumentTextMap> m_cachedTextMap;
     PageText::Look m_look;
-    NoteTextViewDelegate *m_delegate = nullptr;
+    PageEditing *m_editing = nullptr;
     QString m_placeholder;
     bool m_captureStreaming = false;
     std::optional<CharacterRange> m_pendingCapture;

@@ -22,12 +22,24 @@ void placeCaret(NoteBodyTextView &view, std::int64_t offset)
 
 } // namespace
 
-std::optional<QString> NoteCapturePage::markdown()
+NoteCapturePage::NoteCapturePage(PageEditor &editor, NotebookModel &model)
+    : m_editor(&editor)
+    , m_pushes(QObject::connect(
+          &editor, &PageEditor::pushed, &model,
+          [&model](const QString &markdown, quint64 revision) { model.edit(markdown, revision); }))
 {
-    const QPointer<NoteBodyTextView> view = this->view();
-    if (!view)
-        return std::nullopt;
-    return m_editor->flush();
+}
+
+NoteCapturePage::~NoteCapturePage()
+{
+    // The page may go on to another note: its pushes are that note's, not this one's.
+    QObject::disconnect(m_pushes);
+}
+
+void NoteCapturePage::flush()
+{
+    if (view())
+        m_editor->flush();
 }
 
 bool NoteCapturePage::insertDictation(const QString &text)

@@ -30,7 +30,7 @@ std::int64_t characters(const QString &text, int utf16Offset)
 class EditGroup final {
 public:
     explicit EditGroup(NoteBodyTextView &view)
-        : m_editor(view.delegate())
+        : m_editor(view.editing())
     {
         if (m_editor)
             m_editor->beginGroup();
@@ -44,7 +44,7 @@ public:
     EditGroup &operator=(const EditGroup &) = delete;
 
 private:
-    NoteTextViewDelegate *m_editor;
+    PageEditing *m_editor;
 };
 
 } // namespace
@@ -93,7 +93,7 @@ bool replace(CharacterRange range, const QString &text, NoteBodyTextView &view)
 
 std::int64_t consumeMarkup(CharacterRange range, NoteBodyTextView &view)
 {
-    NoteTextViewDelegate *coordinator = view.delegate();
+    PageEditing *coordinator = view.editing();
     if (!coordinator)
         return 0;
     const DocumentTextMap &map = view.textMap();

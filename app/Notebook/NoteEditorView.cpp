@@ -75,7 +75,10 @@ NoteEditorView::NoteEditorView(NotebookModel &model, const NotebookJoins &joins,
             rebuildPage();
     });
     connect(&model, &NotebookModel::draftChanged, this, [this] {
-        if (m_view && m_pageNote == m_model.selection() && m_view->isVisible())
+        // The page's own push does not come back to it: only a draft the model set itself (the
+        // file's version, words kept from a failed save) replaces what the page shows.
+        if (m_view && m_pageNote == m_model.selection() && m_view->isVisible()
+            && !m_page->editor().isOwn(m_model.draftRevision()))
             m_page->editor().load(m_model.draft());
     });
     connect(&model, &NotebookModel::stepIndexChanged, this, [this] {
@@ -109,7 +112,7 @@ NoteEditorView::~NoteEditorView()
     m_model.setPage(nullptr);
 }
 
-PageEditor *NoteEditorView::pageEditor() const
+PageEditor *NoteEditorView::editor() const
 {
     return m_view.isNull() ? nullptr : &m_page->editor();
 }
@@ -182,8 +185,13 @@ void NoteEditorView::rebuildPage()
     const std::optional<QUuid> id
         = selected ? std::optional<QUuid>(selected->id) : std::optional<QUuid>();
     if (id == m_pageNote && (m_view.isNull() == !id)) {
-        if (m_view)
+        if (m_view) {
             m_view->show();
+            // Back on the note before the page had left it: the model let go of the page when
+            // the selection moved away, and takes it back now (its saves flush it, a dictation
+            // goes into it).
+            m_model.setPage(m_capture.get());
+        }
         layoutPage();
         return;
     }
@@ -212,7 +220,7 @@ void NoteEditorView::rebuildPage()
         view->show();
         layoutPage();
         editor.open(m_model.draft());
-        m_capture = std::make_unique<NoteCapturePage>(editor);
+        m_capture = std::make_unique<NoteCapturePage>(editor, m_model);
         m_model.setPage(m_capture.get());
         // A page opened to be written in (quick open, a new or duplicated note) takes the keys
         // with the caret after its last word: typing goes on from there, never in front of the
@@ -261,10 +269,6 @@ NoteTextView *NoteEditorView::page()
     Look::onLanguageChange(
         view, [view] { view->setPlaceholder(Strings::get(Strings::Key::notesStartWriting)); });
     m_page->setSend(&m_send);
-    connect(&m_page->editor(), &PageEditor::pushed, this, [this](const QString &markdown) {
-        if (m_view)
-            m_model.edit(markdown);
-    });
     const auto caret = [this] {
         if (!m_view)
             return;

@@ -42,8 +42,9 @@ public:
     StatusLineView *statusLine() const { return m_status; }
     NoticeBarView *noticeBar() const { return m_notice; }
     // The page's text view while a note is open on it; none otherwise.
-    NoteBodyTextView *pageView() const { return m_view; }
-    PageEditor *pageEditor() const;
+    NoteBodyTextView *textView() const { return m_view; }
+    // The page's editor while a note is open on it; none otherwise.
+    PageEditor *editor() const;
     // The page's find bar; none before the first note opened.
     PageFindBar *findBar() const;
     // The page geometry now: the same numbers for the page, the status line and the first-open

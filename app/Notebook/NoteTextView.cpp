@@ -16,7 +16,7 @@ NoteTextView::NoteTextView(Speller &speller, QWidget *parent)
 {
     m_view = new NoteBodyTextView(this);
     m_editor = std::make_unique<PageEditor>(m_view);
-    m_selectionBar = new SelectionBar(*m_view, *m_editor);
+    m_selectionBar = new SelectionBar(*m_view);
     // Only web and mail links reach here: the view opens nothing else.
     connect(m_view, &NoteBodyTextView::linkActivated, this,
             [](const QUrl &url) { QDesktopServices::openUrl(url); });

@@ -103,7 +103,7 @@ void NotebookCommands::openLastNoteForWriting()
         m_model.newNote(QString());
         return;
     }
-    m_room.page()->writeAtEnd(*id);
+    m_room.pageColumn()->writeAtEnd(*id);
 }
 
 SendTargetState NotebookCommands::sendTarget() const
@@ -116,7 +116,7 @@ SendTargetState NotebookCommands::sendTarget() const
     std::optional<QString> name;
     if (last && running.contains(*last))
         name = running.value(*last);
-    const NoteBodyTextView *view = m_room.pageView();
+    const NoteBodyTextView *view = m_room.textView();
     const bool hasSelection = view && view->textCursor().hasSelection();
     return SendTarget::state(last, ids, name, hasSelection);
 }
@@ -124,7 +124,7 @@ SendTargetState NotebookCommands::sendTarget() const
 void NotebookCommands::sendSelectionToLastApp()
 {
     const SendTargetState target = sendTarget();
-    NoteBodyTextView *view = m_room.pageView();
+    NoteBodyTextView *view = m_room.textView();
     if (!target.isEnabled || !target.appID || !view)
         return;
     // The selection as the user sees it, its paragraph breaks as line breaks.
@@ -163,7 +163,7 @@ void NotebookCommands::registerCommands()
                 verb(note->id);
         };
     };
-    const auto page = [this] { return m_room.pageView(); };
+    const auto textView = [this] { return m_room.textView(); };
     add(MenuCommand::newNote, [this] { m_model.newNote(QString()); });
     // The pill's notebook end (the window controller's openLastNoteAction).
     add(MenuCommand::openLastNoteForWriting, [this] { openLastNoteForWriting(); });
@@ -196,12 +196,13 @@ void NotebookCommands::registerCommands()
         MenuCommand::sendSelectionToLastApp, [this] { sendSelectionToLastApp(); },
         [this] { return sendTarget().isEnabled; }, [this] { return sendTarget().title; });
     // The page's selected text, as the user sees it, to the dictionary or the snippets.
-    const auto pageSelection = [page] {
-        if (!page())
+    const auto pageSelection = [textView] {
+        if (!textView())
             return QString();
-        return page()->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+        return textView()->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
     };
-    const auto hasPageSelection = [page] { return page() && page()->textCursor().hasSelection(); };
+    const auto hasPageSelection
+        = [textView] { return textView() && textView()->textCursor().hasSelection(); };
     add(
         MenuCommand::addSelectionToDictionary,
         [this, pageSelection] {
@@ -217,41 +218,41 @@ void NotebookCommands::registerCommands()
         },
         hasPageSelection);
     // Find on the page: the bar opens over it with the keyboard in its field.
-    const auto hasPage = [page] { return page() != nullptr; };
+    const auto hasPage = [textView] { return textView() != nullptr; };
     const auto find = [this] { return m_room.findBar(); };
     add(
         MenuCommand::showFindInterface,
-        [page, find, pageSelection] {
-            if (page())
+        [textView, find, pageSelection] {
+            if (textView())
                 find()->open(pageSelection());
         },
         hasPage);
     add(
         MenuCommand::nextMatch,
-        [page, find] {
-            if (page())
+        [textView, find] {
+            if (textView())
                 find()->next();
         },
         hasPage);
     add(
         MenuCommand::previousMatch,
-        [page, find] {
-            if (page())
+        [textView, find] {
+            if (textView())
                 find()->previous();
         },
         hasPage);
     add(
         MenuCommand::setSearchString,
-        [page, find, pageSelection] {
-            if (const QString text = pageSelection(); page() && !text.isEmpty())
+        [textView, find, pageSelection] {
+            if (const QString text = pageSelection(); textView() && !text.isEmpty())
                 find()->open(text);
         },
-        [page] { return page() && page()->textCursor().hasSelection(); });
+        [textView] { return textView() && textView()->textCursor().hasSelection(); });
     add(
         MenuCommand::centerSelectionInVisibleArea,
-        [page] {
-            if (page())
-                page()->ensureCursorVisible();
+        [textView] {
+            if (textView())
+                textView()->ensureCursorVisible();
         },
         hasPage);
     const auto hasSections = [this] { return !m_model.groups().isEmpty(); };

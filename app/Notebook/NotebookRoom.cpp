@@ -35,9 +35,9 @@ NotebookRoom::NotebookRoom(NotebookModel &model, const NotebookJoins &joins, QWi
     m_index = new NotebookIndexPane(model, joins, *m_commands);
     row->addWidget(m_index);
     row->addWidget(new Hairline(Qt::Vertical));
-    m_page = new NoteEditorView(model, joins, *m_commands);
-    m_page->setTabAfter(m_index->folderButton());
-    row->addWidget(m_page, 1);
+    m_pageColumn = new NoteEditorView(model, joins, *m_commands);
+    m_pageColumn->setTabAfter(m_index->folderButton());
+    row->addWidget(m_pageColumn, 1);
     setAutoFillBackground(false);
 
     // The palette covers the whole room, follows its size and shows itself while the model says
@@ -63,11 +63,6 @@ NotebookRoom::~NotebookRoom()
 QWidget *NotebookRoom::indexColumn() const
 {
     return m_index;
-}
-
-QWidget *NotebookRoom::pageColumn() const
-{
-    return m_page;
 }
 
 NoteSearchField *NotebookRoom::searchField() const
@@ -117,12 +112,12 @@ QAbstractButton *NotebookRoom::folderButton() const
 
 NotebookFirstOpenView *NotebookRoom::firstOpen() const
 {
-    return m_page->firstOpen();
+    return m_pageColumn->firstOpen();
 }
 
-NoteBodyTextView *NotebookRoom::pageView() const
+NoteBodyTextView *NotebookRoom::textView() const
 {
-    return m_page->pageView();
+    return m_pageColumn->textView();
 }
 
 bool NotebookRoom::pageHasFocus() const
@@ -130,29 +125,29 @@ bool NotebookRoom::pageHasFocus() const
     return m_model.pageHasFocus();
 }
 
-PageEditor *NotebookRoom::pageEditor() const
+PageEditor *NotebookRoom::editor() const
 {
-    return m_page->pageEditor();
+    return m_pageColumn->editor();
 }
 
 StatusLineView *NotebookRoom::statusLine() const
 {
-    return m_page->statusLine();
+    return m_pageColumn->statusLine();
 }
 
 NoticeBarView *NotebookRoom::noticeBar() const
 {
-    return m_page->noticeBar();
+    return m_pageColumn->noticeBar();
 }
 
 PageFindBar *NotebookRoom::findBar() const
 {
-    return m_page->findBar();
+    return m_pageColumn->findBar();
 }
 
 PageMetrics NotebookRoom::pageMetrics() const
 {
-    return m_page->pageMetrics();
+    return m_pageColumn->pageMetrics();
 }
 
 void NotebookRoom::renameNote(const QUuid &id)
@@ -191,7 +186,7 @@ void NotebookRoom::didActivate(bool first)
     // The notebook starts once per process, however often the room is shown.
     if (!m_model.hasLoaded())
         m_model.load();
-    m_page->syncCaptureReady();
+    m_pageColumn->syncCaptureReady();
     m_index->syncStates();
 }
 

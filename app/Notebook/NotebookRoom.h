@@ -57,9 +57,8 @@ public:
 
     NotebookModel &model() const { return m_model; }
     NotebookIndexPane *index() const { return m_index; }
-    NoteEditorView *page() const { return m_page; }
     QWidget *indexColumn() const;
-    QWidget *pageColumn() const;
+    NoteEditorView *pageColumn() const { return m_pageColumn; }
     NoteSearchField *searchField() const;
     NoteListView *list() const;
     IndexingBand *standaloneBand() const;
@@ -70,10 +69,12 @@ public:
     QMenu *moreMenu() const;
     QAbstractButton *folderButton() const;
     NotebookFirstOpenView *firstOpen() const;
-    NoteBodyTextView *pageView() const;
+    // The page's text view while a note is open on it; none otherwise.
+    NoteBodyTextView *textView() const;
     // The page has the keyboard focus of the active window: a dictation now is spoken into it.
     bool pageHasFocus() const;
-    PageEditor *pageEditor() const;
+    // The editor of the page while a note is open on it; none otherwise.
+    PageEditor *editor() const;
     StatusLineView *statusLine() const;
     NoticeBarView *noticeBar() const;
     QuickOpenPalette *quickOpen() const { return m_quickOpen; }
@@ -118,7 +119,7 @@ private:
     NotebookJoins m_joins;
     std::unique_ptr<NotebookCommands> m_commands;
     NotebookIndexPane *m_index = nullptr;
-    NoteEditorView *m_page = nullptr;
+    NoteEditorView *m_pageColumn = nullptr;
     QuickOpenPalette *m_quickOpen = nullptr;
     // The user chose to close without the words that could not be saved (they are copied).
     bool m_closingAnyway = false;

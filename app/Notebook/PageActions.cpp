@@ -19,36 +19,37 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(MenuCommand
     using Handler = WindowActions::Handler;
     const QPointer<NoteBodyTextView> self(this);
     // Each answer is asked again when it runs: the page may have gone since the menu opened.
-    const auto editor
-        = [self]() -> NoteTextViewDelegate * { return self ? self->m_delegate : nullptr; };
+    const auto editing = [self]() -> PageEditing * { return self ? self->m_editing : nullptr; };
     const auto editable
-        = [self, editor] { return editor() && !self->m_captureStreaming && !self->isReadOnly(); };
+        = [self, editing] { return editing() && !self->m_captureStreaming && !self->isReadOnly(); };
     const auto selected = [self] { return self && self->textCursor().hasSelection(); };
 
     if (action == MenuCommand::addLink || EditorCommands::command(action)) {
-        return Handler {
-            [editor, action] {
-                if (NoteTextViewDelegate *page = editor())
-                    page->performMenuCommand(action);
-            },
-            [editor, editable, action] { return editable() && editor()->validate(action).enabled; },
-            {},
-            [editor, editable, action] { return editable() && editor()->validate(action).checked; }
-        };
+        return Handler { [editing, action] {
+                            if (PageEditing *page = editing())
+                                page->performMenuCommand(action);
+                        },
+                         [editing, editable, action] {
+                             return editable() && editing()->validate(action).enabled;
+                         },
+                         {},
+                         [editing, editable, action] {
+                             return editable() && editing()->validate(action).checked;
+                         } };
     }
     if (action == MenuCommand::undo || action == MenuCommand::redo) {
         const bool undo = action == MenuCommand::undo;
-        NoteTextViewDelegate *page = editor();
+        PageEditing *page = editing();
         // With nothing of its own to undo the page lets the window's undo answer.
         if (!page || !editable() || !(undo ? page->canUndo() : page->canRedo()))
             return std::nullopt;
-        return Handler { [editor, undo] {
-                            if (NoteTextViewDelegate *page = editor())
+        return Handler { [editing, undo] {
+                            if (PageEditing *page = editing())
                                 undo ? page->undo() : page->redo();
                         },
-                         [editor, editable, undo] {
+                         [editing, editable, undo] {
                              return editable()
-                                 && (undo ? editor()->canUndo() : editor()->canRedo());
+                                 && (undo ? editing()->canUndo() : editing()->canRedo());
                          },
                          {} };
     }
@@ -89,8 +90,8 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(MenuCommand
                          editable,
                          {} };
     if (action == MenuCommand::pasteAsPlainText)
-        return Handler { [editor] {
-                            if (NoteTextViewDelegate *page = editor())
+        return Handler { [editing] {
+                            if (PageEditing *page = editing())
                                 page->insertPlain(QGuiApplication::clipboard()->text(),
                                                   EditOrigin::paste);
                         },
@@ -113,8 +114,8 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(MenuCommand
     // Ctrl+Backspace deletes the previous word while the page has the focus (the page claims the
     // key first; this covers a key that reaches the menu all the same).
     if (action == MenuCommand::moveNoteToTrash && via == WindowActions::Via::key)
-        return Handler { [editor] {
-                            if (NoteTextViewDelegate *page = editor())
+        return Handler { [editing] {
+                            if (PageEditing *page = editing())
                                 page->backspace(true);
                         },
                          editable,

@@ -58,7 +58,7 @@ PageEditor::PageEditor(NoteBodyTextView *view, QObject *parent)
     : QObject(parent)
     , m_view(view)
 {
-    view->setDelegate(this);
+    view->setEditing(this);
     m_pushTimer.setSingleShot(true);
     // Never before the delay: a coarse timer may fire up to 5 % early.
     m_pushTimer.setTimerType(Qt::PreciseTimer);
@@ -70,13 +70,13 @@ PageEditor::PageEditor(NoteBodyTextView *view, QObject *parent)
 
 PageEditor::~PageEditor()
 {
-    if (m_view && m_view->delegate() == this)
-        m_view->setDelegate(nullptr);
+    if (m_view && m_view->editing() == this)
+        m_view->setEditing(nullptr);
 }
 
 void PageEditor::load(const QString &markdown)
 {
-    if (!m_gate.isExternal(markdown) || !m_view)
+    if (!m_view)
         return;
     // The same note in another version (another program wrote it, or the user took the file's
     // version): the caret and the selection stay where they were, by block where it is still
@@ -115,7 +115,6 @@ void PageEditor::open(const QString &markdown)
     m_capture.reset();
     m_view->setCaptureStreaming(false);
     m_view->setPendingCaptureRange(std::nullopt);
-    m_gate.push(markdown);
     m_undo.clear();
     m_undoIndex = 0;
     m_coalescing = false;
@@ -129,20 +128,17 @@ void PageEditor::open(const QString &markdown)
 QString PageEditor::markdown() const
 {
     if (!m_view)
-        return m_gate.pushed.value_or(QString());
+        return QString();
     return m_written.write(m_view->noteDocument());
 }
 
-QString PageEditor::flush()
+void PageEditor::flush()
 {
-    if (m_pushTimer.isActive()) {
-        m_pushTimer.stop();
-        push();
-    }
-    // Not value_or(markdown()): that would write the whole note out again on every flush.
-    if (m_gate.pushed)
-        return *m_gate.pushed;
-    return markdown();
+    // Every change schedules a push: with none pending, the owner has the page's text already.
+    if (!m_pushTimer.isActive())
+        return;
+    m_pushTimer.stop();
+    push();
 }
 
 void PageEditor::schedulePush()
@@ -154,9 +150,7 @@ void PageEditor::push()
 {
     if (!m_view)
         return;
-    const QString text = markdown();
-    m_gate.push(text);
-    Q_EMIT pushed(text);
+    Q_EMIT pushed(markdown(), ++m_revision);
 }
 
 std::optional<DocumentPosition> PageEditor::position(int utf16) const

@@ -7,8 +7,9 @@
 // and rules are refused, and while a live dictation streams every edit that is not the
 // dictation's is refused. Undo keeps document values (the blocks an edit replaced and the blocks
 // it put in their place), so undoing every step gives back the loaded blocks and the file's
-// bytes. The page's Markdown reaches the owner 0.4 s after the last change and at every flush;
-// the owner's echo of it never reloads the page.
+// bytes. The page's Markdown reaches the owner 0.4 s after the last change and at every flush,
+// each push with a revision of its own, so the owner's draft tells the page's own text from one
+// the page must show.
 
 #include "app/Notebook/NoteBodyTextView.h"
 
@@ -26,7 +27,7 @@
 
 namespace Quillora {
 
-class PageEditor final : public QObject, public NoteTextViewDelegate {
+class PageEditor final : public QObject, public PageEditing {
     Q_OBJECT
 
 public:
@@ -39,10 +40,17 @@ public:
 
     // Opens a note's Markdown on the page; undo starts afresh.
     void open(const QString &markdown);
-    // The owner's text for the open note: shown unless it is the echo of the page's last push.
+    // Another version of the open note (the file's, words kept from a failed save): shown with
+    // the caret and the selection kept where they still are. Never the page's own push.
     void load(const QString &markdown);
-    // The page's Markdown now; also sends it to the owner at once when a push is pending.
-    QString flush();
+    // Pushes a change not pushed yet now, instead of after the delay.
+    void flush();
+    // Whether a draft that carries `revision` is the page's own text: the revision of its last
+    // push (a page that never pushed owns none).
+    bool isOwn(std::optional<quint64> revision) const
+    {
+        return revision && *revision == m_revision && m_revision != 0;
+    }
     QString markdown() const;
     bool formatsAsYouType = true;
 
@@ -98,7 +106,7 @@ public:
     void beginGroup() override;
     void endGroup() override { endCapture(); }
 
-    std::optional<DocumentRange> selectedRange() const;
+    std::optional<DocumentRange> selectedRange() const override;
     std::optional<DocumentPosition> position(int utf16) const;
     std::optional<int> utf16(const DocumentPosition &position) const;
     void select(const DocumentRange &range);
@@ -118,8 +126,9 @@ public:
     }
 
 Q_SIGNALS:
-    // The page's Markdown after the user changed it.
-    void pushed(const QString &markdown);
+    // The page's Markdown after the user changed it, and the revision of this push (counted up
+    // from 1 over the page's life).
+    void pushed(const QString &markdown, quint64 revision);
     void documentChanged();
 
 private:
@@ -186,7 +195,7 @@ private:
 
     // The view goes first when a page closes; everything here checks for it.
     QPointer<NoteBodyTextView> m_view;
-    PageTextGate m_gate;
+    quint64 m_revision = 0;
     // The page's Markdown as last written, told of every change to the page's blocks.
     mutable MarkdownWriter::WrittenNote m_written;
     QTimer m_pushTimer;

@@ -1,7 +1,7 @@
 #include "app/Notebook/SelectionBar.h"
 
 #include "app/Notebook/NoteBodyTextView.h"
-#include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageEditing.h"
 
 #include "Interface/Strings.h"
 #include "app/Kit/Accessibility.h"
@@ -186,10 +186,9 @@ QFont cellFont(double size, QFont::Weight weight)
 
 } // namespace
 
-SelectionBar::SelectionBar(NoteBodyTextView &view, PageEditor &editor)
+SelectionBar::SelectionBar(NoteBodyTextView &view)
     : QWidget(view.viewport())
     , m_view(&view)
-    , m_editor(&editor)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -212,13 +211,14 @@ SelectionBar::SelectionBar(NoteBodyTextView &view, PageEditor &editor)
             layout->addWidget(new Divider(this));
         auto *cell = new SelectionCell(face, command, this);
         connect(cell, &QAbstractButton::clicked, this, [this, cell] {
-            if (!m_editor)
+            PageEditing *editing = this->editing();
+            if (!editing)
                 return;
             {
                 // The command re-renders the selected text, which the view reports as a change
                 // of selection: the selection is the same, so the bar stays over it.
                 const QScopedValueRollback<bool> acting(m_acting, true);
-                m_editor->performMenuCommand(*cell->command());
+                editing->performMenuCommand(*cell->command());
             }
             if (!m_view->textCursor().hasSelection())
                 m_model.selectionChanged(true, SelectionBarModel::Gesture::keyboard);
@@ -382,15 +382,20 @@ QPoint SelectionBar::placement(const QRect &line, QSize size, QSize viewport)
     return { int(std::lround(x)), int(std::lround(y)) };
 }
 
+PageEditing *SelectionBar::editing() const
+{
+    return m_view->editing();
+}
+
 void SelectionBar::render()
 {
-    PageEditor *editor = m_editor;
+    PageEditing *editing = this->editing();
     for (QAbstractButton *cell : m_cells) {
         const MenuCommand command = *static_cast<SelectionCell *>(cell)->command();
         // The link cell is on while the selection holds a link.
-        const PageEditor::MenuState state
-            = editor->validate(command == MenuCommand::addLink ? MenuCommand::removeLink : command);
-        cell->setEnabled(editor->validate(MenuCommand::toggleBoldface).enabled);
+        const PageEditing::MenuState state = editing->validate(
+            command == MenuCommand::addLink ? MenuCommand::removeLink : command);
+        cell->setEnabled(editing->validate(MenuCommand::toggleBoldface).enabled);
         cell->setChecked(state.checked);
     }
     const DocumentStep step = m_view->look().step;
@@ -422,7 +427,8 @@ void SelectionBar::render()
 
 void SelectionBar::sync()
 {
-    if (!m_model.isVisible || !m_editor || !m_editor->selectedRange()) {
+    const PageEditing *editing = this->editing();
+    if (!m_model.isVisible || !editing || !editing->selectedRange()) {
         hide();
         return;
     }

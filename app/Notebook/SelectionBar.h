@@ -10,7 +10,6 @@
 #include "Editor/SelectionBarModel.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
@@ -21,7 +20,7 @@ class QAbstractButton;
 namespace Quillora {
 
 class NoteBodyTextView;
-class PageEditor;
+class PageEditing;
 
 // Where the bar's send button sends the selection: the application that last received a
 // dictation.
@@ -38,8 +37,8 @@ class SelectionBar final : public QWidget {
 
 public:
     // Sits over `view` and follows its selection, keys, scrolling and focus; the cells act
-    // through `editor`, the view's editor.
-    SelectionBar(NoteBodyTextView &view, PageEditor &editor);
+    // through the view's editing interface, while it has one.
+    explicit SelectionBar(NoteBodyTextView &view);
 
     const SelectionBarModel &model() const { return m_model; }
     // Without one the bar has no send button.
@@ -77,10 +76,10 @@ private:
     QRect firstLineRect() const;
     void retranslate();
     void render();
+    // The page's editing interface; none once its editor has gone while the page is taken down.
+    PageEditing *editing() const;
 
     NoteBodyTextView *m_view;
-    // The editor may go first while a page is taken down.
-    QPointer<PageEditor> m_editor;
     SelectionSend *m_send = nullptr;
     SelectionBarModel m_model;
     QTimer m_dwell;

@@ -12,9 +12,12 @@
 #include "app/Notebook/NoteCapturePage.h"
 #include "app/Notebook/PageEditor.h"
 #include "Editor/MarkdownReader.h"
+#include "Notebook/NotebookModel.h"
+#include "Notes/NoteDiskFileSystem.h"
 #include "support/RatioProgram.h"
 #include "support/VariedNote.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -260,7 +263,14 @@ void pageCapturePreview(benchmark::State &state)
     page.editor.open(text(state.range(0)));
     laidOut(page.view);
     caretInMiddle(page.view);
-    NoteCapturePage capture(page.editor);
+    // The model the page pushes to: nothing is loaded into it and nothing written.
+    QTemporaryDir folder;
+    NotebookEnvironment environment;
+    environment.root = folder.path();
+    environment.fileSystem = std::make_shared<NoteDiskFileSystem>();
+    environment.watchFolder = false;
+    NotebookModel model(environment);
+    NoteCapturePage capture(page.editor, model);
     const auto start = capture.beginLiveCapture();
     if (!start) {
         state.SkipWithError("no capture");
@@ -311,7 +321,7 @@ void pagePush(benchmark::State &state)
         state.PauseTiming();
         QTest::keyClick(&page.view, Qt::Key_A);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(page.editor.flush());
+        page.editor.flush();
     }
 }
 

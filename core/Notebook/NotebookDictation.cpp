@@ -74,7 +74,7 @@ bool NotebookModel::beginStreamingCapture()
 
 bool NotebookModel::pageIsGone()
 {
-    if (!m_live || (m_page && m_page->markdown()))
+    if (!m_live || (m_page && m_page->isOpen()))
         return false;
     // The page closed mid-dictation: the capture ends here, autosave runs again.
     keepPending(finishStreaming());

@@ -110,9 +110,13 @@ void NotebookModel::setGroups(QList<NoteGroup> groups)
     assignIfChanged(m_groups, std::move(groups), this, &NotebookModel::groupsChanged);
 }
 
-void NotebookModel::setDraft(const QString &draft)
+void NotebookModel::setDraft(const QString &draft, std::optional<quint64> revision)
 {
-    assignIfChanged(m_draft, draft, this, &NotebookModel::draftChanged);
+    if (draft == m_draft)
+        return;
+    m_draft = draft;
+    m_draftRevision = revision;
+    Q_EMIT draftChanged();
 }
 
 void NotebookModel::setDirty(bool dirty)

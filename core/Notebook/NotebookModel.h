@@ -37,12 +37,17 @@ namespace Quillora {
 
 class NoteIndex;
 
-// The page editor as the model sees it: the app's text view implements it.
+// The page editor as the model sees it: the app's text view implements it. The page's text
+// reaches the model by one road: the page pushes it through `NotebookModel::edit` with a revision
+// of its own, and the model hands the page back only drafts it did not push (see draftRevision()).
 class NotebookPage {
 public:
     virtual ~NotebookPage();
-    // The page's Markdown now, including edits not pushed yet; nothing when there is no page.
-    virtual std::optional<QString> markdown() = 0;
+    // Pushes the page's edits that have not reached the model yet, now, through
+    // `NotebookModel::edit`; nothing when every edit has been pushed.
+    virtual void flush() = 0;
+    // Whether the page is still there to write into (its view has not gone).
+    virtual bool isOpen() const = 0;
     // Inserts a finished dictation at the caret as one undoable edit; false when it cannot.
     virtual bool insertDictation(const QString &text) = 0;
 
@@ -50,13 +55,13 @@ public:
     // text, after the paragraph break that opens a paragraph of their own when the caret stands
     // in a table or rule), nothing when the page cannot take one. Until it ends the page refuses
     // every other change.
-    virtual std::optional<std::int64_t> beginLiveCapture() { return std::nullopt; }
+    virtual std::optional<std::int64_t> beginLiveCapture() = 0;
     // Replaces the live span; `final` consumes dictated Markdown and ends the dimmed tail.
-    virtual bool applyLive(const StreamingEdit &, bool /*final*/) { return false; }
+    virtual bool applyLive(const StreamingEdit &edit, bool final) = 0;
     // Ends it: kept as one undo step, or cancelled (the page as it was, nothing to undo).
-    virtual void endLiveCapture(bool /*cancelled*/) { }
+    virtual void endLiveCapture(bool cancelled) = 0;
     // The page has the keyboard focus of the active window: a dictation now is spoken into it.
-    virtual bool hasKeyboardFocus() const { return false; }
+    virtual bool hasKeyboardFocus() const = 0;
 };
 
 struct IndexingProgress final {
@@ -115,6 +120,10 @@ public:
     const NotePins &pins() const { return m_pins; }
     std::optional<QUuid> pageFocusNote() const { return m_pageFocusNote; }
     const QString &draft() const { return m_draft; }
+    // The page's revision the draft came from, when a push of the page made it; none when the
+    // model set the draft itself (another note, the file's version, words kept from a failed
+    // save). Read on draftChanged(): a page shows only drafts that are not its own.
+    std::optional<quint64> draftRevision() const { return m_draftRevision; }
     bool isDraftDirty() const { return m_isDraftDirty; }
     int caretOffset() const { return m_caretOffset; }
     const std::optional<QString> &selectedText() const { return m_selectedText; }
@@ -190,7 +199,8 @@ public:
     // The open page has the keyboard focus of the active window (the window asks it where a
     // dictation goes).
     bool pageHasFocus() const { return m_page && m_page->hasKeyboardFocus(); }
-    void edit(const QString &text);
+    // The page's text as the page pushes it, with the page's revision of it.
+    void edit(const QString &text, std::optional<quint64> revision = std::nullopt);
     void saveDraft(SaveTrigger trigger);
     // Try Again after a failed save: the open page, and the words of notes the page left after
     // their save failed, each into its own file.
@@ -324,7 +334,7 @@ private:
 
     void setNotes(QList<NoteRecord> notes);
     void setGroups(QList<NoteGroup> groups);
-    void setDraft(const QString &draft);
+    void setDraft(const QString &draft, std::optional<quint64> revision = std::nullopt);
     void setDirty(bool dirty);
     void setNotice(std::optional<NoticeKind> notice);
     void setSaveFailureReason(std::optional<QString> reason);
@@ -348,6 +358,7 @@ private:
     NotePins m_pins;
     std::optional<QUuid> m_pageFocusNote;
     QString m_draft;
+    std::optional<quint64> m_draftRevision;
     bool m_isDraftDirty = false;
     quint64 m_edits = 0; // counts edits, so a task can tell whether the user typed meanwhile
     int m_caretOffset = 0;

@@ -12,20 +12,19 @@ namespace Quillora {
 
 void NotebookModel::flushPage()
 {
-    if (!m_page)
-        return;
-    if (auto markdown = m_page->markdown())
-        edit(*markdown);
+    // The page's words younger than its push delay arrive through edit() before this returns.
+    if (m_page)
+        m_page->flush();
 }
 
-void NotebookModel::edit(const QString &text)
+void NotebookModel::edit(const QString &text, std::optional<quint64> revision)
 {
     if (text == m_draft)
         return;
     // The page of a note on its way to the Trash takes no more edits: nothing may write it back.
     if (m_selection && m_trashed.contains(*m_selection))
         return;
-    setDraft(text);
+    setDraft(text, revision);
     setDirty(true);
     ++m_edits;
     m_scheduler.edited(now());

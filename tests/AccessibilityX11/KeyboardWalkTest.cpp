@@ -294,7 +294,7 @@ void walkEveryRoom(SeededWindow &window, bool checkLooks)
         // The notes room makes its page once the first note is open.
         if (auto *notes = qobject_cast<NotebookRoom *>(view)) {
             ASSERT_TRUE(processEventsUntil(
-                [&] { return notes->pageView() && notes->pageView()->isVisible(); }));
+                [&] { return notes->textView() && notes->textView()->isVisible(); }));
         }
         const QStringList faults = walk(main, checkLooks);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();

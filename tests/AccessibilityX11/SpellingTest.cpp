@@ -244,10 +244,10 @@ TEST(AccessibilityX11, AMisspelledWordIsUnderlinedAndItsMenuIsReadAndUsedOnTheBu
         // after the full stop that follows it.
         ASSERT_TRUE(xdotool({ u"key"_s, u"ctrl+n"_s }));
         ASSERT_TRUE(processEventsUntil([&] {
-            return room->pageView() && room->pageView()->hasFocus()
-                && room->pageView()->document()->isEmpty();
+            return room->textView() && room->textView()->hasFocus()
+                && room->textView()->document()->isEmpty();
         }));
-        NoteBodyTextView &fresh = *room->pageView();
+        NoteBodyTextView &fresh = *room->textView();
         ASSERT_TRUE(
             xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u"Call the plumber again, wrold"_s }));
         ASSERT_TRUE(processEventsUntil([&] {
@@ -268,8 +268,8 @@ TEST(AccessibilityX11, AMisspelledWordIsUnderlinedAndItsMenuIsReadAndUsedOnTheBu
                 notes.setSelection(record.id);
         }
         ASSERT_TRUE(
-            processEventsUntil([&] { return room->pageView() && room->pageView()->isVisible(); }));
-        NoteBodyTextView &page = *room->pageView();
+            processEventsUntil([&] { return room->textView() && room->textView()->isVisible(); }));
+        NoteBodyTextView &page = *room->textView();
         EXPECT_TRUE(underlined(page).isEmpty()) << underlined(page).join(u',').toStdString();
 
         // Typed at the end of the note through the X server.

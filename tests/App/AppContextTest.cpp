@@ -512,13 +512,13 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
     ASSERT_TRUE(Tests::processEventsUntil(
         [&] { return room->model().isIdle() && room->model().notes().size() == 1; }));
     room->model().setSelection(room->model().notes().first().id);
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->pageView() != nullptr; }));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->textView() != nullptr; }));
 
     const MenuCommand send = MenuCommand::sendSelectionToLastApp;
     EXPECT_EQ(window.actions().state(send).title, u"Send Selection to Editor"_s);
     EXPECT_FALSE(window.actions().state(send).isEnabled) << "nothing is selected on the page";
 
-    NoteBodyTextView *page = room->pageView();
+    NoteBodyTextView *page = room->textView();
     const QString text = page->toPlainText();
     const qsizetype at = text.indexOf(u"the quay"_s);
     ASSERT_GE(at, 0) << text.toStdString();

@@ -268,8 +268,8 @@ TEST_F(WindowMenusTest, EveryEntryOfEveryMenuAnswersAsTheWindowPromisesInEachRoo
     ASSERT_TRUE(Tests::processEventsUntil(
         [&] { return room->model().isIdle() && room->model().notes().size() == 2; }));
     room->model().setSelection(room->model().notes().first().id);
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->pageView() != nullptr; }));
-    NoteBodyTextView *page = room->pageView();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->textView() != nullptr; }));
+    NoteBodyTextView *page = room->textView();
     shell->window()->activateWindow();
     page->setFocus();
     Tests::processPendingEvents();

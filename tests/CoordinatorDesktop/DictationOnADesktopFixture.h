@@ -334,9 +334,9 @@ protected:
                 10000))
             return nullptr;
         room->model().setSelection(room->model().notes().first().id);
-        if (!pumpUntil([&] { return room->pageView() != nullptr; }, 10000))
+        if (!pumpUntil([&] { return room->textView() != nullptr; }, 10000))
             return nullptr;
-        NoteBodyTextView *page = room->pageView();
+        NoteBodyTextView *page = room->textView();
         QTextCursor cursor = page->textCursor();
         cursor.movePosition(QTextCursor::End);
         page->setTextCursor(cursor);

@@ -71,7 +71,7 @@ TEST_F(DictationOnADesktop, WithTheNotesPageFocusedTheWordsLandLiveAtItsCaret)
     EXPECT_EQ(target->text(u"line"_s), QString()) << "nothing was typed elsewhere";
 
     // The page was opened just before: its one undo step is the dictation, all of it.
-    PageEditor *editor = notesRoom()->pageEditor();
+    PageEditor *editor = notesRoom()->editor();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->undo());
     EXPECT_EQ(page->toPlainText(), u"Meet me at the quay."_s);
@@ -360,8 +360,8 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
     ASSERT_TRUE(pumpUntil(
         [&] { return room->model().isIdle() && room->model().notes().size() == 1; }, 10000));
     room->model().setSelection(room->model().notes().first().id);
-    ASSERT_TRUE(pumpUntil([&] { return room->pageView() != nullptr; }, 10000));
-    NoteBodyTextView *page = room->pageView();
+    ASSERT_TRUE(pumpUntil([&] { return room->textView() != nullptr; }, 10000));
+    NoteBodyTextView *page = room->textView();
     const qsizetype at = page->toPlainText().indexOf(u"the quay"_s);
     ASSERT_GE(at, 0);
     QTextCursor cursor = page->textCursor();

@@ -177,7 +177,7 @@ TEST_F(GalleryTest, SelectionBarInItsStates)
             NoteBodyTextView view;
             view.setAttribute(Qt::WA_DontShowOnScreen);
             PageEditor editor(&view);
-            SelectionBar selectionBar(view, editor);
+            SelectionBar selectionBar(view);
             ToEditor send;
             if (state.send)
                 selectionBar.setSend(&send);

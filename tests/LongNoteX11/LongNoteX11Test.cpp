@@ -142,19 +142,19 @@ Opened openLog(qsizetype size, bool checked, int others)
     EXPECT_TRUE(xdotool({ u"mousemove"_s, QString::number(row.x()), QString::number(row.y()),
                           u"click"_s, u"1"_s }));
     const auto settled = [&] {
-        NoteBodyTextView *page = room->pageView();
+        NoteBodyTextView *page = room->textView();
         return page && page->isVisible() && page->document()->characterCount() >= log.size() - 1
             && model.isIdle() && (!checked || !page->spellingMarks().isEmpty());
     };
     // A guard against a page that never settles: the Debug build on two busy cores takes minutes
     // to open and index the 5 MiB note.
     EXPECT_TRUE(processEventsUntil(settled, std::chrono::seconds(500)))
-        << "page " << (room->pageView() ? room->pageView()->document()->characterCount() : -1)
+        << "page " << (room->textView() ? room->textView()->document()->characterCount() : -1)
         << " of " << log.size() << ", idle " << model.isIdle() << ", row " << row.x() << ","
         << row.y();
     processPendingEvents();
     result.longest = heartbeat.longest;
-    NoteBodyTextView *page = room->pageView();
+    NoteBodyTextView *page = room->textView();
     if (!page)
         return result;
     const QString text = page->document()->toRawText();

@@ -29,7 +29,7 @@ protected:
         QTextCursor end(view->document());
         end.movePosition(QTextCursor::End);
         view->setTextCursor(end);
-        page = std::make_unique<NoteCapturePage>(coordinator->editor);
+        page = std::make_unique<NoteCapturePage>(coordinator->editor, *model);
         model->setPage(page.get());
     }
     void TearDown() override
@@ -133,7 +133,7 @@ TEST_F(NoteCapturePageTest, APageThatGoesAwayEndsTheCaptureAndAutosaveRuns)
     // A later dictation is not refused for good: with a page it starts again.
     view = std::make_unique<NoteBodyTextView>();
     coordinator = std::make_unique<ReadingCoordinator>(*view);
-    page = std::make_unique<NoteCapturePage>(coordinator->editor);
+    page = std::make_unique<NoteCapturePage>(coordinator->editor, *model);
     model->setPage(page.get());
     coordinator->editor.open(model->draft());
     QTextCursor end(view->document());

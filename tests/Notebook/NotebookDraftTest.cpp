@@ -288,3 +288,31 @@ TEST_F(NotebookDraftTest, AnOpenQuestionAboutTheDiskHoldsEveryWriteUntilItIsAnsw
     EXPECT_FALSE(rowIDs().contains(open.id.toString()));
     EXPECT_TRUE(model->heldForDisk().isEmpty());
 }
+
+// The draft says which push of the page made it: the page's own text carries the page's revision,
+// a draft the model set itself (the file's version, another note) carries none, so the page shows
+// exactly those.
+TEST_F(NotebookDraftTest, TheDraftCarriesTheRevisionOfThePushThatMadeIt)
+{
+    EXPECT_EQ(model->draftRevision(), std::nullopt);
+    QList<std::optional<quint64>> changes;
+    QObject::connect(model.get(), &NotebookModel::draftChanged,
+                     [&] { changes.append(model->draftRevision()); });
+    model->edit(QStringLiteral("# Note 2\nfirst"), 7);
+    EXPECT_EQ(model->draftRevision(), 7u);
+    // The same text again is no change, whatever its revision.
+    model->edit(QStringLiteral("# Note 2\nfirst"), 8);
+    EXPECT_EQ(model->draftRevision(), 7u);
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    // Another program writes the file; the model takes its version in.
+    folder.put(QStringLiteral("n0002.md"), "# Note 2\ntheirs\n", base + 600);
+    model->reloadOpenNoteFromDisk();
+    settle();
+    ASSERT_EQ(model->draft(), QStringLiteral("# Note 2\ntheirs\n"));
+    EXPECT_EQ(model->draftRevision(), std::nullopt);
+    model->edit(QStringLiteral("# Note 2\ntheirs and mine\n"), 9);
+    select(QStringLiteral("n0000.md"));
+    EXPECT_EQ(model->draftRevision(), std::nullopt);
+    EXPECT_EQ(changes, (QList<std::optional<quint64>> { 7u, std::nullopt, 9u, std::nullopt }));
+}

@@ -163,7 +163,7 @@ TEST_F(PageEditorTest, SelectionBarAfterAPointerSelectionOnly)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     view.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }));
-    SelectionBar selectionBar(view, editor);
+    SelectionBar selectionBar(view);
     SelectionBar *bar = &selectionBar;
     // From the keyboard: never.
     caretAt(0);

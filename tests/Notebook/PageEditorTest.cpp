@@ -318,11 +318,12 @@ TEST_F(PageEditorTest, ImePreeditPassesAndCommitIsOneEdit)
     expectUndoRedoRoundTrip();
 }
 
-TEST_F(PageEditorTest, PushFollowsTheLastChangeAndItsEchoDoesNotReload)
+TEST_F(PageEditorTest, PushFollowsTheLastChangeAndCarriesItsRevision)
 {
-    QStringList pushed;
-    QObject::connect(&editor, &PageEditor::pushed,
-                     [&](const QString &text) { pushed.append(text); });
+    QList<std::pair<QString, quint64>> pushed;
+    QObject::connect(&editor, &PageEditor::pushed, [&](const QString &text, quint64 revision) {
+        pushed.append({ text, revision });
+    });
     load(u"abc\n"_s);
     caretAtEnd();
     QElapsedTimer waited;
@@ -333,15 +334,20 @@ TEST_F(PageEditorTest, PushFollowsTheLastChangeAndItsEchoDoesNotReload)
     EXPECT_GE(waited.elapsed(), PageEditor::pushDelayMs - 1);
     QTest::qWait(50);
     ASSERT_EQ(pushed.size(), 1);
-    EXPECT_EQ(pushed.first(), u"abcdefgh\n"_s);
-    // The echo keeps caret and undo.
-    const int position = view.textCursor().position();
-    editor.load(pushed.first());
-    EXPECT_EQ(view.textCursor().position(), position);
+    EXPECT_EQ(pushed.first().first, u"abcdefgh\n"_s);
+    // A draft that comes back with the push's revision is the page's own; one without is not.
+    EXPECT_TRUE(editor.isOwn(pushed.first().second));
+    EXPECT_FALSE(editor.isOwn(std::nullopt));
     EXPECT_TRUE(editor.canUndo());
-    // A flush hands a pending change over at once.
+    // A flush hands a pending change over at once, under the next revision.
     type(u"!"_s);
-    EXPECT_EQ(editor.flush(), u"abcdefgh!\n"_s);
+    editor.flush();
+    ASSERT_EQ(pushed.size(), 2);
+    EXPECT_EQ(pushed.last().first, u"abcdefgh!\n"_s);
+    EXPECT_FALSE(editor.isOwn(pushed.first().second));
+    EXPECT_TRUE(editor.isOwn(pushed.last().second));
+    // With every change pushed, a flush has nothing to hand over.
+    editor.flush();
     EXPECT_EQ(pushed.size(), 2);
 }
 

@@ -70,8 +70,8 @@ protected:
             [&] {
                 room = app->shell->window()->findChild<NotebookRoom *>();
                 return room && room->isVisible() && QApplication::activeWindow()
-                    && room->model().selectedNote() && room->pageView()
-                    && room->pageView()->isVisible();
+                    && room->model().selectedNote() && room->textView()
+                    && room->textView()->isVisible();
             },
             "the note open in the notes room");
     }
@@ -96,8 +96,8 @@ protected:
     // Types `words` at the end of the page and waits for the page to hand them to the notebook.
     void typeAtEnd(const QString &words)
     {
-        click(room->pageView()->viewport());
-        waitFor([&] { return room->pageView()->hasFocus(); }, "the page with the keys");
+        click(room->textView()->viewport());
+        waitFor([&] { return room->textView()->hasFocus(); }, "the page with the keys");
         ASSERT_TRUE(xdotool({ u"key"_s, u"ctrl+End"_s }));
         ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, words }));
         waitFor([&] { return model().isDraftDirty() && model().draft().contains(words); },
@@ -192,8 +192,8 @@ TEST_F(NotebookDiskX11Test, AChangeElsewhereStaysOnDiskUntilTheUserAnswers)
     waitFor(
         [&] {
             return !model().notice() && model().isIdle()
-                && room->pageView()->toPlainText().contains(theirLine)
-                && !room->pageView()->toPlainText().contains(u"basil and basil"_s);
+                && room->textView()->toPlainText().contains(theirLine)
+                && !room->textView()->toPlainText().contains(u"basil and basil"_s);
         },
         "the file's version on the page");
     letTheAutosaveTry();

@@ -124,7 +124,7 @@ TEST_F(NotebookRoomTest, TheMenuActsOnThePageItsListsLinksUndoAndWords)
     makeRoom();
     select(u"a.md"_s);
     processPendingEvents();
-    NoteBodyTextView *page = room->pageView();
+    NoteBodyTextView *page = room->textView();
     ASSERT_NE(page, nullptr);
     window.activateWindow();
     page->setFocus();
@@ -139,7 +139,7 @@ TEST_F(NotebookRoomTest, TheMenuActsOnThePageItsListsLinksUndoAndWords)
         page->setTextCursor(cursor);
     };
     const auto saved = [&](const QString &relative) {
-        room->pageEditor()->flush();
+        room->editor()->flush();
         model->saveDraft(SaveTrigger::blur);
         settle();
         return file(relative);
@@ -174,7 +174,7 @@ TEST_F(NotebookRoomTest, TheMenuActsOnThePageItsListsLinksUndoAndWords)
 
     // The list commands change the page's paragraph (what reaches the file is the Markdown
     // writer's; the Remove Link step below compares the file).
-    const auto listPath = [&] { return room->pageView()->noteDocument().blocks.at(1).listPath(); };
+    const auto listPath = [&] { return room->textView()->noteDocument().blocks.at(1).listPath(); };
     ASSERT_TRUE(actions.trigger(MenuCommand::toggleBulletedList));
     EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::bulleted, 1) });
     EXPECT_TRUE(actions.state(MenuCommand::toggleBulletedList).isChecked);
@@ -211,7 +211,7 @@ TEST_F(NotebookRoomTest, TheMenuActsOnThePageItsListsLinksUndoAndWords)
     // Remove Link keeps the words and drops their link.
     select(u"b.md"_s);
     processPendingEvents();
-    page = room->pageView();
+    page = room->textView();
     ASSERT_NE(page, nullptr);
     page->setFocus();
     processPendingEvents();
@@ -242,7 +242,7 @@ TEST_F(NotebookRoomTest, AFailedSaveCopiesTheWordsAsideAndOffersToTryAgainOrClos
     EXPECT_FALSE(room->closeTrouble().has_value()) << "nothing holds the window";
     fs->failWrites = true;
     QTest::keyClicks(page, u"three"_s);
-    room->pageEditor()->flush();
+    room->editor()->flush();
     model->saveDraft(SaveTrigger::blur);
     settle();
     ASSERT_FALSE(room->allowsClose());
@@ -271,7 +271,7 @@ TEST_F(NotebookRoomTest, AFailedSaveCopiesTheWordsAsideAndOffersToTryAgainOrClos
     // Close anyway: this one close goes ahead; the next failure asks again.
     fs->failWrites = true;
     QTest::keyClicks(page, u"!"_s);
-    room->pageEditor()->flush();
+    room->editor()->flush();
     model->saveDraft(SaveTrigger::blur);
     settle();
     ASSERT_FALSE(room->allowsClose());
@@ -303,7 +303,7 @@ TEST_F(NotebookRoomTest, TheWordsOfAFailedSaveAreCopiedAsideOncePrivatelyAndNeve
     const auto restoreWrites = qScopeGuard([this] { fs->failWrites = false; });
     const auto typeAndFail = [&](const QString &words) {
         QTest::keyClicks(page, words);
-        room->pageEditor()->flush();
+        room->editor()->flush();
         model->saveDraft(SaveTrigger::blur);
         settle();
     };
@@ -402,7 +402,7 @@ TEST_F(NotebookRoomTest, SendSelectionTypesThePagesSelectionIntoTheLastApplicati
     // Named after the application, enabled only with text selected on the page.
     EXPECT_EQ(state().title, u"Send Selection to Editor"_s);
     EXPECT_FALSE(state().isEnabled);
-    NoteBodyTextView *page = room->pageView();
+    NoteBodyTextView *page = room->textView();
     ASSERT_NE(page, nullptr);
     selectLastTwoWords(*page);
     EXPECT_TRUE(state().isEnabled);
@@ -456,7 +456,7 @@ TEST_F(NotebookRoomTest, TheWindowAndItsQuestionsNameTheNoteByItsPlainTitle)
     fs->failWrites = true;
     const auto restoreWrites = qScopeGuard([this] { fs->failWrites = false; });
     QTest::keyClicks(page, u" three"_s);
-    room->pageEditor()->flush();
+    room->editor()->flush();
     model->saveDraft(SaveTrigger::blur);
     settle();
     const auto failed = room->closeTrouble();
@@ -472,7 +472,7 @@ TEST_F(NotebookRoomTest, TheWindowAndItsQuestionsNameTheNoteByItsPlainTitle)
     // names the note the same way and offers nothing to try again.
     fs->failWrites = false;
     QTest::keyClicks(page, u" four"_s);
-    room->pageEditor()->flush();
+    room->editor()->flush();
     folder.put(u"w.md"_s, "# **Weekend** _trip_\none two\nAdded elsewhere.\n", base + 60);
     model->folderSync().pathsChanged({ folder.at(u"w.md"_s) });
     settle();
@@ -502,14 +502,14 @@ TEST_F(NotebookRoomTest, ALeftNotesFailedWordsHoldTheCloseAfterTheNoticeWent)
     ASSERT_NE(page, nullptr);
     fs->failWrites = true;
     QTest::keyClicks(page, u" more"_s);
-    room->pageEditor()->flush();
+    room->editor()->flush();
     select(u"b.md"_s); // the save of Alpha fails behind the page
     ASSERT_EQ(model->notice(), NoticeKind(NoticeBarKind::SaveFailed { u"Notes"_s }));
     fs->failWrites = false;
     page = openAtEnd(u"b.md"_s);
     ASSERT_NE(page, nullptr);
     QTest::keyClicks(page, u" four"_s);
-    room->pageEditor()->flush();
+    room->editor()->flush();
     model->saveDraft(SaveTrigger::blur);
     settle();
     ASSERT_EQ(file(u"b.md"_s), u"# Beta\nthree four\n"_s);

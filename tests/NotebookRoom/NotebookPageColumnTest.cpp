@@ -15,7 +15,7 @@ TEST_F(NotebookRoomTest, ThePageFollowsTheSelectionAndItsGeometryGoesByStep)
     processPendingEvents();
     // Nothing selected: the first-open view, aligned with where a note's first line goes.
     EXPECT_TRUE(room->firstOpen()->isVisible());
-    EXPECT_EQ(room->pageView(), nullptr);
+    EXPECT_EQ(room->textView(), nullptr);
     EXPECT_EQ(room->firstOpen()->headline()->text(), u"Nothing written yet."_s);
     const PageMetrics metrics = room->pageMetrics();
     const int pageWidth = 1240 - 233;
@@ -33,18 +33,18 @@ TEST_F(NotebookRoomTest, ThePageFollowsTheSelectionAndItsGeometryGoesByStep)
 
     select(u"a.md"_s);
     processPendingEvents();
-    ASSERT_NE(room->pageView(), nullptr);
+    ASSERT_NE(room->textView(), nullptr);
     EXPECT_FALSE(room->firstOpen()->isVisible());
-    EXPECT_EQ(room->pageEditor()->markdown(), u"# Alpha\nfirst words\n"_s);
+    EXPECT_EQ(room->editor()->markdown(), u"# Alpha\nfirst words\n"_s);
     EXPECT_EQ(room->titleForWindow(), u"Alpha"_s);
     // The note's first line sits where the first-open view's headline did, below the title bar
     // area.
-    EXPECT_EQ(room->pageView()->metrics().topInset, metrics.topInset);
-    EXPECT_EQ(room->pageView()->document()->rootFrame()->frameFormat().topMargin(),
+    EXPECT_EQ(room->textView()->metrics().topInset, metrics.topInset);
+    EXPECT_EQ(room->textView()->document()->rootFrame()->frameFormat().topMargin(),
               metrics.topInset);
 
     // What the user types reaches the note's file.
-    NoteBodyTextView *page = room->pageView();
+    NoteBodyTextView *page = room->textView();
     page->setFocus();
     QTextCursor cursor = page->textCursor();
     cursor.movePosition(QTextCursor::End);
@@ -61,8 +61,8 @@ TEST_F(NotebookRoomTest, ThePageFollowsTheSelectionAndItsGeometryGoesByStep)
     EXPECT_EQ(room->pageMetrics().side, 32);
     EXPECT_EQ(room->pageMetrics().measure, 576);
     EXPECT_EQ(room->pageMetrics().bottomInset, 198);
-    EXPECT_EQ(room->pageView()->documentStep(), 3);
-    EXPECT_EQ(room->pageView()->metrics().topInset, room->pageMetrics().topInset);
+    EXPECT_EQ(room->textView()->documentStep(), 3);
+    EXPECT_EQ(room->textView()->metrics().topInset, room->pageMetrics().topInset);
 }
 
 TEST_F(NotebookRoomTest, TheStatusLineSaysAFailureThenASelectionThenTheKey)
@@ -71,7 +71,7 @@ TEST_F(NotebookRoomTest, TheStatusLineSaysAFailureThenASelectionThenTheKey)
     makeRoom();
     select(u"a.md"_s);
     processPendingEvents();
-    NoteBodyTextView *page = room->pageView();
+    NoteBodyTextView *page = room->textView();
     ASSERT_NE(page, nullptr);
     selectLastTwoWords(*page);
     advance(0.5);
@@ -92,7 +92,7 @@ TEST_F(NotebookRoomTest, TheStatusLineSaysAFailureThenASelectionThenTheKey)
     EXPECT_TRUE(room->noticeBar()->faultMark()->isVisible());
     // The bar stands along the page's foot; the page shrinks above it.
     EXPECT_EQ(room->noticeBar()->geometry().bottom() + 1, room->pageColumn()->height());
-    EXPECT_EQ(room->pageView()->height(), room->pageColumn()->height() - 40);
+    EXPECT_EQ(room->textView()->height(), room->pageColumn()->height() - 40);
     // "Try again" saves once the disk takes writes again.
     fs->failWrites = false;
     room->noticeBar()->primaryButton()->click();
@@ -257,7 +257,7 @@ TEST_F(NotebookRoomTest, TheNoticeBarFadesInAndOutOrShowsAtOnceWithoutAnimations
         settleNotice();
         restingAt(false);
         monotonic(false);
-        EXPECT_EQ(room->pageView() ? room->pageView()->height() : room->firstOpen()->height(),
+        EXPECT_EQ(room->textView() ? room->textView()->height() : room->firstOpen()->height(),
                   column);
     }
 
@@ -285,7 +285,7 @@ TEST_F(NotebookRoomTest, AnotherNoteStartsWithNothingSelectedAndNamesTheWindowAn
     EXPECT_EQ(room->titleForWindow(), QString()) << "no note open: the window is the application's";
     select(u"a.md"_s);
     processPendingEvents();
-    NoteBodyTextView *page = room->pageView();
+    NoteBodyTextView *page = room->textView();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(room->titleForWindow(), u"Alpha"_s);
     EXPECT_EQ(page->accessibleName(), u"Alpha"_s);
@@ -299,17 +299,17 @@ TEST_F(NotebookRoomTest, AnotherNoteStartsWithNothingSelectedAndNamesTheWindowAn
     processPendingEvents();
     EXPECT_EQ(room->statusLine()->shownText(), u"hold F5 to talk"_s);
     EXPECT_EQ(room->titleForWindow(), u"Untitled"_s);
-    page = room->pageView();
+    page = room->textView();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->accessibleName(), u"Untitled"_s);
     // Its first line names it once it is saved.
     QTest::keyClicks(page, u"Groceries"_s);
-    room->pageEditor()->flush();
+    room->editor()->flush();
     model->saveDraft(SaveTrigger::blur);
     settle();
     processPendingEvents();
     EXPECT_EQ(room->titleForWindow(), u"Groceries"_s);
-    EXPECT_EQ(room->pageView()->accessibleName(), u"Groceries"_s);
+    EXPECT_EQ(room->textView()->accessibleName(), u"Groceries"_s);
 }
 
 TEST_F(NotebookRoomTest, OnePageServesEveryNoteAndShowsOnlyTheLastOneChosen)
@@ -329,7 +329,7 @@ TEST_F(NotebookRoomTest, OnePageServesEveryNoteAndShowsOnlyTheLastOneChosen)
     makeRoom();
     select(u"alpha.md"_s);
     processPendingEvents();
-    NoteBodyTextView *page = room->pageView();
+    NoteBodyTextView *page = room->textView();
     ASSERT_NE(page, nullptr);
     QPointer<QTextDocument> alpha = page->document();
     // One note after another, each before the last one was laid out or even painted.
@@ -341,18 +341,18 @@ TEST_F(NotebookRoomTest, OnePageServesEveryNoteAndShowsOnlyTheLastOneChosen)
     }
     settle();
     processPendingEvents();
-    EXPECT_EQ(room->pageView(), page) << "the page was made again";
+    EXPECT_EQ(room->textView(), page) << "the page was made again";
     EXPECT_TRUE(alpha.isNull()) << "the first note's page is still kept";
     EXPECT_EQ(page->document()->firstBlock().text(), u"Delta"_s);
-    EXPECT_EQ(room->pageEditor()->markdown(), body(u"Delta"_s));
+    EXPECT_EQ(room->editor()->markdown(), body(u"Delta"_s));
     EXPECT_EQ(room->titleForWindow(), u"Delta"_s);
     EXPECT_FALSE(page->toPlainText().contains(u"Gamma"_s));
-    EXPECT_FALSE(room->pageEditor()->canUndo());
+    EXPECT_FALSE(room->editor()->canUndo());
     EXPECT_EQ(page->textCursor().position(), 0);
     EXPECT_EQ(page->verticalScrollBar()->value(), 0);
     // Typing goes into the note shown, and only there.
     QTest::keyClicks(page, u"Now "_s);
-    room->pageEditor()->flush();
+    room->editor()->flush();
     model->saveDraft(SaveTrigger::blur);
     settle();
     EXPECT_TRUE(file(u"delta.md"_s).startsWith(u"# Now Delta"_s))
@@ -362,14 +362,93 @@ TEST_F(NotebookRoomTest, OnePageServesEveryNoteAndShowsOnlyTheLastOneChosen)
     model->setSelection(std::nullopt);
     settle();
     processPendingEvents();
-    EXPECT_EQ(room->pageView(), nullptr);
-    EXPECT_EQ(room->pageEditor(), nullptr);
+    EXPECT_EQ(room->textView(), nullptr);
+    EXPECT_EQ(room->editor(), nullptr);
     EXPECT_TRUE(room->firstOpen()->isVisible());
     select(u"beta.md"_s);
     processPendingEvents();
-    EXPECT_EQ(room->pageView(), page);
+    EXPECT_EQ(room->textView(), page);
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->document()->firstBlock().text(), u"Beta"_s);
+}
+
+// The page's words reach the model by one road: a typed key arrives once, as the page's push with
+// its revision, and the draft it makes never comes back to be shown on the page again. Choosing
+// another note pushes what the delay still held, once, before the page leaves the note; the next
+// note's draft is the model's own, and the page shows it.
+TEST_F(NotebookRoomTest, ATypedKeyReachesTheModelOnceAndNeverComesBackToThePage)
+{
+    folder.put(u"one.md"_s, "# One\nwords\n", base + 60);
+    folder.put(u"two.md"_s, "# Two\nmore\n", base);
+    makeRoom();
+    NoteBodyTextView *page = openAtEnd(u"one.md"_s, true);
+    ASSERT_NE(page, nullptr);
+    PageEditor *editor = room->editor();
+    ASSERT_NE(editor, nullptr);
+    QList<quint64> pushes;
+    QObject::connect(editor, &PageEditor::pushed,
+                     [&](const QString &, quint64 revision) { pushes.append(revision); });
+    QList<std::optional<quint64>> drafts;
+    QObject::connect(model.get(), &NotebookModel::draftChanged,
+                     [&] { drafts.append(model->draftRevision()); });
+    int shown = 0;
+    QObject::connect(page, &NoteBodyTextView::pageShown, [&] { ++shown; });
+
+    QTest::keyClick(page, Qt::Key_S);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pushes.isEmpty(); }, 10000));
+    processPendingEvents();
+    ASSERT_EQ(pushes.size(), 1);
+    EXPECT_EQ(drafts, QList<std::optional<quint64>> { pushes.first() });
+    EXPECT_TRUE(model->draft().contains(u"wordss"_s)) << model->draft().toStdString();
+    // The page was not drawn anew: its caret and its undo are the typing's.
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(page->textCursor().atEnd());
+    EXPECT_TRUE(editor->canUndo());
+
+    QTest::keyClick(page, Qt::Key_T);
+    const QRect row = list().visualRect(rowIndex(u"two.md"_s));
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row.center());
+    settle();
+    processPendingEvents();
+    ASSERT_TRUE(model->selectedNote());
+    ASSERT_EQ(model->selectedNote()->relativePath, u"two.md"_s);
+    ASSERT_EQ(pushes.size(), 2);
+    ASSERT_EQ(drafts.size(), 3);
+    EXPECT_EQ(drafts.at(1), pushes.at(1));
+    EXPECT_EQ(drafts.at(2), std::nullopt);
+    EXPECT_TRUE(file(u"one.md"_s).contains(u"wordsst"_s)) << file(u"one.md"_s).toStdString();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(page->document()->firstBlock().text(), u"Two"_s);
+}
+
+// Another note chosen and this one again, faster than the page follows: the page never left the
+// note, and it is the model's page again, so a save takes the words it holds and a dictation is
+// spoken into it.
+TEST_F(NotebookRoomTest, APageChosenAgainBeforeItLeftIsStillTheModelsPage)
+{
+    folder.put(u"one.md"_s, "# One\nwords\n", base + 60);
+    folder.put(u"two.md"_s, "# Two\nmore\n", base);
+    makeRoom();
+    NoteBodyTextView *page = openAtEnd(u"one.md"_s, true);
+    ASSERT_NE(page, nullptr);
+    const auto one = byPath(u"one.md"_s);
+    const auto two = byPath(u"two.md"_s);
+    ASSERT_TRUE(one && two);
+    model->setSelection(two->id);
+    model->setSelection(one->id);
+    settle();
+    processPendingEvents();
+    ASSERT_EQ(room->textView(), page);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->textCursor().atEnd());
+    QTest::keyClick(page, Qt::Key_S);
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    EXPECT_TRUE(file(u"one.md"_s).contains(u"wordss"_s)) << file(u"one.md"_s).toStdString();
+    model->writeDictation(u"spoken"_s, NoteTarget::openNote);
+    settle();
+    EXPECT_TRUE(page->toPlainText().contains(u"spoken"_s)) << page->toPlainText().toStdString();
+    EXPECT_EQ(model->notes().size(), 2);
 }
 
 TEST_F(NotebookRoomTest, ThePillsNotebookEndOpensTheLastNoteWithTheCaretAtItsEnd)
@@ -380,10 +459,10 @@ TEST_F(NotebookRoomTest, ThePillsNotebookEndOpensTheLastNoteWithTheCaretAtItsEnd
     ASSERT_TRUE(actions.trigger(MenuCommand::openLastNoteForWriting));
     settle();
     processPendingEvents();
-    ASSERT_NE(room->pageView(), nullptr);
+    ASSERT_NE(room->textView(), nullptr);
     EXPECT_EQ(model->selectedNote()->relativePath, u"new.md"_s);
-    EXPECT_TRUE(room->pageView()->hasFocus());
-    EXPECT_TRUE(room->pageView()->textCursor().atEnd());
+    EXPECT_TRUE(room->textView()->hasFocus());
+    EXPECT_TRUE(room->textView()->textCursor().atEnd());
 }
 
 TEST_F(NotebookRoomTest, TypingOnTheEmptyPageStartsANoteWithWhatWasTyped)
@@ -397,12 +476,12 @@ TEST_F(NotebookRoomTest, TypingOnTheEmptyPageStartsANoteWithWhatWasTyped)
     QTest::keyClicks(room->firstOpen(), u"Hello there"_s);
     settle();
     processPendingEvents();
-    ASSERT_NE(room->pageView(), nullptr);
+    ASSERT_NE(room->textView(), nullptr);
     EXPECT_FALSE(room->firstOpen()->isVisible());
-    EXPECT_TRUE(room->pageView()->hasFocus());
-    EXPECT_EQ(room->pageView()->toPlainText(), u"Hello there"_s);
-    QTest::keyClicks(room->pageView(), u" and more"_s);
-    EXPECT_EQ(room->pageView()->toPlainText(), u"Hello there and more"_s);
+    EXPECT_TRUE(room->textView()->hasFocus());
+    EXPECT_EQ(room->textView()->toPlainText(), u"Hello there"_s);
+    QTest::keyClicks(room->textView(), u" and more"_s);
+    EXPECT_EQ(room->textView()->toPlainText(), u"Hello there and more"_s);
     ASSERT_EQ(noteRows(), 1);
     // The page's push reaches the model after its pause.
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->draft().contains(u"Hello there and more"_s); }))

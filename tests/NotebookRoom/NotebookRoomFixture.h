@@ -12,6 +12,7 @@
 #include "app/Kit/Appearance.h"
 #include "app/Kit/fake/FakeDesktopSettings.h"
 #include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/NoteEditorView.h"
 #include "app/Notebook/NoteListView.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "app/Notebook/NotebookJoins.h"
@@ -200,7 +201,7 @@ public:
     {
         select(relative);
         processPendingEvents();
-        NoteBodyTextView *page = room->pageView();
+        NoteBodyTextView *page = room->textView();
         if (!page)
             return nullptr;
         if (focus)

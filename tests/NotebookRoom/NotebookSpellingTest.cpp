@@ -57,7 +57,7 @@ TEST_F(NotebookSpellingTest, AMisspelledWordIsDrawnUnderlinedInANewNoteAndAnOpen
         if (fresh) {
             ASSERT_TRUE(actions.trigger(MenuCommand::newNote));
             ASSERT_TRUE(processEventsUntil([&] {
-                page = room->pageView();
+                page = room->textView();
                 return page && page->isVisible() && page->hasFocus();
             }));
         } else {

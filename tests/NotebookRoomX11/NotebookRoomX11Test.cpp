@@ -3,6 +3,7 @@
 #include "Interface/PreferenceStore.h"
 #include "Interface/Strings.h"
 #include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/NoteEditorView.h"
 #include "app/Notebook/NoteListView.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "app/Notebook/NotebookRoom.h"
@@ -199,15 +200,15 @@ TEST_F(NotebookRoomX11Test, AUserOpensTypesSearchesAndStepsThroughNotes)
 {
     shoot(u"first-open"_s);
     ASSERT_TRUE(clickAt(rowCentre(u"tea.md"_s)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return room->pageView() && room->pageView()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->textView() && room->textView()->isVisible(); }));
     EXPECT_EQ(model->selectedNote()->relativePath, u"tea.md"_s);
     EXPECT_TRUE(room->list()->hasFocus());
 
     // Into the page, at its end.
-    const QRect page = room->pageView()->geometry();
-    ASSERT_TRUE(clickAt(room->pageView()->parentWidget()->mapToGlobal(
+    const QRect page = room->textView()->geometry();
+    ASSERT_TRUE(clickAt(room->textView()->parentWidget()->mapToGlobal(
         QPoint(page.center().x(), page.bottom() - 40))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return room->pageView()->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->textView()->hasFocus(); }));
     ASSERT_TRUE(xdotool({ u"key"_s, u"ctrl+End"_s }));
     ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u" By Friday."_s }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->draft().contains(u"By Friday."_s); }, 5000));
@@ -271,9 +272,9 @@ TEST_F(NotebookRoomX11Test, AnotherProgramRewritingTheOpenNoteLeavesTheSelection
         if (note.relativePath == u"plan.md"_s)
             model->setSelection(note.id);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return room->pageView() && room->pageView()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->textView() && room->textView()->isVisible(); }));
     settle();
-    NoteBodyTextView *page = room->pageView();
+    NoteBodyTextView *page = room->textView();
     const QString shown = page->toPlainText();
     const qsizetype tuesday = shown.indexOf(u"Tuesday"_s);
     ASSERT_GE(tuesday, 0);
@@ -294,10 +295,10 @@ TEST_F(NotebookRoomX11Test, AnotherProgramRewritingTheOpenNoteLeavesTheSelection
     ASSERT_EQ(writer.exitCode(), 0);
     model->folderSync().pathsChanged({ path });
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return room->pageView()->toPlainText().contains(u"Then rest."_s); }, 5000));
+        [&] { return room->textView()->toPlainText().contains(u"Then rest."_s); }, 5000));
     settle();
 
-    page = room->pageView();
+    page = room->textView();
     const QString now = page->toPlainText();
     const qsizetype moved = now.indexOf(u"Tuesday"_s);
     ASSERT_GE(moved, 0);

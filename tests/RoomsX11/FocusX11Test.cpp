@@ -112,7 +112,7 @@ TEST_F(FocusInTheWindow, AWordSentFromThePageTakesTheKeysInTheDictionary)
 {
     writeNote({ u"Call Tarnwick"_s });
     key(u"ctrl+shift+Left"_s);
-    waitFor([&] { return room->pageView()->textCursor().selectedText() == u"Tarnwick"_s; },
+    waitFor([&] { return room->textView()->textCursor().selectedText() == u"Tarnwick"_s; },
             "the word picked");
     QMenu *edit = openMenu(u"Edit"_s);
     ASSERT_NE(edit, nullptr);
@@ -185,7 +185,7 @@ TEST_F(FocusInTheWindow, EscapeFromAMenuGivesThePageItsKeysBack)
 
     type(u"!"_s);
     fileBecomes(u"Weekend shopping!"_s, u"Weekend shopping!"_s);
-    EXPECT_TRUE(room->pageView()->hasFocus());
+    EXPECT_TRUE(room->textView()->hasFocus());
 }
 
 // A tab chosen in the Style room with the pointer, then another room: the Style room shows itself

@@ -111,8 +111,8 @@ protected:
         key(u"ctrl+n"_s);
         waitFor(
             [&] {
-                return room->model().notes().size() == before + 1 && room->pageView()
-                    && room->pageView()->hasFocus();
+                return room->model().notes().size() == before + 1 && room->textView()
+                    && room->textView()->hasFocus();
             },
             "a new note's page in focus");
         for (qsizetype i = 0; i < lines.size(); ++i) {

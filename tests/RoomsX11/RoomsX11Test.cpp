@@ -352,7 +352,7 @@ TEST_F(NotesInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
     };
 
     key(u"ctrl+n"_s);
-    waitFor([&] { return room->pageView() && room->pageView()->hasFocus(); },
+    waitFor([&] { return room->textView() && room->textView()->hasFocus(); },
             "a new note's page in focus");
     type(u"Groceries"_s);
     key(u"Return"_s);
@@ -412,7 +412,7 @@ TEST_F(NotesInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
     waitFor([&] { return !sheet || !sheet->isVisible(); }, "the sheet gone");
     ASSERT_TRUE(
         xdotool({ u"windowfocus"_s, u"--sync"_s, QString::number(app->shell->window()->winId()) }));
-    waitFor([&] { return room->pageView()->hasFocus(); }, "the page in focus after the sheet");
+    waitFor([&] { return room->textView()->hasFocus(); }, "the page in focus after the sheet");
 
     // Find: the bar counts the matches, Escape gives the page the keyboard back.
     key(u"ctrl+f"_s);
@@ -422,7 +422,7 @@ TEST_F(NotesInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
     waitFor([&] { return find->found().size() == 1; }, "one match");
     shoot(u"page-keys-find"_s);
     key(u"Escape"_s);
-    waitFor([&] { return !find->isVisible() && room->pageView()->hasFocus(); },
+    waitFor([&] { return !find->isVisible() && room->textView()->hasFocus(); },
             "the page in focus again");
 
     // Undo takes back the link, then the list; redo puts the list back.
@@ -439,7 +439,7 @@ TEST_F(NotesInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
 TEST_F(NotesInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords)
 {
     ASSERT_TRUE(xdotool({ u"key"_s, u"ctrl+n"_s }));
-    waitFor([&] { return room->pageView() && room->pageView()->hasFocus(); }, "a new note");
+    waitFor([&] { return room->textView() && room->textView()->hasFocus(); }, "a new note");
     ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u"Words to keep"_s }));
     waitFor(
         [&] {
@@ -518,7 +518,7 @@ TEST_F(NotesInTheWindow, QuickOpenGivesTheOpenedPageTheKeys)
     waitFor(
         [&] {
             return !palette->isVisible() && room->model().selection() == alpha()
-                && room->pageView()->hasFocus();
+                && room->textView()->hasFocus();
         },
         "the opened note's page with the keys");
     // The caret waits after the note's last word: what is typed goes on from there.
@@ -531,7 +531,7 @@ TEST_F(NotesInTheWindow, QuickOpenGivesTheOpenedPageTheKeys)
     waitFor([&] { return palette->isVisible() && palette->field()->hasFocus(); },
             "the palette again");
     key(u"Escape"_s);
-    waitFor([&] { return !palette->isVisible() && room->pageView()->hasFocus(); },
+    waitFor([&] { return !palette->isVisible() && room->textView()->hasFocus(); },
             "the page with the keys after Escape");
     type(u"!"_s);
     fileBecomes(u"Alpha notes and more!"_s, u"Alpha notes and more!"_s);
@@ -542,7 +542,7 @@ TEST_F(NotesInTheWindow, QuickOpenGivesTheOpenedPageTheKeys)
 TEST_F(NotesInTheWindow, TheSelectionBarStaysForTheNextCommand)
 {
     writeNote({ u"Weekend shopping"_s, u"Buy fresh bread"_s });
-    NoteBodyTextView *page = room->pageView();
+    NoteBodyTextView *page = room->textView();
     const QTextCursor word = page->document()->find(u"fresh"_s);
     ASSERT_FALSE(word.isNull());
     // Dragged across the word with the pointer, from its first letter to its last.
