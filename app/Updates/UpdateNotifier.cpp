@@ -41,6 +41,7 @@ void UpdateNotifier::post(const QString &version)
          << UpdateCopy::notificationTitle(version) << UpdateCopy::notificationBody.toString()
          << QStringList { QStringLiteral("default"), UpdateCopy::openDownloadPage.toString() }
          << hints << int(-1);
+    ++m_unanswered;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     QPointer<UpdateNotifier> self(this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -49,13 +50,19 @@ void UpdateNotifier::post(const QString &version)
                 const QDBusPendingReply<uint> reply = *finished;
                 if (!self)
                     return;
-                if (reply.isError()) {
-                    Q_EMIT self->posted(false);
-                    return;
+                --self->m_unanswered;
+                bool clicked = false;
+                if (!reply.isError()) {
+                    self->m_lastID = reply.value();
+                    self->m_lastVersion = version;
+                    clicked = self->m_earlyClicks.removeAll(reply.value()) > 0;
                 }
-                self->m_lastID = reply.value();
-                self->m_lastVersion = version;
-                Q_EMIT self->posted(true);
+                // Once every post is answered, an early click left over was another's.
+                if (self->m_unanswered == 0)
+                    self->m_earlyClicks.clear();
+                Q_EMIT self->posted(!reply.isError());
+                if (clicked)
+                    Q_EMIT self->activated(version);
             });
 }
 
@@ -63,8 +70,13 @@ void UpdateNotifier::actionInvoked(uint id, const QString &action)
 {
     // Only the default action of our latest notification; other applications' notifications
     // and other actions are not ours.
-    if (!m_lastID || id != *m_lastID || action != u"default")
+    if (action != u"default")
         return;
+    if (!m_lastID || id != *m_lastID) {
+        if (m_unanswered > 0)
+            m_earlyClicks.append(id);
+        return;
+    }
     Q_EMIT activated(m_lastVersion);
 }
 

@@ -36,6 +36,11 @@ private:
     QDBusConnection m_bus;
     std::optional<uint> m_lastID;
     QString m_lastVersion;
+    // Posts the service has not answered yet.
+    int m_unanswered = 0;
+    // Default actions heard for ids not known yet: with posts unanswered, the click can be read
+    // before the answer that names its notification.
+    QList<uint> m_earlyClicks;
 };
 
 } // namespace Quillora

@@ -25,6 +25,8 @@ public:
         QStringList actions;
     };
     QList<Shown> shown;
+    // Clicks each notification the moment it is shown, as a click overtaking the answer.
+    bool clickAtOnce = false;
 
     QString introspect(const QString &) const override { return QString(); }
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
@@ -34,7 +36,17 @@ public:
         const QList<QVariant> arguments = message.arguments();
         shown.append(
             { arguments[3].toString(), arguments[4].toString(), arguments[5].toStringList() });
-        connection.send(message.createReply(QVariant::fromValue(uint(6 + shown.size()))));
+        const uint id = 6 + shown.size();
+        // The application's window thread may read the click before the answer to Notify: the
+        // answer reaches it by one more hop of its event queue. Sent in that order here.
+        if (clickAtOnce) {
+            QDBusMessage click = QDBusMessage::createSignal(u"/org/freedesktop/Notifications"_s,
+                                                            u"org.freedesktop.Notifications"_s,
+                                                            u"ActionInvoked"_s);
+            click << id << u"default"_s;
+            connection.send(click);
+        }
+        connection.send(message.createReply(QVariant::fromValue(id)));
         return true;
     }
 };
@@ -113,4 +125,33 @@ TEST(UpdateNotifier, PostsTheFindAndAnswersItsDefaultActionOnly)
     Tests::processPendingEvents();
     EXPECT_EQ(activated.count(), 1);
     EXPECT_EQ(activated.at(0).at(0).toString(), u"1.4.0"_s);
+}
+
+// A click that reaches the application before it has read the service's answer to Notify (its
+// window thread was busy when both arrived) still opens the update window.
+TEST(UpdateNotifier, AClickThatOvertakesTheServicesAnswerIsStillHeard)
+{
+    if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
+        GTEST_FAIL() << "dbus-daemon is needed for the notification service";
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection serviceBus = bus.connect(u"service"_s);
+    ASSERT_TRUE(serviceBus.isConnected());
+    RecordingNotifications service;
+    service.clickAtOnce = true;
+    ASSERT_TRUE(serviceBus.registerVirtualObject(u"/org/freedesktop/Notifications"_s, &service));
+    ASSERT_TRUE(serviceBus.registerService(u"org.freedesktop.Notifications"_s));
+
+    UpdateNotifier notifier(bus.connect(u"notifier"_s));
+    QSignalSpy posted(&notifier, &UpdateNotifier::posted);
+    QSignalSpy activated(&notifier, &UpdateNotifier::activated);
+    const QStringList versions { u"1.4.0"_s, u"1.5.0"_s };
+    for (qsizetype i = 0; i < versions.size(); ++i) {
+        notifier.post(versions.at(i));
+        ASSERT_TRUE(Tests::processEventsUntil([&] { return activated.count() == i + 1; }))
+            << "the click on " << versions.at(i).toStdString() << " was lost";
+        EXPECT_EQ(activated.last().at(0).toString(), versions.at(i));
+    }
+    Tests::processPendingEvents();
+    EXPECT_EQ(activated.count(), 2);
 }
