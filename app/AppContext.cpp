@@ -234,12 +234,12 @@ AppContext::AppContext(Options options)
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
         m_pillPointer = std::make_unique<ScreenPointer>();
-        m_pill = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
-            m_clock, m_dataFolder, *m_noticeBudgets, *m_pillPointer, *m_platform.compositing));
-        HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(m_owners->languages(), system);
-        pill->setLanguageSource(m_pillLanguages.get());
-        Wiring::showDictationOnPill(*coordinator, *pill);
+        m_pillMenu = std::make_unique<Wiring::PillMenu>();
+        m_pill = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
+            m_clock, m_dataFolder, *m_noticeBudgets, *m_pillPointer, *m_platform.compositing,
+            m_pillMenu->menu, *m_pillLanguages));
+        Wiring::showDictationOnPill(*coordinator, *m_pill);
     }
     std::function<void()> quit = std::move(options.quit);
     if (!quit)
@@ -310,8 +310,8 @@ void AppContext::wire()
     // Triggers, audio and the controller's reports go through the coordinator.
     m_coordinator->start();
     if (m_pill) {
-        m_pillMenu = Wiring::wirePill(*m_pill, *m_coordinator, *m_keyPath, m_owners->readiness(),
-                                      *m_entries);
+        Wiring::wirePill(*m_pill, *m_pillMenu, *m_coordinator, *m_keyPath, m_owners->readiness(),
+                         *m_entries);
         m_pill->start();
     }
     Wiring::startKeys({ m_platform, *m_keyPath, *m_shortcuts, m_owners->dictationKey(),
@@ -321,6 +321,11 @@ void AppContext::wire()
     Wiring::followTokenStorage(*m_session, *m_entries);
     if (m_tray)
         wireTray(*m_tray);
+}
+
+QMenu *AppContext::pillMenu() const
+{
+    return m_pillMenu ? &m_pillMenu->menu : nullptr;
 }
 
 DesktopActions &AppContext::desktop() const

@@ -32,6 +32,7 @@ class AppShell;
 class WindowHints;
 namespace Wiring {
 class OwnersDictationSources;
+struct PillMenu;
 class WindowRoot;
 } // namespace Wiring
 
@@ -200,7 +201,7 @@ public:
     // The floating pill; none when the context shows no pill.
     HUDPanelController *pill() const { return m_pill.get(); }
     // The pill's context menu; none without a pill.
-    QMenu *pillMenu() const { return m_pillMenu.get(); }
+    QMenu *pillMenu() const;
     ReadinessStore &readiness() const { return m_owners->readiness(); }
     // Whether the key source delivers events; read from any thread by the readiness checks.
     const std::shared_ptr<std::atomic<bool>> &tapIsLive() const { return m_tapIsLive; }
@@ -298,11 +299,11 @@ private:
     std::optional<QCoro::Task<>> m_historySweep;
     // The key source delivers events; read from any thread by the readiness checks.
     std::shared_ptr<std::atomic<bool>> m_tapIsLive = std::make_shared<std::atomic<bool>>(false);
+    // The pill's languages, pointer and context menu; made with it, and outliving it.
     std::unique_ptr<PillLanguagesAdapter> m_pillLanguages;
-    // Where the pointer is, for the pill; made with it.
     std::unique_ptr<PillPointer> m_pillPointer;
+    std::unique_ptr<Wiring::PillMenu> m_pillMenu;
     std::unique_ptr<HUDPanelController> m_pill;
-    std::unique_ptr<QMenu> m_pillMenu;
     std::unique_ptr<Wiring::EntryPoints> m_entries;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<DictationKeyState> m_dictationKeyState;

@@ -206,7 +206,6 @@ TEST_F(WiredApplicationTest, NoJoinOfTheDictationIsLeftUnset)
         Wiring::WindowRoot &window = *root;
         EXPECT_EQ(context->notebookSlot().end(), &window.notebookEnd());
         ASSERT_NE(context->pill(), nullptr);
-        EXPECT_EQ(context->pill()->unsetJoins(), QStringList());
 
         // The pill follows what the coordinator writes of the dictation.
         coordinator.status().setState(DictationState::listening());

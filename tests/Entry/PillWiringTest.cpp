@@ -61,6 +61,15 @@ TEST_F(PillWiring, TheContextMenuOffersSettingsAndQuit)
     buildWithPill();
     QMenu *menu = context->pillMenu();
     ASSERT_NE(menu, nullptr);
+    // A right click on the pill's body opens it where the pointer is.
+    PillHostingView &hosting = *pill().panel()->hosting();
+    const QRectF body = PillGeometry::pillRect(pill().model()->state, pill().model()->edge);
+    const QPointF at = hosting.mapFrom(pill().panel(), body.center().toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, at, hosting.mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&hosting, &press);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
     const QList<QAction *> items = menu->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->text(), u"Settings…"_s);
