@@ -67,15 +67,17 @@ TEST_F(PageEditorTest, DragWithinThePageMovesAndOtherDropsInsert)
         selection.setPosition(c.from);
         selection.setPosition(c.to, QTextCursor::KeepAnchor);
         view.setTextCursor(selection);
-        QMimeData data;
-        data.setText(selection.selectedText());
+        // A drag started on this page carries what the page makes of its selection.
+        const std::unique_ptr<QMimeData> data(c.fromThisPage ? view.selectionMimeData()
+                                                             : new QMimeData);
+        data->setText(selection.selectedText());
         if (c.rich)
-            data.setHtml(u"<b>"_s + selection.selectedText() + u"</b>"_s);
+            data->setHtml(u"<b>"_s + selection.selectedText() + u"</b>"_s);
         QTextCursor target(view.document());
         target.setPosition(c.at);
         QDropEvent drop(QPointF(view.cursorRect(target).center()), Qt::CopyAction | Qt::MoveAction,
-                        &data, Qt::LeftButton, c.modifiers);
-        view.dropForTest(&drop, c.fromThisPage);
+                        data.get(), Qt::LeftButton, c.modifiers);
+        dropOnto(view, drop);
         expectInvariants();
         EXPECT_EQ(view.string(), c.shown);
         // The stock drag must never delete the source itself.
@@ -140,7 +142,7 @@ TEST_F(PageEditorTest, CopiedAndMovedTextKeepsItsMarkdown)
         EXPECT_EQ(QString::fromUtf8(copied->data(u"text/markdown"_s)).trimmed(), c.copied);
         // Another editor receives the Markdown source as plain text.
         EXPECT_EQ(copied->text().trimmed(), c.copied);
-        view.insertFromMimeDataForTest(copied.get());
+        pasteWithKey(view, copied.release());
         expectInvariants();
         EXPECT_EQ(editor.markdown(), c.note) << editor.markdown().toStdString();
 
@@ -152,7 +154,7 @@ TEST_F(PageEditorTest, CopiedAndMovedTextKeepsItsMarkdown)
         target.setPosition(int(view.string().indexOf(c.dropAfter) + c.dropAfter.size()));
         QDropEvent drop(QPointF(view.cursorRect(target).center()), Qt::CopyAction | Qt::MoveAction,
                         dragged.get(), Qt::LeftButton, Qt::NoModifier);
-        view.dropForTest(&drop, true);
+        dropOnto(view, drop);
         expectInvariants();
         EXPECT_EQ(editor.markdown(), c.moved) << editor.markdown().toStdString();
         // The move is one undo step that gives back the original bytes.
@@ -186,10 +188,10 @@ TEST_F(PageEditorTest, OneParagraphOfMarkdownPastesWithItsInlineFormatting)
         QTextCursor cursor(view.document());
         cursor.movePosition(QTextCursor::End);
         view.setTextCursor(cursor);
-        QMimeData data;
-        data.setData(u"text/markdown"_s, c.pasted.toUtf8());
-        data.setText(c.pasted);
-        view.insertFromMimeDataForTest(&data);
+        auto *data = new QMimeData;
+        data->setData(u"text/markdown"_s, c.pasted.toUtf8());
+        data->setText(c.pasted);
+        pasteWithKey(view, data);
         expectInvariants();
         EXPECT_EQ(editor.markdown(), c.written) << editor.markdown().toStdString();
         expectUndoRedoRoundTrip();
