@@ -64,7 +64,7 @@ protected:
         // The application's clock is the test's: the autosave runs when the test moves it on.
         app = std::make_unique<WiredWindow>(
             fakes.platform(), [&](AppContext::Options &options) { options.clock = clock; });
-        ReadinessStore &readiness = app->context->readiness();
+        ReadinessStore &readiness = app->context->parts().readiness;
         readiness.progress().hasCompletedOnboarding = true;
         readiness.save();
         readiness.setStep(OnboardingStep::allSet);

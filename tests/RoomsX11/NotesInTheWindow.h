@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("HOME", QFile::encodeName(home.path()));
         app = std::make_unique<WiredWindow>(fakes.platform());
-        ReadinessStore &readiness = app->context->readiness();
+        ReadinessStore &readiness = app->context->parts().readiness;
         readiness.progress().hasCompletedOnboarding = true;
         readiness.save();
         readiness.setStep(OnboardingStep::allSet);

@@ -58,7 +58,7 @@ public:
     // Presents the window at `step` and answers the screen of that step, once it is on screen.
     template<typename Screen> Screen *presentAt(OnboardingStep step)
     {
-        context->readiness().setStep(step);
+        context->parts().readiness.setStep(step);
         shell->present();
         return shownView<Screen>();
     }
