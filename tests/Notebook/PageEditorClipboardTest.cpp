@@ -100,6 +100,58 @@ TEST_F(PageEditorTest, DragWithinThePageMovesAndOtherDropsInsert)
     }
 }
 
+// Only the page's own drag, dropped while its selection is still the dragged one, moves text:
+// the same words from another page, or from this page after the selection changed, go in as a
+// copy and leave the original where it was.
+TEST_F(PageEditorTest, OnlyThePagesOwnStillSelectedDragMoves)
+{
+    view.resize(700, 400);
+    view.show();
+    const auto selectTwo = [](NoteBodyTextView &page) {
+        QTextCursor selection(page.document());
+        selection.setPosition(4);
+        selection.setPosition(7, QTextCursor::KeepAnchor);
+        page.setTextCursor(selection);
+    };
+    const auto dropAtStart = [this](QMimeData &data) {
+        QTextCursor target(view.document());
+        target.setPosition(0);
+        QDropEvent drop(QPointF(view.cursorRect(target).center()), Qt::CopyAction | Qt::MoveAction,
+                        &data, Qt::LeftButton, Qt::NoModifier);
+        dropOnto(view, drop);
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    };
+
+    NoteBodyTextView other;
+    PageEditor otherEditor { &other };
+    otherEditor.open(u"one two three\n"_s);
+    load(u"one two three\n"_s);
+    selectTwo(other);
+    selectTwo(view);
+    const std::unique_ptr<QMimeData> fromOther(other.selectionMimeData());
+    dropAtStart(*fromOther);
+    expectInvariants();
+    EXPECT_EQ(view.string(), u"twoone two three"_s) << "another page's words are copied";
+
+    load(u"one two three\n"_s);
+    selectTwo(view);
+    const std::unique_ptr<QMimeData> dragged(view.selectionMimeData());
+    QTextCursor moved(view.document());
+    moved.setPosition(8);
+    moved.setPosition(13, QTextCursor::KeepAnchor);
+    view.setTextCursor(moved);
+    dropAtStart(*dragged);
+    expectInvariants();
+    EXPECT_EQ(view.string(), u"twoone two three"_s) << "the selection changed since the drag";
+
+    load(u"one two three\n"_s);
+    selectTwo(view);
+    const std::unique_ptr<QMimeData> own(view.selectionMimeData());
+    dropAtStart(*own);
+    expectInvariants();
+    EXPECT_EQ(view.string(), u"twoone  three"_s) << "the page's own drag moves";
+}
+
 TEST_F(PageEditorTest, CopiedAndMovedTextKeepsItsMarkdown)
 {
     struct Case {
