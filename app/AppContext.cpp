@@ -234,12 +234,12 @@ AppContext::AppContext(Options options)
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
         m_pillPointer = std::make_unique<ScreenPointer>();
-        m_pill = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
-            m_clock, m_dataFolder, *m_noticeBudgets, *m_pillPointer, *m_platform.compositing));
-        HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(m_owners->languages(), system);
-        pill->setLanguageSource(m_pillLanguages.get());
-        Wiring::showDictationOnPill(*coordinator, *pill);
+        m_pillMenu = std::make_unique<Wiring::PillMenu>();
+        m_pill = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
+            m_clock, m_dataFolder, *m_noticeBudgets, *m_pillPointer, *m_platform.compositing,
+            m_pillMenu->menu, *m_pillLanguages));
+        Wiring::showDictationOnPill(*coordinator, *m_pill);
     }
     std::function<void()> quit = std::move(options.quit);
     if (!quit)
@@ -254,7 +254,7 @@ AppContext::AppContext(Options options)
         m_recordingRetry.get(), &RecordingRetry::stillKept, m_recordingRetry.get(),
         [this](const QString &id, const QString &text) { presentKeptNotice(id, text); });
     QObject::connect(m_recordingRetry.get(), &RecordingRetry::noticeWanted, m_recordingRetry.get(),
-                     [this](const QString &text) { presentNotice(text); });
+                     [this](const QString &text) { m_entries->presentNotice(text); });
     QObject::connect(
         coordinator, &Coordinator::recordingKept, coordinator,
         [this](const QString &id, const QString &text) { presentKeptNotice(id, text); });
@@ -269,6 +269,54 @@ AppContext::AppContext(Options options)
     if (options.showsTray)
         m_tray = std::make_unique<TrayMenu>();
     wire();
+    m_parts = std::make_unique<const Parts>(Parts {
+        .clock = m_clock,
+        .dataFolder = m_dataFolder,
+        .environment = m_environment,
+        .network = *m_network,
+        .session = *m_session,
+        .commands = m_owners->commands(),
+        .shortcuts = *m_shortcuts,
+        .onboarding = *m_onboarding,
+        .platform = m_platform,
+        .usesOnDeviceSpeech = m_usesOnDeviceSpeech,
+        .onboardingProviders = m_onboardingProviders,
+        .keyPath = *m_keyPath,
+        .shortcutsModel = m_owners->shortcuts(),
+        .dictation = *m_dictation,
+        .account = *m_account,
+        .coordinator = *m_coordinator,
+        .notebookSlot = *m_notebookSlot,
+        .dictationKeyState = *m_dictationKeyState,
+        .dictationKey = m_owners->dictationKey(),
+        .practice = *m_practice,
+        .history = m_owners->history(),
+        .usage = m_owners->usage(),
+        .notesPreferences = m_owners->notes(),
+        .languages = m_owners->languages(),
+        .interfaceLanguage = *m_interfaceLanguage,
+        .wordsModel = m_owners->words(),
+        .vocabularySync = *m_vocabularySync,
+        .wordsRoute = m_owners->wordsRoute(),
+        .speller = *m_speller,
+        .styleModel = m_owners->style(),
+        .stylePreviews = m_owners->stylePreviews(),
+        .pill = m_pill.get(),
+        .pillMenu = m_pillMenu ? &m_pillMenu->menu : nullptr,
+        .readiness = m_owners->readiness(),
+        .tapIsLive = m_tapIsLive,
+        .speechAssets = m_speechAssets,
+        .noticeBudgets = *m_noticeBudgets,
+        .tray = m_tray.get(),
+        .updates = *m_updates,
+        .updateNotifier = *m_updateNotifier,
+        .preferences = *m_preferences,
+        .themes = m_owners->themes(),
+        .desktop = *m_desktop,
+        .entries = *m_entries,
+        .keptRecordings = m_owners->kept(),
+        .recordingRetry = *m_recordingRetry,
+    });
 }
 
 void AppContext::makeUpdates(const Options &options)
@@ -310,8 +358,8 @@ void AppContext::wire()
     // Triggers, audio and the controller's reports go through the coordinator.
     m_coordinator->start();
     if (m_pill) {
-        m_pillMenu = Wiring::wirePill(*m_pill, *m_coordinator, *m_keyPath, m_owners->readiness(),
-                                      *m_entries);
+        Wiring::wirePill(*m_pill, *m_pillMenu, *m_coordinator, *m_keyPath, m_owners->readiness(),
+                         *m_entries);
         m_pill->start();
     }
     Wiring::startKeys({ m_platform, *m_keyPath, *m_shortcuts, m_owners->dictationKey(),
@@ -321,11 +369,6 @@ void AppContext::wire()
     Wiring::followTokenStorage(*m_session, *m_entries);
     if (m_tray)
         wireTray(*m_tray);
-}
-
-DesktopActions &AppContext::desktop() const
-{
-    return *m_desktop;
 }
 
 AppModels AppContext::models() const

@@ -32,6 +32,7 @@ class AppShell;
 class WindowHints;
 namespace Wiring {
 class OwnersDictationSources;
+struct PillMenu;
 class WindowRoot;
 } // namespace Wiring
 
@@ -141,6 +142,81 @@ public:
         InterfaceLocale interfaceLocale = InterfaceLocale::English;
     };
 
+    // What the application is made of, by reference, handed out once the context is built: the
+    // clock, the folder and the environment, the owners, the engines and the entry points, for
+    // what drives the application from outside its windows (main() and tests). Each lives as long
+    // as the context. `pill` and `pillMenu` are none where the context shows no pill, `tray`
+    // where it shows no icon.
+    struct Parts {
+        const std::shared_ptr<Clock> &clock;
+        const QString &dataFolder;
+        const Environment &environment;
+        QNetworkAccessManager &network;
+        QuilloraSession &session;
+        CommandPreferences &commands;
+        ShortcutFileStore &shortcuts;
+        OnboardingProgressFile &onboarding;
+        const Platform &platform;
+        // The recogniser on this machine transcribes (chosen once, at start).
+        const bool usesOnDeviceSpeech;
+        // Where what the user says goes, for the onboarding texts.
+        const OnboardingProviders &onboardingProviders;
+        KeyPath &keyPath;
+        // What every window shows of the keys, mirrored from the key path.
+        ShortcutsModel &shortcutsModel;
+        DictationController &dictation;
+        AccountStore &account;
+        Coordinator &coordinator;
+        // Where the coordinator finds the window's notebook end, while the window's side lives.
+        NotebookSlot &notebookSlot;
+        // Whether the dictation key is held now, for the key caps of the views.
+        DictationKeyState &dictationKeyState;
+        // The dictation key as the keyboard labels it, for the home room.
+        DictationKeyLabel &dictationKey;
+        // What the onboarding practice run watches of every dictation.
+        PracticeBridge &practice;
+        HistoryService &history;
+        // The per-day counts of dictation, which every dictation adds to.
+        UsageModel &usage;
+        // The notes and capture settings (microphone, cues, history keeping).
+        NotesPreferences &notesPreferences;
+        LanguagesModel &languages;
+        // The language the interface speaks, which the application object wears.
+        InterfaceLanguage &interfaceLanguage;
+        // The one owner of the vocabulary while the application runs, and its sync.
+        WordsModel &wordsModel;
+        VocabularySyncService &vocabularySync;
+        // The way into the dictionary and snippets rooms from anywhere in the application.
+        WordsRoute &wordsRoute;
+        Speller &speller;
+        // The writing styles and their previews, shown by the style room.
+        StyleModel &styleModel;
+        StylePreviewEngine &stylePreviews;
+        HUDPanelController *const pill;
+        QMenu *const pillMenu;
+        ReadinessStore &readiness;
+        // Whether the key source delivers events; read from any thread by the readiness checks.
+        const std::shared_ptr<std::atomic<bool>> &tapIsLive;
+        // The speech models the on-device recogniser prepares before it listens.
+        const std::shared_ptr<SpeechAssetCatalog> &speechAssets;
+        // How often each kind of notice may still be shown.
+        NoticeBudgetStore &noticeBudgets;
+        TrayMenu *const tray;
+        // The update status the tray, the main menu, the badge and the About page read.
+        UpdateController &updates;
+        UpdateNotifier &updateNotifier;
+        // The small preferences (room, window frame, appearance) and the appearance choice.
+        FilePreferenceStore &preferences;
+        ThemeStore &themes;
+        // What the desktop does when a view or onboarding asks.
+        DesktopActions &desktop;
+        // Where the entry points lead: the pill's and the tray's entries, a second start, "Quit
+        // Quillora", the notices; to the main window once it is attached.
+        Wiring::EntryPoints &entries;
+        KeptRecordings &keptRecordings;
+        RecordingRetry &recordingRetry;
+    };
+
     static constexpr QStringView signedInNotice = Wiring::EntryPoints::signedInNotice;
     static constexpr QStringView signInNotice = Wiring::EntryPoints::signInNotice;
     static constexpr QStringView runningNotice = Wiring::EntryPoints::runningNotice;
@@ -154,90 +230,14 @@ public:
     AppContext(const AppContext &) = delete;
     AppContext &operator=(const AppContext &) = delete;
 
-    const std::shared_ptr<Clock> &clock() const { return m_clock; }
-    const QString &dataFolder() const { return m_dataFolder; }
-    const Environment &environment() const { return m_environment; }
-    QNetworkAccessManager &network() const { return *m_network; }
-    QuilloraSession &session() const { return *m_session; }
-    CommandPreferences &commands() const { return m_owners->commands(); }
-    ShortcutFileStore &shortcuts() const { return *m_shortcuts; }
-    OnboardingProgressFile &onboarding() const { return *m_onboarding; }
-    const Platform &platform() const { return m_platform; }
-    bool usesOnDeviceSpeech() const { return m_usesOnDeviceSpeech; }
-    // Where what the user says goes, for the onboarding texts.
-    const OnboardingProviders &onboardingProviders() const { return m_onboardingProviders; }
-    KeyPath &keyPath() const { return *m_keyPath; }
-    // What every window shows of the keys, mirrored from the key path.
-    ShortcutsModel &shortcutsModel() const { return m_owners->shortcuts(); }
-    DictationController &dictation() const { return *m_dictation; }
-    AccountStore &account() const { return *m_account; }
-    Coordinator &coordinator() const { return *m_coordinator; }
-    // Where the coordinator finds the window's notebook end, while the window's side lives.
-    NotebookSlot &notebookSlot() const { return *m_notebookSlot; }
-    // Whether the dictation key is held now, for the key caps of the views.
-    DictationKeyState &dictationKeyState() const { return *m_dictationKeyState; }
-    // The dictation key as the keyboard labels it, for the home room.
-    DictationKeyLabel &dictationKey() const { return m_owners->dictationKey(); }
-    // What the onboarding practice run watches of every dictation.
-    PracticeBridge &practice() const { return *m_practice; }
-    HistoryService *history() const { return &m_owners->history(); }
-    // The per-day counts of dictation, which every dictation adds to.
-    UsageModel &usage() const { return m_owners->usage(); }
-    // The notes and capture settings (microphone, cues, history keeping), saved at every change.
-    NotesPreferences &notesPreferences() const { return m_owners->notes(); }
-    LanguagesModel &languages() const { return m_owners->languages(); }
-    // The language the interface speaks, which the application object wears.
-    InterfaceLanguage &interfaceLanguage() const { return *m_interfaceLanguage; }
-    // The one owner of the vocabulary while the application runs, and its sync with the account.
-    WordsModel &wordsModel() const { return m_owners->words(); }
-    VocabularySyncService &vocabularySync() const { return *m_vocabularySync; }
-    // The way into the dictionary and snippets rooms from anywhere in the application.
-    WordsRoute &wordsRoute() const { return m_owners->wordsRoute(); }
-    Speller &speller() const { return *m_speller; }
-    // The writing styles and their previews, shown by the style room.
-    StyleModel &styleModel() const { return m_owners->style(); }
-    StylePreviewEngine &stylePreviews() const { return m_owners->stylePreviews(); }
-    // The floating pill; none when the context shows no pill.
-    HUDPanelController *pill() const { return m_pill.get(); }
-    // The pill's context menu; none without a pill.
-    QMenu *pillMenu() const { return m_pillMenu.get(); }
-    ReadinessStore &readiness() const { return m_owners->readiness(); }
-    // Whether the key source delivers events; read from any thread by the readiness checks.
-    const std::shared_ptr<std::atomic<bool>> &tapIsLive() const { return m_tapIsLive; }
-    // The speech models the on-device recogniser prepares before it listens.
-    const std::shared_ptr<SpeechAssetCatalog> &speechAssets() const { return m_speechAssets; }
-    // How often each kind of notice may still be shown.
-    NoticeBudgetStore &noticeBudgets() const { return *m_noticeBudgets; }
-    // The icon in the desktop's panel; none when the context shows none.
-    TrayMenu *tray() const { return m_tray.get(); }
-    // The update status the tray, the main menu, the badge and the About page read; its
-    // "Check for Updates…" is checkForUpdates().
-    UpdateController &updates() const { return *m_updates; }
-    UpdateNotifier &updateNotifier() const { return *m_updateNotifier; }
-    // The window with the result of a check the user asked for; none before the first.
-    UpdateWindow *updateWindow() const { return m_updateWindow.get(); }
-    // The small preferences (room, window frame, appearance) and the appearance choice.
-    FilePreferenceStore &preferences() const { return *m_preferences; }
-    ThemeStore &themes() const { return m_owners->themes(); }
-    // What the desktop does when a view or onboarding asks.
-    DesktopActions &desktop() const;
+    const Parts &parts() const { return *m_parts; }
     // The process-wide models, as the registries hand them to rooms and pages.
     AppModels models() const;
     // Whether a session is stored on this computer, read afresh.
     bool hasStoredAccount() const;
+    // The window with the result of a check the user asked for; none before the first.
+    UpdateWindow *updateWindow() const { return m_updateWindow.get(); }
 
-    // Where the entry points lead: the pill's and the tray's entries, a second start, the
-    // notices; to the main window once it is attached.
-    Wiring::EntryPoints &entries() const { return *m_entries; }
-    // Ends the application (see Options::quit).
-    void quit() const { m_entries->quit(); }
-    // Starts the browser sign-in unless the user is signed in or one is under way.
-    void beginSignIn() { m_entries->beginSignIn(); }
-    // Where "Settings…" leads, from the pill, its menu and the tray (see EntryPoints).
-    void showSettings(std::optional<Requirement> focusing = std::nullopt)
-    {
-        m_entries->showSettings(focusing);
-    }
     // The tray follows readiness and onboarding, and its entries lead where the pill's do: while
     // signed out to the sign-in, once signed in no longer. The context's own tray (see
     // Options::showsTray) is wired so at construction.
@@ -250,15 +250,9 @@ public:
     // The main window's side, joined to this context's owners; destroyed before the context.
     // `hints`: the window manager's; none where there is none to ask.
     std::unique_ptr<Wiring::WindowRoot> makeWindowRoot(WindowHints *hints);
-    // The user started the application again while it runs (see EntryPoints::bringForward).
-    void bringForward() { m_entries->bringForward(); }
-    // Shows a notice where the user sees it (see Options::presentNotice).
-    void presentNotice(const QString &text) const { m_entries->presentNotice(text); }
     // Says that the recording `id` of a failed dictation is kept (`text`), with the pill's notice
     // offering to try it again.
     void presentKeptNotice(const QString &id, const QString &text);
-    KeptRecordings &keptRecordings() const { return m_owners->kept(); }
-    RecordingRetry &recordingRetry() const { return *m_recordingRetry; }
 
 private:
     void wire();
@@ -298,11 +292,11 @@ private:
     std::optional<QCoro::Task<>> m_historySweep;
     // The key source delivers events; read from any thread by the readiness checks.
     std::shared_ptr<std::atomic<bool>> m_tapIsLive = std::make_shared<std::atomic<bool>>(false);
+    // The pill's languages, pointer and context menu; made with it, and outliving it.
     std::unique_ptr<PillLanguagesAdapter> m_pillLanguages;
-    // Where the pointer is, for the pill; made with it.
     std::unique_ptr<PillPointer> m_pillPointer;
+    std::unique_ptr<Wiring::PillMenu> m_pillMenu;
     std::unique_ptr<HUDPanelController> m_pill;
-    std::unique_ptr<QMenu> m_pillMenu;
     std::unique_ptr<Wiring::EntryPoints> m_entries;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<DictationKeyState> m_dictationKeyState;
@@ -323,6 +317,8 @@ private:
     std::unique_ptr<UpdateNotifier> m_updateNotifier;
     std::unique_ptr<UpdateWindow> m_updateWindow;
     std::unique_ptr<TrayMenu> m_tray;
+    // Handed out by parts(), made last.
+    std::unique_ptr<const Parts> m_parts;
 };
 
 } // namespace Quillora

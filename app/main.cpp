@@ -61,11 +61,12 @@ int main(int argc, char *argv[])
         return 0;
 
     Quillora::AppContext context(Quillora::AppContext::systemOptions());
+    const Quillora::AppContext::Parts &parts = context.parts();
     // The portal's settings, and the desktop's animation switch where it keeps one outside it.
     std::unique_ptr<Quillora::DesktopSettings> portal = Quillora::makeDesktopSettings();
     const std::shared_ptr<Quillora::AnimationSwitch> animations = Quillora::createAnimationSwitch();
     Quillora::SwitchedDesktopSettings desktop(*portal, *animations);
-    Quillora::Appearance appearance(desktop, &context.themes());
+    Quillora::Appearance appearance(desktop, &parts.themes);
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
 
     // The main window's side: the window itself is made the first time it is shown.
@@ -76,17 +77,17 @@ int main(int argc, char *argv[])
 
     using Quillora::AppDelegate;
     QObject::connect(&delegate, &AppDelegate::presentRequested, &delegate,
-                     [&context] { context.bringForward(); });
+                     [&parts] { parts.entries.bringForward(); });
     QObject::connect(&delegate, &AppDelegate::presentIfReadyRequested, &shell,
                      &Quillora::AppShell::presentIfReady);
     QObject::connect(&delegate, &AppDelegate::startupIdHanded, &shell,
                      &Quillora::AppShell::setStartupId);
-    Quillora::VocabularySyncService *sync = &context.vocabularySync();
+    Quillora::VocabularySyncService *sync = &parts.vocabularySync;
     QObject::connect(&delegate, &AppDelegate::vocabularySyncRequested, sync,
                      [sync] { sync->syncNow(); });
     QObject::connect(&delegate, &AppDelegate::vocabularySyncScheduled, sync,
                      [sync](double seconds) { sync->scheduleSync(seconds); });
-    delegate.start(context.account(), context.session(), environment);
+    delegate.start(parts.account, parts.session, environment);
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))

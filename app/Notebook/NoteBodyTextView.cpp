@@ -40,6 +40,25 @@ private:
     NoteDocument m_document;
 };
 
+// What a copy or a drag of the page's selection carries, with the page and the selection it was
+// taken from. A drag started on the page carries this very object, so a drop of it back onto
+// the page, whose selection is still that one, is a move within the page.
+class PageSelectionData final : public QMimeData {
+public:
+    PageSelectionData(const QObject *page, const QTextCursor &selection)
+        : page(page)
+        , from(selection.selectionStart())
+        , to(selection.selectionEnd())
+        , text(selection.selectedText())
+    {
+    }
+
+    const QObject *const page;
+    const int from;
+    const int to;
+    const QString text;
+};
+
 } // namespace
 
 PageEditing::~PageEditing() = default;
@@ -498,7 +517,7 @@ QMimeData *NoteBodyTextView::createMimeDataFromSelection() const
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())
         return QTextEdit::createMimeDataFromSelection();
-    auto *data = new QMimeData;
+    auto *data = new PageSelectionData(this, cursor);
     if (m_editing) {
         if (const auto excerpt = m_editing->selectedExcerpt()) {
             const QString markdown = MarkdownWriter::write(*excerpt);
@@ -535,16 +554,6 @@ std::optional<NoteBodyTextView::Drag> NoteBodyTextView::draggedSelection() const
     return Drag { cursor.selectionStart(), cursor.selectionEnd(), cursor.selectedText() };
 }
 
-void NoteBodyTextView::mouseMoveEvent(QMouseEvent *event)
-{
-    // The stock handler runs a drag of the selection to its end before it returns: a drop that
-    // arrives meanwhile with this selection comes from this page.
-    const bool dragging = event->buttons().testFlag(Qt::LeftButton);
-    m_drag = dragging ? draggedSelection() : std::nullopt;
-    QTextEdit::mouseMoveEvent(event);
-    m_drag.reset();
-}
-
 void NoteBodyTextView::dropEvent(QDropEvent *event)
 {
     if (m_captureStreaming || !m_editing) {
@@ -554,16 +563,18 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
     const int at = cursorForPosition(event->position().toPoint()).position();
     const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
     // The page's own selection still as the drag took it: a move unless the copy key is held.
-    const bool ownSelection = m_drag && draggedSelection().has_value()
-        && draggedSelection()->from == m_drag->from && draggedSelection()->to == m_drag->to
-        && draggedSelection()->text == m_drag->text;
+    const auto *dragged = dynamic_cast<const PageSelectionData *>(event->mimeData());
+    const std::optional<Drag> selection = draggedSelection();
+    const bool ownSelection = dragged && dragged->page == this && selection
+        && selection->from == dragged->from && selection->to == dragged->to
+        && selection->text == dragged->text;
     if (ownSelection) {
         // The page's own text goes in as the document holds it, formatting and blocks
         // included. The selection is still the dragged one, so its excerpt is taken here,
         // before the move; straight from the document, not read back from Markdown, it also
         // keeps its spaces at either end.
         const std::optional<NoteDocument> excerpt = m_editing->selectedExcerpt();
-        const QString text = m_drag->text;
+        const QString text = dragged->text;
         const auto insert = [this, excerpt, text] {
             return excerpt ? m_editing->insertDocument(*excerpt, EditOrigin::drop)
                            : m_editing->insertPlain(text, EditOrigin::drop);
@@ -574,7 +585,7 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
             setTextCursor(cursor);
             insert();
         } else {
-            m_editing->moveText(m_drag->from, m_drag->to, at, insert);
+            m_editing->moveText(dragged->from, dragged->to, at, insert);
         }
     } else {
         QTextCursor cursor(document());

@@ -103,18 +103,9 @@ public:
     // What copy, cut and a drag of the selection carry: the selection as Markdown (as
     // "text/markdown" and as the plain text, so another editor receives the Markdown source), or
     // the characters alone for a selection inside one code or verbatim block.
+    // Dropped back onto this page while the selection is still the one it was taken from, it
+    // moves the selection.
     QMimeData *selectionMimeData() const { return createMimeDataFromSelection(); }
-    // Paste and drop enter here (tests call it for a paste without a clipboard).
-    void insertFromMimeDataForTest(const QMimeData *source) { insertFromMimeData(source); }
-    // A drop as the page receives it; `fromThisPage` stands for a drag of the current selection
-    // started on this page (the drag itself needs a windowing system).
-    void dropForTest(QDropEvent *event, bool fromThisPage)
-    {
-        if (fromThisPage)
-            m_drag = draggedSelection();
-        dropEvent(event);
-        m_drag.reset();
-    }
 
     // Changes that reached the document outside the funnel (should stay 0).
     int strayChanges() const { return m_strayChanges; }
@@ -153,7 +144,6 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
     void dropEvent(QDropEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -180,7 +170,7 @@ private:
     bool marksHeld() const;
     bool insertMime(const QMimeData *source);
 
-    // The selection a drag started on this page carries, while that drag runs.
+    // The page's selection, as a drag of it takes it.
     struct Drag {
         int from = 0;
         int to = 0;
@@ -199,7 +189,6 @@ private:
     int m_strayChanges = 0;
     bool m_pointerSelecting = false;
     std::optional<double> m_topInset;
-    std::optional<Drag> m_drag;
     std::optional<std::pair<int, int>> m_dimmed;
     QList<std::pair<int, int>> m_findMarks;
     QList<std::pair<int, int>> m_spellingMarks;

@@ -13,7 +13,6 @@
 #include "Pill/PreviewTokens.h"
 #include "PointerMotion.h"
 
-#include <QtCore/QMetaMethod>
 #include <QtWidgets/QAbstractButton>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
@@ -59,13 +58,13 @@ bool ScreenPointer::isOverOurWindows(QPointF point)
     return false;
 }
 
-HUDPanelController::Parts HUDPanelController::Parts::system(std::shared_ptr<Clock> clock,
-                                                            QString dataFolder,
-                                                            NoticeBudgetStore &noticeBudgets,
-                                                            PillPointer &pointer,
-                                                            const Compositing &compositing)
+HUDPanelController::Parts
+HUDPanelController::Parts::system(std::shared_ptr<Clock> clock, QString dataFolder,
+                                  NoticeBudgetStore &noticeBudgets, PillPointer &pointer,
+                                  const Compositing &compositing, QMenu &contextMenu,
+                                  PillLanguageSource &languages)
 {
-    Parts d { noticeBudgets, pointer, compositing };
+    Parts d { noticeBudgets, pointer, compositing, contextMenu, languages };
     d.clock = std::move(clock);
     d.desktop = DockDesktop::system();
     d.dataFolder = std::move(dataFolder);
@@ -117,10 +116,8 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
         undim();
         Q_EMIT settingsClicked();
     });
-    connect(hosting, &PillHostingView::contextMenuRequested, this, [this](QPoint position) {
-        if (m_contextMenu)
-            m_contextMenu->popup(position);
-    });
+    connect(hosting, &PillHostingView::contextMenuRequested, this,
+            [this](QPoint position) { m_parts.contextMenu.popup(position); });
     connect(hosting, &PillHostingView::dragBegan, this, [this] {
         m_drag->beginDrag();
         setDragging(true);
@@ -615,9 +612,7 @@ void HUDPanelController::refreshClickThrough()
 
 void HUDPanelController::refreshChip()
 {
-    if (!m_languages)
-        return;
-    const QString chip = LanguageMenu::chip(m_languages->languages());
+    const QString chip = LanguageMenu::chip(m_parts.languages.languages());
     if (chip == m_model->languageChip)
         return;
     m_model->languageChip = chip;
@@ -628,9 +623,7 @@ QMenu *HUDPanelController::languageMenu()
 {
     delete m_languageMenu;
     m_languageMenu = new QMenu;
-    if (!m_languages)
-        return m_languageMenu;
-    const PillLanguages languages = m_languages->languages();
+    const PillLanguages languages = m_parts.languages.languages();
     m_model->languageChip = LanguageMenu::chip(languages);
     changed();
     using Kind = LanguageMenuItem::Kind;
@@ -697,44 +690,22 @@ QPoint HUDPanelController::languageMenuPlace(QMenu &menu, const QRect &anchor)
     return QPoint(x, y);
 }
 
-QStringList HUDPanelController::unsetJoins() const
-{
-    QStringList unset;
-    const auto connected
-        = [this](auto signal) { return isSignalConnected(QMetaMethod::fromSignal(signal)); };
-    if (!connected(&HUDPanelController::pillClicked))
-        unset << QStringLiteral("pillClicked");
-    if (!connected(&HUDPanelController::notebookClicked))
-        unset << QStringLiteral("notebookClicked");
-    if (!connected(&HUDPanelController::settingsClicked))
-        unset << QStringLiteral("settingsClicked");
-    if (!m_contextMenu)
-        unset << QStringLiteral("contextMenu");
-    if (!m_languages)
-        unset << QStringLiteral("languageSource");
-    return unset;
-}
-
 void HUDPanelController::select(const std::optional<SpokenLanguage> &selection)
 {
-    if (!m_languages)
+    if (LanguageMenu::sameSelection(m_parts.languages.languages().selection, selection))
         return;
-    if (LanguageMenu::sameSelection(m_languages->languages().selection, selection))
-        return;
-    m_languages->setSelection(selection);
+    m_parts.languages.setSelection(selection);
     refreshChip();
     Q_EMIT languageSelected(selection);
 }
 
 void HUDPanelController::selectOutput(const QString &identifier)
 {
-    if (!m_languages)
-        return;
-    const PillLanguages languages = m_languages->languages();
+    const PillLanguages languages = m_parts.languages.languages();
     const std::optional<SpokenLanguage> target = LanguageMenu::outputFor(identifier, languages);
     if (target == languages.output)
         return;
-    m_languages->setOutput(target);
+    m_parts.languages.setOutput(target);
     refreshChip();
 }
 

@@ -11,8 +11,6 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointF>
-#include <QtCore/QPointer>
-#include <QtCore/QStringList>
 #include <QtWidgets/QMenu>
 
 #include <functional>
@@ -85,6 +83,11 @@ public:
         // the controller. Without a compositor the notices and the drop field appear and go at
         // once instead of fading through black.
         const Compositing &compositing;
+        // What a right click on the pill opens; it outlives the controller.
+        QMenu &contextMenu;
+        // The languages the chip shows and the language menu offers, and where a pick goes; it
+        // outlives the controller.
+        PillLanguageSource &languages;
         std::shared_ptr<Clock> clock {};
         DockDesktop desktop {};
         // The folder of "dock.json".
@@ -97,18 +100,12 @@ public:
         // ScreenPointer in the application) and the platform's `compositing`.
         static Parts system(std::shared_ptr<Clock> clock, QString dataFolder,
                             NoticeBudgetStore &noticeBudgets, PillPointer &pointer,
-                            const Compositing &compositing);
+                            const Compositing &compositing, QMenu &contextMenu,
+                            PillLanguageSource &languages);
     };
 
     explicit HUDPanelController(Parts parts, QObject *parent = nullptr);
     ~HUDPanelController() override;
-
-    void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
-    void setLanguageSource(PillLanguageSource *source) { m_languages = source; }
-    // The names of the joins the application's pill needs and this one lacks (receivers of its
-    // clicks, its menu, its languages); empty when it is fully joined. The language choice is the
-    // language source's to keep, so `languageSelected` is not among them.
-    QStringList unsetJoins() const;
 
     // The first appearance: starts watching the pointer, docks the panel and shows it.
     void start();
@@ -200,8 +197,6 @@ private:
     std::unique_ptr<PillDragController> m_drag;
     std::unique_ptr<NoticeSlab> m_slab;
     PillStatus m_status;
-    QPointer<QMenu> m_contextMenu;
-    PillLanguageSource *m_languages = nullptr;
     QMenu *m_languageMenu = nullptr;
     bool m_isPersistent = true;
     // Dictation is blocked (a requirement is missing); shown once no failure is being shown.

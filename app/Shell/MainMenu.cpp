@@ -163,8 +163,8 @@ QMenu *buildChained(const MenuItemSpec &spec, const ChainSender &send, QWidget *
 
 bool isShown(const MenuItemSpec &spec)
 {
-    // The submenus the system fills (services, spelling, substitutions, transformations, speech)
-    // and the entries that hide applications or open the system's character palette.
+    // The services submenu, which another platform's system fills, and the entries that hide
+    // applications or open the system's character palette.
     if (spec.systemSubmenu)
         return false;
     if (!spec.command)

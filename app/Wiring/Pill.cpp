@@ -15,24 +15,29 @@ namespace Quillora::Wiring {
 
 namespace {
 
-std::unique_ptr<QMenu> makePillMenu(EntryPoints &entries)
+QAction *addEntry(QMenu &menu, const QString &title, const QKeySequence &key)
 {
-    auto menu = std::make_unique<QMenu>();
-    QAction *settings = menu->addAction(u"Settings…"_s);
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    QObject::connect(settings, &QAction::triggered, settings,
-                     [&entries] { entries.showSettings(); });
-    menu->addSeparator();
-    QAction *quit = menu->addAction(u"Quit Quillora"_s);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QObject::connect(quit, &QAction::triggered, quit, [&entries] { entries.quit(); });
-    return menu;
+    QAction *entry = menu.addAction(title);
+    entry->setShortcut(key);
+    return entry;
+}
+
+QAction *addAfterSeparator(QMenu &menu, const QString &title, const QKeySequence &key)
+{
+    menu.addSeparator();
+    return addEntry(menu, title, key);
 }
 
 } // namespace
 
-std::unique_ptr<QMenu> wirePill(HUDPanelController &pill, Coordinator &coordinator,
-                                KeyPath &keyPath, ReadinessStore &readiness, EntryPoints &entries)
+PillMenu::PillMenu()
+    : settings(addEntry(menu, u"Settings…"_s, QKeySequence(Qt::CTRL | Qt::Key_Comma)))
+    , quit(addAfterSeparator(menu, u"Quit Quillora"_s, QKeySequence(Qt::CTRL | Qt::Key_Q)))
+{
+}
+
+void wirePill(HUDPanelController &pill, PillMenu &menu, Coordinator &coordinator, KeyPath &keyPath,
+              ReadinessStore &readiness, EntryPoints &entries)
 {
     const auto clicked = [&entries, coordinator = &coordinator, keyPath = &keyPath,
                           readiness = &readiness](PillClickAction action) {
@@ -62,9 +67,9 @@ std::unique_ptr<QMenu> wirePill(HUDPanelController &pill, Coordinator &coordinat
     });
     QObject::connect(&pill, &HUDPanelController::settingsClicked, &pill,
                      [&entries] { entries.showSettings(); });
-    std::unique_ptr<QMenu> menu = makePillMenu(entries);
-    pill.setContextMenu(menu.get());
-    return menu;
+    QObject::connect(menu.settings, &QAction::triggered, menu.settings,
+                     [&entries] { entries.showSettings(); });
+    QObject::connect(menu.quit, &QAction::triggered, menu.quit, [&entries] { entries.quit(); });
 }
 
 } // namespace Quillora::Wiring

@@ -15,6 +15,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QMimeData>
 #include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -115,10 +117,11 @@ void keystroke(benchmark::State &state, bool checked)
 void paste(benchmark::State &state, bool checked)
 {
     Page page(checked, state.range(0));
-    QMimeData data;
-    data.setText(pasted);
+    auto *data = new QMimeData;
+    data->setText(pasted);
+    QGuiApplication::clipboard()->setMimeData(data);
     for (auto _ : state) {
-        page.view.insertFromMimeDataForTest(&data);
+        QTest::keyClick(&page.view, Qt::Key_V, Qt::ControlModifier);
         page.settle();
     }
 }

@@ -90,9 +90,10 @@ NoteRestoreError::NoteRestoreError(Kind kind)
 // (the store's queue), on a worker thread; root and lastWrite are also read from the main thread.
 class NoteStore::Core final {
 public:
-    Core(QString root, std::shared_ptr<NoteFileSystem> fileSystem)
+    Core(QString root, std::shared_ptr<NoteFileSystem> fileSystem, UuidSource uuids)
         : m_root(std::move(root))
         , m_fs(std::move(fileSystem))
+        , m_uuids(std::move(uuids))
     {
     }
 
@@ -125,12 +126,6 @@ public:
             m_swept = true;
         }
         m_fs->removeUnfinishedWrites(root());
-    }
-
-    void setUuidSource(std::function<QUuid()> source)
-    {
-        const QMutexLocker locker(&m_lock);
-        m_uuidSource = std::move(source);
     }
 
     NotePage page(qsizetype limit, const std::optional<NotePageCursor> &before,
@@ -361,15 +356,8 @@ public:
     void learn(QHash<QUuid, QString> indexed) { m_identities.learn(std::move(indexed)); }
 
 private:
-    QUuid freshUuid()
-    {
-        std::function<QUuid()> source;
-        {
-            const QMutexLocker locker(&m_lock);
-            source = m_uuidSource;
-        }
-        return source ? source() : QUuid::createUuid();
-    }
+    // Operations run one at a time, so the source is never asked from two threads at once.
+    QUuid freshUuid() { return m_uuids(); }
 
     // Gives records read from their files the ids their notes answer to: a copy that carries
     // another file's id answers to a fresh one (NoteIdentities).
@@ -527,8 +515,8 @@ private:
     mutable QMutex m_lock;
     QString m_root;
     std::optional<NoteLastWrite> m_lastWrite;
-    std::function<QUuid()> m_uuidSource;
     std::shared_ptr<NoteFileSystem> m_fs;
+    const UuidSource m_uuids;
     NoteIdentities m_identities; // only touched within operations, which run one at a time
     // What this store last wrote or moved into place at each relative path (a digest of the
     // text), so a save can tell its own earlier write from another program's; within operations.
@@ -542,8 +530,14 @@ namespace {
 
 NoteStore::NoteStore(const QString &root, std::shared_ptr<NoteFileSystem> fileSystem,
                      QObject *parent)
+    : NoteStore(root, std::move(fileSystem), &QUuid::createUuid, parent)
+{
+}
+
+NoteStore::NoteStore(const QString &root, std::shared_ptr<NoteFileSystem> fileSystem,
+                     UuidSource uuids, QObject *parent)
     : QObject(parent)
-    , m_core(std::make_shared<Core>(root, std::move(fileSystem)))
+    , m_core(std::make_shared<Core>(root, std::move(fileSystem), std::move(uuids)))
 {
 }
 
@@ -666,11 +660,6 @@ QCoro::Task<NotesFolderRelocation> NoteStore::resumeMove(QString formerFolder)
 {
     return serially<NotesFolderRelocation>(
         [=](Core &core) { return core.resumeMove(formerFolder); });
-}
-
-void NoteStore::setUuidSourceForTests(std::function<QUuid()> source)
-{
-    m_core->setUuidSource(std::move(source));
 }
 
 } // namespace Quillora

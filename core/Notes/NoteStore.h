@@ -132,8 +132,14 @@ class NoteStore final : public QObject {
 public:
     static constexpr qsizetype noLimit = std::numeric_limits<qsizetype>::max();
 
-    // Creates nothing on disk.
+    // Where fresh UUIDs come from: the file names and ids of new notes and copies.
+    using UuidSource = std::function<QUuid()>;
+
+    // Creates nothing on disk. New notes get random UUIDs.
     NoteStore(const QString &root, std::shared_ptr<NoteFileSystem> fileSystem,
+              QObject *parent = nullptr);
+    // The same, with fresh UUIDs from `uuids`.
+    NoteStore(const QString &root, std::shared_ptr<NoteFileSystem> fileSystem, UuidSource uuids,
               QObject *parent = nullptr);
     ~NoteStore() override;
 
@@ -193,9 +199,6 @@ public:
     QCoro::Task<NotesFolderRelocation> relocate(QString folder, bool movingExistingNotes);
     // Moves what is left in a former notes folder into the current root by the same rules.
     QCoro::Task<NotesFolderRelocation> resumeMove(QString formerFolder);
-
-    // Tests: where fresh UUIDs come from (file names and ids). {} restores random ones.
-    void setUuidSourceForTests(std::function<QUuid()> source);
 
     class Core;
 

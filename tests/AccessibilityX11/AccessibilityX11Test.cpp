@@ -605,10 +605,10 @@ TEST(AccessibilityX11, EveryPlaceFollowsAChangeOfLanguageAtOnce)
     SeededWindow window(InterfaceLocale::English, true);
     // For a person trying a big dictionary: as many more words as asked for.
     for (int i = 0; i < qEnvironmentVariableIntValue("QUILLORA_WALK_WORDS"); ++i)
-        window.app.context->wordsModel().addWord(u"Ortsname %1"_s.arg(i));
+        window.app.context->parts().wordsModel.addWord(u"Ortsname %1"_s.arg(i));
     // Every room and page is made while the window speaks English.
     forEveryRoomAndPage(window, [](QWidget *, Room) {});
-    window.app.context->interfaceLanguage().setLocale(InterfaceLocale::German);
+    window.app.context->parts().interfaceLanguage.setLocale(InterfaceLocale::German);
     const QList<KeyedText> keyed = keyedTexts(InterfaceLocale::German);
     MainWindow *main = window.app.shell->window();
     ASSERT_NE(main, nullptr);

@@ -111,7 +111,7 @@ TEST(AccessibilityX11, ChangesAreSpokenWithoutMovingTheFocus)
     // The pill: its state as it turns, and a notice beside it with its action.
     {
         SCOPED_TRACE("pill");
-        HUDPanelController *pill = window.app.context->pill();
+        HUDPanelController *pill = window.app.context->parts().pill;
         ASSERT_NE(pill, nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return pill->panel()->isVisible(); }));
         pill->update(DictationState::listening());
@@ -142,7 +142,7 @@ TEST(AccessibilityX11, ARowsNameFollowsItsTextOnTheBus)
     Look::setAnimationsEnabled(false);
     auto *room = qobject_cast<DictionaryRoom *>(window.show(Room::dictionary));
     ASSERT_NE(room, nullptr);
-    WordsModel &words = window.app.context->wordsModel();
+    WordsModel &words = window.app.context->parts().wordsModel;
     std::optional<QUuid> ana;
     for (const VocabularyEntry &entry : words.list().vocabulary) {
         if (entry.phrase == u"Ana Ferreira"_s)

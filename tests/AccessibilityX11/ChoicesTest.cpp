@@ -293,7 +293,7 @@ void chooseEverythingOnTheBus(InterfaceLocale locale)
         QStringList cards;
         for (RegisterCard *card : room->cards())
             cards.append(card->accessibleName());
-        StyleModel &style = app.styleModel();
+        StyleModel &style = app.parts().styleModel;
         const auto category = [](int i) { return StyleCategories::allCases[size_t(i)]; };
         chooseEachOnTheBus(
             { "the Style room's tabs", tabs,
@@ -322,7 +322,7 @@ void chooseEverythingOnTheBus(InterfaceLocale locale)
     {
         auto *about = showPage<AboutSettingsPage>(window, SettingsPage::about);
         ASSERT_NE(about, nullptr);
-        ThemeStore &themes = app.themes();
+        ThemeStore &themes = app.parts().themes;
         chooseEachOnTheBus(
             { "the appearances", namesOf(about->appearance()->segments()), [&](int i) {
                  const QList<SettingsSegment *> segments = about->appearance()->segments();
@@ -337,7 +337,7 @@ void chooseEverythingOnTheBus(InterfaceLocale locale)
     {
         auto *sound = showPage<SoundSettingsView>(window, SettingsPage::sound);
         ASSERT_NE(sound, nullptr);
-        NotesPreferences &notes = app.notesPreferences();
+        NotesPreferences &notes = app.parts().notesPreferences;
         const QList<CueLoudness> loudnesses = CueLoudnesses::allCases();
         chooseEachOnTheBus(
             { "the cues' loudness", namesOf(sound->loudness()->segments()), [&](int i) {

@@ -98,11 +98,11 @@ struct SeededWindow {
                           const std::function<void(AppContext::Options &)> &adjust = {})
         : app(fakes.platform(), adjust)
     {
-        app.context->interfaceLanguage().setLocale(locale);
-        seedHistory(*app.context->history());
+        app.context->parts().interfaceLanguage.setLocale(locale);
+        seedHistory(app.context->parts().history);
         if (withWords)
-            seedWords(app.context->wordsModel());
-        ReadinessStore &readiness = app.context->readiness();
+            seedWords(app.context->parts().wordsModel);
+        ReadinessStore &readiness = app.context->parts().readiness;
         readiness.progress().hasCompletedOnboarding = true;
         readiness.save();
         readiness.setStep(OnboardingStep::allSet);

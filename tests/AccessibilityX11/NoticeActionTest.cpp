@@ -229,8 +229,8 @@ TEST(AccessibilityX11, TheNoticesTryAgainWorksByClickAndByScreenReader)
     auto *room = qobject_cast<HistoryRoom *>(window.show(Room::history));
     ASSERT_NE(room, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return room->model().isIdle(); }));
-    Coordinator &coordinator = window.app.context->coordinator();
-    KeptRecordings &kept = window.app.context->keptRecordings();
+    Coordinator &coordinator = window.app.context->parts().coordinator;
+    KeptRecordings &kept = window.app.context->parts().keptRecordings;
     // A server that answered with an error was reached: the notice does not send the user to
     // their network.
     const QString keptNotice = Coordinator::serviceFailedNotice() + u" "_s

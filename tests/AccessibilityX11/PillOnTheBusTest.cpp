@@ -143,7 +143,7 @@ void walkThePill()
     ASSERT_TRUE(bridgeIsOn()) << "the accessibility bridge is not on";
     const auto withPill = [](AppContext::Options &options) { options.showsPill = true; };
     SeededWindow window(InterfaceLocale::English, false, withPill);
-    HUDPanelController *pill = window.app.context->pill();
+    HUDPanelController *pill = window.app.context->parts().pill;
     ASSERT_NE(pill, nullptr);
     PillPanel *panel = pill->panel();
     ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible(); }));

@@ -231,7 +231,7 @@ TEST(AccessibilityX11, AMisspelledWordIsUnderlinedAndItsMenuIsReadAndUsedOnTheBu
     {
         SeededWindow window(InterfaceLocale::English, false, onThisMachine);
         ASSERT_TRUE(bridgeIsOn());
-        Speller &speller = window.app.context->speller();
+        Speller &speller = window.app.context->parts().speller;
         ASSERT_FALSE(speller.checkedLanguages().isEmpty())
             << speller.unchecked().join(u' ').toStdString();
         auto *room = qobject_cast<NotebookRoom *>(window.show(Room::notes));
@@ -312,7 +312,7 @@ TEST(AccessibilityX11, AMisspelledWordIsUnderlinedAndItsMenuIsReadAndUsedOnTheBu
     }
     // A restart over the same data folder knows the word.
     WiredWindow again(FakePlatform().platform(), onThisMachine);
-    EXPECT_EQ(again.context->speller().personalWords(), QStringList { u"wrold"_s });
-    EXPECT_TRUE(again.context->speller().check(u"the wrold"_s).misspelled.isEmpty());
-    EXPECT_EQ(again.context->speller().check(u"the wrlod"_s).misspelled.size(), 1);
+    EXPECT_EQ(again.context->parts().speller.personalWords(), QStringList { u"wrold"_s });
+    EXPECT_TRUE(again.context->parts().speller.check(u"the wrold"_s).misspelled.isEmpty());
+    EXPECT_EQ(again.context->parts().speller.check(u"the wrlod"_s).misspelled.size(), 1);
 }

@@ -234,7 +234,7 @@ TEST(AccessibilityX11, ScreenReaderUserWalksThroughTheWindow)
         EXPECT_TRUE(std::any_of(added.begin(), added.end(), [](const QString &said) {
             return said.startsWith(u"Orca"_s);
         })) << added.join(u'\n').toStdString();
-        const WordList words = window.app.context->wordsModel().list();
+        const WordList words = window.app.context->parts().wordsModel.list();
         EXPECT_TRUE(std::any_of(words.vocabulary.begin(), words.vocabulary.end(),
                                 [](const auto &entry) { return entry.phrase == u"Orca"_s; }));
     }

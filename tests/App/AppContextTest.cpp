@@ -79,7 +79,7 @@ AppShell::Parts signedInShell(AppContext &context, const AppModels &models,
                               PreferenceStore &preferences)
 {
     return AppShell::Parts {
-        .readiness = context.readiness(),
+        .readiness = context.parts().readiness,
         .preferences = preferences,
         .themes = models.themes,
         .wordsRoute = models.wordsRoute,
@@ -155,33 +155,33 @@ protected:
 
 TEST_F(AppContextTest, OwnsOneOfEverythingOnTheGivenFolderClockAndPlatform)
 {
-    EXPECT_EQ(context->clock(), clock);
-    EXPECT_EQ(context->dataFolder(), folder.path());
-    EXPECT_EQ(context->platform().keyEvents.get(), fake.keyEvents.get());
-    EXPECT_EQ(context->session().network(), &context->network());
-    EXPECT_EQ(context->session().baseURL(), QUrl(u"http://127.0.0.1:9"_s));
-    EXPECT_FALSE(context->session().isSignedIn());
+    EXPECT_EQ(context->parts().clock, clock);
+    EXPECT_EQ(context->parts().dataFolder, folder.path());
+    EXPECT_EQ(context->parts().platform.keyEvents.get(), fake.keyEvents.get());
+    EXPECT_EQ(context->parts().session.network(), &context->parts().network);
+    EXPECT_EQ(context->parts().session.baseURL(), QUrl(u"http://127.0.0.1:9"_s));
+    EXPECT_FALSE(context->parts().session.isSignedIn());
     // The diagnostics log of this context writes into its folder.
     EXPECT_TRUE(DiagnosticsLog::isEnabled());
     EXPECT_EQ(DiagnosticsLog::filePath(), folder.filePath(u"diag.log"_s));
     EXPECT_TRUE(fake.keyEvents->isStarted());
     // Every store works in the given folder: the first start writes the default shortcuts there.
-    EXPECT_EQ(context->shortcuts().folder(), folder.path());
+    EXPECT_EQ(context->parts().shortcuts.folder(), folder.path());
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(u"shortcuts.json"_s)));
-    EXPECT_EQ(context->tray(), nullptr) << "a context shows a tray only when asked";
+    EXPECT_EQ(context->parts().tray, nullptr) << "a context shows a tray only when asked";
 }
 
 // The interface language is the context's: the account's language at launch reaches it, and the
 // application wears it.
 TEST_F(AppContextTest, TheAccountsLanguageAtLaunchBecomesTheContextsInterfaceLanguage)
 {
-    EXPECT_EQ(context->interfaceLanguage().locale(), InterfaceLocale::English);
-    context->account().takeLaunchSummary(QuilloraAccountSummary::fromJson(
+    EXPECT_EQ(context->parts().interfaceLanguage.locale(), InterfaceLocale::English);
+    context->parts().account.takeLaunchSummary(QuilloraAccountSummary::fromJson(
         R"({"account":{"email":"sam@example.com","emailVerified":true,"locale":"de-AT",)"
         R"("displayName":"Sam"}})"));
-    EXPECT_EQ(context->interfaceLanguage().locale(), InterfaceLocale::German);
+    EXPECT_EQ(context->parts().interfaceLanguage.locale(), InterfaceLocale::German);
     EXPECT_EQ(Strings::current(), InterfaceLocale::German);
-    context->interfaceLanguage().setLocale(InterfaceLocale::English);
+    context->parts().interfaceLanguage.setLocale(InterfaceLocale::English);
 }
 
 // The application as main() joins it: the context with its pill and tray, then the window's side.
@@ -199,20 +199,19 @@ protected:
 // slot is empty; the window's side plugs its end in and takes it out when it goes.
 TEST_F(WiredApplicationTest, NoJoinOfTheDictationIsLeftUnset)
 {
-    Coordinator &coordinator = context->coordinator();
-    EXPECT_EQ(context->notebookSlot().end(), nullptr);
+    Coordinator &coordinator = context->parts().coordinator;
+    EXPECT_EQ(context->parts().notebookSlot.end(), nullptr);
     {
         const std::unique_ptr<Wiring::WindowRoot> root = context->makeWindowRoot(nullptr);
         Wiring::WindowRoot &window = *root;
-        EXPECT_EQ(context->notebookSlot().end(), &window.notebookEnd());
-        ASSERT_NE(context->pill(), nullptr);
-        EXPECT_EQ(context->pill()->unsetJoins(), QStringList());
+        EXPECT_EQ(context->parts().notebookSlot.end(), &window.notebookEnd());
+        ASSERT_NE(context->parts().pill, nullptr);
 
         // The pill follows what the coordinator writes of the dictation.
         coordinator.status().setState(DictationState::listening());
-        EXPECT_EQ(context->pill()->model()->state, PillState::listening());
+        EXPECT_EQ(context->parts().pill->model()->state, PillState::listening());
         coordinator.status().setHandsFree(true);
-        EXPECT_TRUE(context->pill()->handsFree());
+        EXPECT_TRUE(context->parts().pill->handsFree());
         coordinator.status().setState(DictationState::idle());
         coordinator.status().setHandsFree(false);
         advance(3.0);
@@ -224,7 +223,7 @@ TEST_F(WiredApplicationTest, NoJoinOfTheDictationIsLeftUnset)
             << "no page is open to take live words";
         EXPECT_EQ(window.shell().models().notebook(), nullptr);
     }
-    EXPECT_EQ(context->notebookSlot().end(), nullptr);
+    EXPECT_EQ(context->parts().notebookSlot.end(), nullptr);
 }
 
 class TrayContextTest : public AppContextTest {
@@ -237,17 +236,17 @@ protected:
 // the window.
 TEST_F(TrayContextTest, TheRootsTrayIsWiredAndFollowsTheWindowOnceAttached)
 {
-    TrayMenu *tray = context->tray();
+    TrayMenu *tray = context->parts().tray;
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(tray->updateEntry()->text(), u"Check for Updates…"_s);
-    EXPECT_FALSE(context->entries().hasWindow());
+    EXPECT_FALSE(context->parts().entries.hasWindow());
 
     MemoryPreferenceStore preferences;
     const AppModels models = context->models();
-    OnboardingWiring faces(models, context->practice(), context->onboardingProviders());
+    OnboardingWiring faces(models, context->parts().practice, context->parts().onboardingProviders);
     AppShell shell(signedInShell(*context, models, preferences), faces);
     context->attachWindow(shell);
-    EXPECT_TRUE(context->entries().hasWindow());
+    EXPECT_TRUE(context->parts().entries.hasWindow());
     EXPECT_FALSE(tray->isPulsing());
     Q_EMIT shell.menuBarPulse();
     EXPECT_TRUE(tray->isPulsing());
@@ -257,22 +256,22 @@ TEST_F(TrayContextTest, TheRootsTrayIsWiredAndFollowsTheWindowOnceAttached)
 TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)
 {
     const KeyCode pushToTalk
-        = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
+        = *context->parts().keyPath.bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
     EXPECT_TRUE(fake.keyEvents->swallowableKeys().contains(pushToTalk));
 
-    QSignalSpy states(&context->dictation(), &DictationController::stateChanged);
-    EXPECT_FALSE(context->dictationKeyState().isKeyDown());
+    QSignalSpy states(&context->parts().dictation, &DictationController::stateChanged);
+    EXPECT_FALSE(context->parts().dictationKeyState.isKeyDown());
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, clock->uptime(), false });
     advance(1.0);
     EXPECT_EQ(transcribers.sessionsStarted(), 1);
-    EXPECT_TRUE(context->dictationKeyState().isKeyDown())
+    EXPECT_TRUE(context->parts().dictationKeyState.isKeyDown())
         << "the key caps sink while the key is held";
     ASSERT_GE(states.count(), 1);
     EXPECT_EQ(states.at(0).at(0).value<DictationState>(), DictationState::listening());
 
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, clock->uptime(), false });
     advance(1.0);
-    EXPECT_FALSE(context->dictationKeyState().isKeyDown());
+    EXPECT_FALSE(context->parts().dictationKeyState.isKeyDown());
     ASSERT_GE(states.count(), 3);
     EXPECT_EQ(states.last().at(0).value<DictationState>(), DictationState::idle());
 }
@@ -283,7 +282,7 @@ TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)
 // changed behind its owner's back does not.
 TEST_F(AppContextTest, ADictationReadsWhatTheOwnersHoldNotTheFiles)
 {
-    WordsModel &words = context->wordsModel();
+    WordsModel &words = context->parts().wordsModel;
     Files::Internal::setBeforeRenameHook(
         [](const QString &) { throw Files::FileError(u"disk full"_s); });
     words.addWord(u"Tarnwick"_s);
@@ -294,13 +293,13 @@ TEST_F(AppContextTest, ADictationReadsWhatTheOwnersHoldNotTheFiles)
     ASSERT_TRUE(words.dictionaryWriteError());
     ASSERT_TRUE(words.snippetWriteError());
 
-    NotesSettings notes = context->notesPreferences().settings();
+    NotesSettings notes = context->parts().notesPreferences.settings();
     ASSERT_TRUE(notes.playsDictationCues);
     notes.playsDictationCues = false;
-    context->notesPreferences().setSettings(notes);
-    context->styleModel().setRegister(StyleRegister::formal, StyleCategory::everythingElse);
-    ASSERT_FALSE(context->notesPreferences().lastWriteError());
-    ASSERT_FALSE(context->styleModel().writeError());
+    context->parts().notesPreferences.setSettings(notes);
+    context->parts().styleModel.setRegister(StyleRegister::formal, StyleCategory::everythingElse);
+    ASSERT_FALSE(context->parts().notesPreferences.lastWriteError());
+    ASSERT_FALSE(context->parts().styleModel.writeError());
     notes.playsDictationCues = true;
     NotesSettingsStore(folder.path()).save(notes);
     StyleSettingsStore(folder.path()).save(StyleSettings::defaults());
@@ -309,7 +308,7 @@ TEST_F(AppContextTest, ADictationReadsWhatTheOwnersHoldNotTheFiles)
     front.bundleID = u"org.example.editor"_s;
     front.name = u"Editor"_s;
     fake.workspace->setFrontApplication(front);
-    Coordinator &coordinator = context->coordinator();
+    Coordinator &coordinator = context->parts().coordinator;
     coordinator.beginDictation(false);
     advance(1.0);
     ASSERT_TRUE(coordinator.isDictating());
@@ -328,7 +327,7 @@ TEST_F(AppContextTest, ADictationReadsWhatTheOwnersHoldNotTheFiles)
 TEST_F(AppContextTest, TheKeySourceAndTheBoundKeysAreInTheLog)
 {
     const KeyCode pushToTalk
-        = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
+        = *context->parts().keyPath.bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, clock->uptime(), false });
     advance(0.5);
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, clock->uptime(), false });
@@ -339,7 +338,7 @@ TEST_F(AppContextTest, TheKeySourceAndTheBoundKeysAreInTheLog)
     EXPECT_TRUE(log.contains(u" event tap · X11 record · can suppress\n"_s)) << log.toStdString();
     EXPECT_TRUE(log.contains(u" key · "_s + QString::number(pushToTalk) + u" DOWN"_s));
     EXPECT_TRUE(log.contains(u" key · "_s + QString::number(pushToTalk) + u" up"_s));
-    EXPECT_TRUE(context->keyPath().lastFired().count(ShortcutAction::pushToTalk));
+    EXPECT_TRUE(context->parts().keyPath.lastFired().count(ShortcutAction::pushToTalk));
 }
 
 // An installation the integrity check found damaged: the dictation key shows the onboarding at its
@@ -353,34 +352,34 @@ TEST_F(DamagedInstallTest, TheDictationKeyShowsTheBlockedStepInsteadOfStartingAD
 {
     MemoryPreferenceStore preferences;
     const AppModels models = context->models();
-    OnboardingWiring faces(models, context->practice(), context->onboardingProviders());
+    OnboardingWiring faces(models, context->parts().practice, context->parts().onboardingProviders);
     AppShell shell(signedInShell(*context, models, preferences), faces);
     context->attachWindow(shell);
-    EXPECT_EQ(context->readiness().step(), OnboardingStep::blocked);
+    EXPECT_EQ(context->parts().readiness.step(), OnboardingStep::blocked);
     // The window comes forward at the blocked step, over the rooms it would otherwise show.
     const auto showsTheBlockedStep = [&] {
         return shell.window() && shell.window()->isVisible() && !shell.isShowingShell()
-            && context->readiness().step() == OnboardingStep::blocked;
+            && context->parts().readiness.step() == OnboardingStep::blocked;
     };
 
     const KeyCode pushToTalk
-        = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
-    QSignalSpy states(&context->dictation(), &DictationController::stateChanged);
+        = *context->parts().keyPath.bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
+    QSignalSpy states(&context->parts().dictation, &DictationController::stateChanged);
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, clock->uptime(), false });
     advance(1.0);
     EXPECT_TRUE(showsTheBlockedStep());
     EXPECT_EQ(transcribers.sessionsStarted(), 0);
-    EXPECT_FALSE(context->dictationKeyState().isKeyDown());
+    EXPECT_FALSE(context->parts().dictationKeyState.isKeyDown());
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, clock->uptime(), false });
     advance(1.0);
 
     shell.window()->hide();
-    context->coordinator().beginDictation(true);
+    context->parts().coordinator.beginDictation(true);
     advance(1.0);
     EXPECT_TRUE(showsTheBlockedStep());
     EXPECT_EQ(transcribers.sessionsStarted(), 0);
     EXPECT_EQ(states.count(), 0);
-    EXPECT_FALSE(context->coordinator().isDictating());
+    EXPECT_FALSE(context->parts().coordinator.isDictating());
 }
 
 TEST_F(AppContextTest, TheDiagnosticsLogGoesWithTheContext)
@@ -416,25 +415,25 @@ TEST_F(AppContextTest, AnEmptyOrDamagedSessionFileIsNoAccount)
 TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMovesTheWindow)
 {
     const AppModels models = context->models();
-    EXPECT_EQ(&models.desktop, &context->desktop());
-    EXPECT_EQ(&models.readiness, &context->readiness());
-    EXPECT_EQ(&models.notesPreferences, &context->notesPreferences());
-    EXPECT_EQ(&models.languages, &context->languages());
-    EXPECT_EQ(&models.commands, &context->commands());
-    EXPECT_EQ(&models.themes, &context->themes());
-    EXPECT_EQ(&models.words, &context->wordsModel());
-    EXPECT_EQ(&models.wordsRoute, &context->wordsRoute());
-    EXPECT_EQ(&models.history, context->history());
-    EXPECT_EQ(&models.keptRecordings, &context->keptRecordings());
-    EXPECT_EQ(&models.account, &context->account());
-    EXPECT_EQ(&models.dictationKey, &context->dictationKey());
-    EXPECT_EQ(&models.shortcuts, &context->shortcutsModel());
-    EXPECT_EQ(&models.style, &context->styleModel());
-    EXPECT_EQ(&models.stylePreviews, &context->stylePreviews());
-    EXPECT_EQ(&models.updates, &context->updates());
+    EXPECT_EQ(&models.desktop, &context->parts().desktop);
+    EXPECT_EQ(&models.readiness, &context->parts().readiness);
+    EXPECT_EQ(&models.notesPreferences, &context->parts().notesPreferences);
+    EXPECT_EQ(&models.languages, &context->parts().languages);
+    EXPECT_EQ(&models.commands, &context->parts().commands);
+    EXPECT_EQ(&models.themes, &context->parts().themes);
+    EXPECT_EQ(&models.words, &context->parts().wordsModel);
+    EXPECT_EQ(&models.wordsRoute, &context->parts().wordsRoute);
+    EXPECT_EQ(&models.history, &context->parts().history);
+    EXPECT_EQ(&models.keptRecordings, &context->parts().keptRecordings);
+    EXPECT_EQ(&models.account, &context->parts().account);
+    EXPECT_EQ(&models.dictationKey, &context->parts().dictationKey);
+    EXPECT_EQ(&models.shortcuts, &context->parts().shortcutsModel);
+    EXPECT_EQ(&models.style, &context->parts().styleModel);
+    EXPECT_EQ(&models.stylePreviews, &context->parts().stylePreviews);
+    EXPECT_EQ(&models.updates, &context->parts().updates);
     EXPECT_EQ(&models.keptRecordingsRetry,
-              static_cast<KeptRecordingsRetry *>(&context->recordingRetry()));
-    EXPECT_EQ(models.dataFolder, context->dataFolder());
+              static_cast<KeptRecordingsRetry *>(&context->parts().recordingRetry));
+    EXPECT_EQ(models.dataFolder, context->parts().dataFolder);
 
     // The notes room's notebook over a folder of this test's own.
     const QString notes = folder.filePath(u"notes"_s);
@@ -461,13 +460,13 @@ TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMov
         EXPECT_TRUE(SettingsPages::value(page, models).has_value());
     }
 
-    context->readiness().progress().hasCompletedOnboarding = true;
-    OnboardingWiring faces(models, context->practice(), context->onboardingProviders());
+    context->parts().readiness.progress().hasCompletedOnboarding = true;
+    OnboardingWiring faces(models, context->parts().practice, context->parts().onboardingProviders);
     AppShell shell(signedInShell(*context, models, preferences), faces);
-    context->wordsRoute().addToDictionary(u"  Tarnwick "_s);
+    context->parts().wordsRoute.addToDictionary(u"  Tarnwick "_s);
     EXPECT_EQ(shell.models().shell().room(), Room::dictionary);
-    EXPECT_EQ(context->wordsModel().list().vocabulary.first().phrase, u"Tarnwick"_s);
-    context->wordsRoute().makeSnippet(u"12 Quay Street"_s);
+    EXPECT_EQ(context->parts().wordsModel.list().vocabulary.first().phrase, u"Tarnwick"_s);
+    context->parts().wordsRoute.makeSnippet(u"12 Quay Street"_s);
     EXPECT_EQ(shell.models().shell().room(), Room::snippets);
 }
 
@@ -495,7 +494,7 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
     fake.workspace->setFrontApplication(editor);
     fake.focusedElement->setText(QString(), 0);
     // What the last dictation went through.
-    ASSERT_TRUE(context->coordinator().inserter().insert(u"Dear Sam, "_s));
+    ASSERT_TRUE(context->parts().coordinator.inserter().insert(u"Dear Sam, "_s));
     fake.workspace->setFrontApplication(self);
 
     const QString notes = notesWithALetter();
@@ -600,8 +599,8 @@ protected:
 TEST_F(WiredDesktopJoins, TheRoomsAndPagesRevealThroughTheDesktopAndRetryThroughTheRoot)
 {
     const QString notes = notesWithALetter();
-    ASSERT_TRUE(context->notesPreferences().setRoot(notes));
-    ASSERT_TRUE(context->keptRecordings().keep(QByteArray(32000, 'x'), {}));
+    ASSERT_TRUE(context->parts().notesPreferences.setRoot(notes));
+    ASSERT_TRUE(context->parts().keptRecordings.keep(QByteArray(32000, 'x'), {}));
 
     // The note's own menu in the notes room.
     const std::unique_ptr<NotebookRoom> notebook = makeRoom<NotebookRoom>(Room::notes);
@@ -638,7 +637,7 @@ TEST_F(WiredDesktopJoins, TheRoomsAndPagesRevealThroughTheDesktopAndRetryThrough
                              ->findChild<QAbstractButton *>(u"reveal"_s);
     ASSERT_NE(showDatabase, nullptr);
     showDatabase->click();
-    const QString database = context->history()->path().value_or(QString());
+    const QString database = context->parts().history.path().value_or(QString());
     ASSERT_FALSE(database.isEmpty());
 
     ASSERT_TRUE(Tests::processEventsUntil([&] { return fileManager.shown.size() == 3; }))
@@ -649,9 +648,9 @@ TEST_F(WiredDesktopJoins, TheRoomsAndPagesRevealThroughTheDesktopAndRetryThrough
                              QUrl::fromLocalFile(database).toString() }));
 
     ASSERT_TRUE(history->keptBand()->isVisibleTo(history.get()));
-    QSignalSpy retried(&context->recordingRetry(), &RecordingRetry::finished);
+    QSignalSpy retried(&context->parts().recordingRetry, &RecordingRetry::finished);
     history->keptRetry()->click();
-    EXPECT_TRUE(!retried.isEmpty() || context->recordingRetry().isRunning())
+    EXPECT_TRUE(!retried.isEmpty() || context->parts().recordingRetry.isRunning())
         << "the band's offer never reached the root's retry";
     ASSERT_TRUE(Tests::processEventsUntil([&] {
         clock->advance(0.5);
@@ -703,7 +702,7 @@ private:
 TEST_F(WrittenFilesTest, AKeySeenForTheFirstTimeIsWrittenDownOffTheWindowsThread)
 {
     const KeyCode unseen = 38;
-    ASSERT_FALSE(context->keyPath().seenKeys().hasSeen(unseen));
+    ASSERT_FALSE(context->parts().keyPath.seenKeys().hasSeen(unseen));
     const QString file = folder.filePath(SeenKeyRegistry::fileName);
     const auto written = [&] {
         QFile seen(file);
@@ -712,7 +711,7 @@ TEST_F(WrittenFilesTest, AKeySeenForTheFirstTimeIsWrittenDownOffTheWindowsThread
     };
     fake.keyEvents->inject({ unseen, RawKeyEvent::Phase::down, clock->uptime(), false });
     fake.keyEvents->inject({ unseen, RawKeyEvent::Phase::up, clock->uptime(), false });
-    EXPECT_TRUE(context->keyPath().seenKeys().hasSeen(unseen));
+    EXPECT_TRUE(context->parts().keyPath.seenKeys().hasSeen(unseen));
     ASSERT_TRUE(Tests::processEventsUntil(written));
     const QList<QThread *> threads = writers(u"."_s + SeenKeyRegistry::fileName);
     ASSERT_FALSE(threads.isEmpty());

@@ -49,7 +49,7 @@ protected:
 // the desktop has.
 TEST_F(DesktopActionsOfTheRoot, TheLoginItemIsThePlatformsReadLive)
 {
-    DesktopActions &desktop = context->desktop();
+    DesktopActions &desktop = context->parts().desktop;
     ASSERT_TRUE(desktop.hasLoginItem());
     EXPECT_FALSE(desktop.loginItemEnabled());
     EXPECT_TRUE(desktop.setLoginItem(true));
@@ -65,7 +65,7 @@ TEST_F(DesktopActionsOfTheRoot, TheLoginItemIsThePlatformsReadLive)
 // an identifier, by it, with their names.
 TEST_F(DesktopActionsOfTheRoot, DevicesAndApplicationsAreReadFromThePlatformNow)
 {
-    DesktopActions &desktop = context->desktop();
+    DesktopActions &desktop = context->parts().desktop;
     fake.audioInput->setDevices({ { u"mic.desk"_s, u"Desk"_s, 1, true } });
     ASSERT_EQ(desktop.inputDevices().size(), 1);
     EXPECT_EQ(desktop.inputDevices().first().uid, u"mic.desk"_s);
@@ -87,7 +87,7 @@ TEST_F(DesktopActionsOfTheRoot, DevicesAndApplicationsAreReadFromThePlatformNow)
 // nothing to say says nothing.
 TEST_F(DesktopActionsOfTheRoot, ARequirementStepSaysItsSentence)
 {
-    DesktopActions &desktop = context->desktop();
+    DesktopActions &desktop = context->parts().desktop;
     QSignalSpy said(&desktop, &DesktopActions::said);
     desktop.requirementAction(Requirement::speechModel, RequirementAction::copyInstallCommand,
                               nullptr);

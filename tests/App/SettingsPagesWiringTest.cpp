@@ -56,8 +56,10 @@ protected:
 
     void dictate()
     {
-        const KeyCode key
-            = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
+        const KeyCode key = *context->parts()
+                                 .keyPath.bindings()[ShortcutAction::pushToTalk]
+                                 .allKeycodes()
+                                 .begin();
         fake.keyEvents->inject({ key, RawKeyEvent::Phase::down, clock->uptime(), false });
         advance(1.0);
         fake.keyEvents->inject({ key, RawKeyEvent::Phase::up, clock->uptime(), false });
@@ -76,7 +78,7 @@ protected:
 
 TEST_F(SoundWiring, ThePreviewPlaysBothChimesAQuarterSecondApartAtTheDictationsVolume)
 {
-    DesktopActions &desktop = context->desktop();
+    DesktopActions &desktop = context->parts().desktop;
     struct Case {
         CueLoudness loudness;
         float volume;
@@ -102,7 +104,7 @@ TEST_F(SoundWiring, WhatThePageChoosesTheNextDictationUses)
     const AppModels models = context->models();
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
     ASSERT_TRUE(entry);
-    WindowModels window(context->preferences());
+    WindowModels window(context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(entry->make(models, window, nullptr));
     auto *page = qobject_cast<SoundSettingsView *>(view.get());
     ASSERT_NE(page, nullptr);
@@ -124,7 +126,7 @@ TEST_F(SoundWiring, WhatThePageChoosesTheNextDictationUses)
     EXPECT_EQ(page->picker()->currentText(), u"mic.usb (not connected)"_s);
     dictate();
     EXPECT_EQ(fake.audioInput->startedWith(), u"mic.usb"_s);
-    EXPECT_EQ(context->notesPreferences().settings().microphoneUID, u"mic.usb"_s);
+    EXPECT_EQ(context->parts().notesPreferences.settings().microphoneUID, u"mic.usb"_s);
 
     // Cues off: the next dictation plays none.
     page->cueSwitch()->click();
@@ -134,7 +136,7 @@ TEST_F(SoundWiring, WhatThePageChoosesTheNextDictationUses)
 
     // Hiding the pill is saved at once.
     page->pillSwitch()->click();
-    EXPECT_FALSE(context->readiness().progress().showsDock);
+    EXPECT_FALSE(context->parts().readiness.progress().showsDock);
     EXPECT_EQ(SettingsPages::value(SettingsPage::sound, models)->text, u"No cue, no pill"_s);
 }
 
@@ -149,15 +151,15 @@ protected:
 
 TEST_F(PillWiring, HidingThePillOnTheSoundPageTakesItOffTheScreenAtOnce)
 {
-    ASSERT_NE(context->pill(), nullptr);
-    EXPECT_TRUE(context->pill()->isAllowedOnScreen());
-    WindowModels window(context->preferences());
+    ASSERT_NE(context->parts().pill, nullptr);
+    EXPECT_TRUE(context->parts().pill->isAllowedOnScreen());
+    WindowModels window(context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(
         SettingsPages::entry(SettingsPage::sound)->make(context->models(), window, nullptr));
     auto *page = qobject_cast<SoundSettingsView *>(view.get());
     ASSERT_NE(page, nullptr);
     page->pillSwitch()->click();
-    EXPECT_FALSE(context->pill()->isAllowedOnScreen());
+    EXPECT_FALSE(context->parts().pill->isAllowedOnScreen());
     page->pillSwitch()->click();
-    EXPECT_TRUE(context->pill()->isAllowedOnScreen());
+    EXPECT_TRUE(context->parts().pill->isAllowedOnScreen());
 }

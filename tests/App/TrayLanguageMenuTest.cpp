@@ -161,7 +161,7 @@ TEST_F(TrayLanguageMenuTest, TheTrayAndThePageOfTheWiredApplication)
     options.polishWithService = false;
     options.hasAccount = [] { return true; };
     auto context = std::make_unique<AppContext>(std::move(options));
-    LanguagesModel &model = context->languages();
+    LanguagesModel &model = context->parts().languages;
     ASSERT_TRUE(Tests::processEventsUntil([&] { return !model.isChecking(); }));
     const SpokenLanguage german(u"de-DE"_s);
     EXPECT_EQ(model.availability(german), LanguageAvailability::ready);
@@ -184,7 +184,7 @@ TEST_F(TrayLanguageMenuTest, TheTrayAndThePageOfTheWiredApplication)
     // The page the settings room makes for it.
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::language);
     ASSERT_TRUE(entry);
-    WindowModels window(context->preferences());
+    WindowModels window(context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(entry->make(context->models(), window, nullptr));
     auto *page = qobject_cast<LanguagesSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);

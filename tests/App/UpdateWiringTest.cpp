@@ -70,11 +70,11 @@ TEST_F(UpdateWiring, ACheckTheUserAskedForShowsTheFindAndOpensItsPage)
     const QUrl page = feed.server.url(u"/download"_s);
     feed.serve(u"9.4.0"_s, page.toString());
     auto context = makeContext();
-    context->updates().checkForUpdates();
+    context->parts().updates.checkForUpdates();
     UpdateWindow *window = waitForWindow(*context);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->heading(), u"Quillora 9.4.0 is ready"_s);
-    EXPECT_EQ(context->updates().status(), UpdateStatus::available(u"9.4.0"_s));
+    EXPECT_EQ(context->parts().updates.status(), UpdateStatus::available(u"9.4.0"_s));
     ASSERT_TRUE(window->openButton()->isVisible());
     EXPECT_EQ(window->openButton()->text(), u"Open Download Page"_s);
     QTest::mouseClick(window->openButton(), Qt::LeftButton);
@@ -84,7 +84,7 @@ TEST_F(UpdateWiring, ACheckTheUserAskedForShowsTheFindAndOpensItsPage)
 
     // Without a browser the window stays and shows the address to copy.
     browserWorks = false;
-    context->updates().checkForUpdates();
+    context->parts().updates.checkForUpdates();
     window = waitForWindow(*context);
     QTest::mouseClick(window->openButton(), Qt::LeftButton);
     EXPECT_TRUE(window->isVisible());
@@ -98,7 +98,7 @@ TEST_F(UpdateWiring, AFailedCheckSaysWhatFailed)
     const QByteArray body = Tests::FakeUpdateFeed::document(u"9.4.0"_s, u"https://q.example/"_s);
     feed.serveSigned(body, Tests::FeedSigningKey().signatureFile(body));
     auto context = makeContext();
-    context->updates().checkForUpdates();
+    context->parts().updates.checkForUpdates();
     UpdateWindow *window = waitForWindow(*context);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->heading(), u"Could not check for updates."_s);
@@ -112,12 +112,12 @@ TEST_F(UpdateWiring, AFoundVersionSurvivesARestartAndNothingChecksUnasked)
     feed.serve(u"9.4.0"_s);
     {
         auto context = makeContext();
-        Tests::runTask(context->updates().check(false));
-        EXPECT_TRUE(context->updates().status().hasUpdate());
+        Tests::runTask(context->parts().updates.check(false));
+        EXPECT_TRUE(context->parts().updates.status().hasUpdate());
     }
     const int requests = feed.server.count(Tests::FakeUpdateFeed::feedPath);
     auto restarted = makeContext(Environment({ { u"QUILLORA_UPDATE_CHECK_NOW"_s, u" 1"_s } }));
-    EXPECT_EQ(restarted->updates().status(), UpdateStatus::available(u"9.4.0"_s));
+    EXPECT_EQ(restarted->parts().updates.status(), UpdateStatus::available(u"9.4.0"_s));
     Tests::processPendingEvents();
     EXPECT_EQ(feed.server.count(Tests::FakeUpdateFeed::feedPath), requests)
         << "no check runs unless asked";
@@ -126,11 +126,11 @@ TEST_F(UpdateWiring, AFoundVersionSurvivesARestartAndNothingChecksUnasked)
 TEST_F(UpdateWiring, WithoutAFeedTheCheckSaysSoAndNeverSticksAtChecking)
 {
     auto context = makeContext({}, false);
-    EXPECT_FALSE(context->updates().canCheck());
-    context->updates().checkForUpdates();
+    EXPECT_FALSE(context->parts().updates.canCheck());
+    context->parts().updates.checkForUpdates();
     UpdateWindow *window = waitForWindow(*context);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(context->updates().status(), UpdateStatus::current());
+    EXPECT_EQ(context->parts().updates.status(), UpdateStatus::current());
     EXPECT_EQ(window->heading(), u"Updates are not available."_s);
 }
 

@@ -140,8 +140,8 @@ protected:
         models.emplace(context->models());
         ASSERT_TRUE(models->notesPreferences.setRoot(notes));
         // The onboarding screens and guide card the application gives its window.
-        faces = std::make_unique<OnboardingWiring>(*models, context->practice(),
-                                                   context->onboardingProviders());
+        faces = std::make_unique<OnboardingWiring>(*models, context->parts().practice,
+                                                   context->parts().onboardingProviders);
     }
     void TearDown() override
     {
@@ -153,9 +153,9 @@ protected:
     AppShell &make(bool signedIn)
     {
         account = signedIn;
-        context->readiness().progress().hasCompletedOnboarding = signedIn;
+        context->parts().readiness.progress().hasCompletedOnboarding = signedIn;
         AppShell::Parts deps {
-            .readiness = context->readiness(),
+            .readiness = context->parts().readiness,
             .preferences = preferences,
             .themes = models->themes,
             .wordsRoute = models->wordsRoute,
@@ -176,7 +176,7 @@ protected:
         context->attachWindow(*shell);
         // Onboarding walked through: the window shows the rooms.
         if (signedIn)
-            context->readiness().setStep(OnboardingStep::allSet);
+            context->parts().readiness.setStep(OnboardingStep::allSet);
         return *shell;
     }
 
@@ -363,5 +363,5 @@ TEST_F(WindowMenusTest, SignedOutTheMenusPromiseTheSameAndOpeningTheWindowStarts
         Tests::processPendingEvents();
     }
     EXPECT_EQ(signIns, 0);
-    EXPECT_EQ(context->readiness().step(), OnboardingStep::signIn);
+    EXPECT_EQ(context->parts().readiness.step(), OnboardingStep::signIn);
 }

@@ -259,13 +259,13 @@ protected:
         options.showsPill = true;
         options.presentNotice = [this](const QString &text) {
             notices.append(text);
-            app->pill()->showNotice(text);
+            app->parts().pill->showNotice(text);
         };
         options.transcriberFactory
             = [this](const SessionRequest &) -> std::shared_ptr<TranscriptionService> {
             QuilloraTranscriber::SocketFactory sockets;
             if (streaming) {
-                QuilloraSession *session = &app->session();
+                QuilloraSession *session = &app->parts().session;
                 // Nothing listens on the discard port: a service that is down.
                 const QUrl address
                     = socketDown ? QUrl(u"ws://127.0.0.1:9"_s) : socketServer.baseURL();
@@ -274,19 +274,21 @@ protected:
                 };
             }
             return std::make_shared<QuilloraTranscriber>(
-                &app->session(), socketDown ? QUrl(u"http://127.0.0.1:9"_s) : service.baseURL(),
-                std::nullopt, &app->network(), sockets);
+                &app->parts().session,
+                socketDown ? QUrl(u"http://127.0.0.1:9"_s) : service.baseURL(), std::nullopt,
+                &app->parts().network, sockets);
         };
         app = std::make_unique<AppContext>(std::move(options));
         // The key tap listens from here on; the rest of the start is still to come.
         if (duringStart)
             std::exchange(duringStart, {})();
-        app->session().adoptTokens(QuilloraTokens {
+        app->parts().session.adoptTokens(QuilloraTokens {
             u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
-        QObject::connect(&app->dictation(), &DictationController::previewChanged, &app->dictation(),
+        QObject::connect(&app->parts().dictation, &DictationController::previewChanged,
+                         &app->parts().dictation,
                          [this](const PolishPreview &preview) { shown = preview; });
         ASSERT_TRUE(QDir().mkpath(notesFolder()));
-        ASSERT_TRUE(app->notesPreferences().setRoot(notesFolder()));
+        ASSERT_TRUE(app->parts().notesPreferences.setRoot(notesFolder()));
         window = app->makeWindowRoot(nullptr);
     }
 
@@ -427,9 +429,9 @@ protected:
         QList<Dictation> found;
         pumpUntil(
             [&] {
-                if (app->coordinator().isDictating())
+                if (app->parts().coordinator.isDictating())
                     return false;
-                HistoryStore *store = app->history()->openedStore();
+                HistoryStore *store = app->parts().history.openedStore();
                 if (!store)
                     return false;
                 found = Tests::runTask(store->recent(rows + 1)).rows;

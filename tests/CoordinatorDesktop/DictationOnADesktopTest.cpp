@@ -21,7 +21,7 @@ TEST_F(DictationOnADesktop, HoldingTheKeyAndSpeakingTypesThePolishedTextIntoTheF
     EXPECT_EQ(target->text(u"line"_s), u"Hello from the desktop."_s);
     EXPECT_EQ(service.count(u"/v1/transcribe"_s), 1);
     EXPECT_FALSE(fakes.audioInput->isRunning());
-    EXPECT_FALSE(app->coordinator().isDictating());
+    EXPECT_FALSE(app->parts().coordinator.isDictating());
     const QList<Dictation> history = waitForHistory(1);
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].text, u"Hello from the desktop."_s);
@@ -41,7 +41,7 @@ TEST_F(DictationOnADesktop, TheCancelKeyDuringADictationNeverReachesTheFrontWind
     dictate([&] {
         ASSERT_TRUE(fingers->press(Keycode::escape, true));
         ASSERT_TRUE(fingers->press(Keycode::escape, false));
-        ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 30000))
+        ASSERT_TRUE(pumpUntil([&] { return !app->parts().coordinator.isDictating(); }, 30000))
             << "the cancel key did not cancel the dictation";
     });
     pump(300);
@@ -135,10 +135,10 @@ TEST_F(DictationOnADesktop, AFieldThatReshapesTheWordsGetsThemOnce)
 
 TEST_F(DictationOnADesktop, ASpokenCommandPressesItsKeyAndASnippetTriggerExpands)
 {
-    CommandSettings commands = app->commands().settings();
+    CommandSettings commands = app->parts().commands.settings();
     commands.isEnabled = true;
-    app->commands().setSettings(commands);
-    WordsModel &words = app->wordsModel();
+    app->parts().commands.setSettings(commands);
+    WordsModel &words = app->parts().wordsModel;
     const QUuid id = words.addSnippet(u"sign off"_s, u"Kind regards, Ada"_s);
     words.setSnippetMatchesInsideSentence(id, true);
     const Snippet snippet = *words.snippet(id);
@@ -264,7 +264,7 @@ TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
     int rows = 0;
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
-        app->session().adoptTokens(QuilloraTokens {
+        app->parts().session.adoptTokens(QuilloraTokens {
             u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
         ASSERT_TRUE(focus(u"line"_s));
         fakes.pasteboard->writeText(QString());
@@ -295,7 +295,7 @@ TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
         if (row.fails) {
             // Read a moment later, the pill still shows what happened.
             pump(1000);
-            EXPECT_EQ(app->pill()->model()->state.kind(), PillState::Kind::error);
+            EXPECT_EQ(app->parts().pill->model()->state.kind(), PillState::Kind::error);
         }
         if (!row.clipboard.isEmpty() || !row.typed.isEmpty()) {
             const QList<Dictation> history = waitForHistory(++rows);
@@ -306,12 +306,12 @@ TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
         }
         EXPECT_EQ(target->text(u"line"_s), row.typed);
         EXPECT_EQ(fakes.pasteboard->plainText(), row.clipboard);
-        EXPECT_EQ(app->account().isSignedIn(), !row.signsOut);
+        EXPECT_EQ(app->parts().account.isSignedIn(), !row.signsOut);
         EXPECT_FALSE(fakes.audioInput->isRunning());
         // A recording is kept only when nothing of it could be rescued.
-        EXPECT_EQ(app->keptRecordings().recordings().size(), row.serviceDown ? 1 : 0);
-        for (const KeptRecording &recording : app->keptRecordings().recordings())
-            app->keptRecordings().remove(recording.id);
+        EXPECT_EQ(app->parts().keptRecordings.recordings().size(), row.serviceDown ? 1 : 0);
+        for (const KeptRecording &recording : app->parts().keptRecordings.recordings())
+            app->parts().keptRecordings.remove(recording.id);
         // The pill has returned to rest before the next row.
         pump(2500);
     }

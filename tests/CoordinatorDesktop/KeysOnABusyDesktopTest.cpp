@@ -55,8 +55,8 @@ public:
     // when it was handled, would count as held.
     void busy() const
     {
-        const double until = m_app->keyPath().uptime() + KeyPath::minHold + 0.1;
-        while (m_app->keyPath().uptime() < until)
+        const double until = m_app->parts().keyPath.uptime() + KeyPath::minHold + 0.1;
+        while (m_app->parts().keyPath.uptime() < until)
             QThread::yieldCurrentThread();
     }
 
@@ -77,7 +77,9 @@ public:
     bool listening()
     {
         return pumpUntil(
-            [&] { return m_app->coordinator().isDictating() && m_fakes.audioInput->isRunning(); },
+            [&] {
+                return m_app->parts().coordinator.isDictating() && m_fakes.audioInput->isRunning();
+            },
             30000);
     }
 
@@ -86,12 +88,13 @@ public:
     {
         return pumpUntil(
             [&] {
-                return m_target.text(u"line"_s) == words && !m_app->coordinator().isDictating();
+                return m_target.text(u"line"_s) == words
+                    && !m_app->parts().coordinator.isDictating();
             },
             30000);
     }
 
-    bool lockedHandsFree() const { return m_app->keyPath().machine().isLockedHandsFree(); }
+    bool lockedHandsFree() const { return m_app->parts().keyPath.machine().isLockedHandsFree(); }
 
 private:
     std::unique_ptr<AppContext> &m_app;
@@ -148,11 +151,11 @@ TEST_F(DictationOnADesktop, AGestureMadeWhileTheBeginIsBusyIsJudgedByItsKeys)
         if (c.gesture == Gesture::cancel) {
             ASSERT_TRUE(pumpUntil([&] { return !probe->whileProbing; }, 30000))
                 << "the key began no dictation";
-            EXPECT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 30000))
+            EXPECT_TRUE(pumpUntil([&] { return !app->parts().coordinator.isDictating(); }, 30000))
                 << "the cancel key did not cancel";
             hands.key(pushToTalk, false);
             pump(300);
-            EXPECT_FALSE(app->coordinator().isDictating());
+            EXPECT_FALSE(app->parts().coordinator.isDictating());
             EXPECT_EQ(target->text(u"line"_s), QString());
             continue;
         }
@@ -162,7 +165,7 @@ TEST_F(DictationOnADesktop, AGestureMadeWhileTheBeginIsBusyIsJudgedByItsKeys)
             EXPECT_TRUE(pumpUntil([&] { return hands.lockedHandsFree(); }, 30000))
                 << "the double tap was not heard as one";
             hands.speak();
-            ASSERT_TRUE(app->coordinator().isDictating())
+            ASSERT_TRUE(app->parts().coordinator.isDictating())
                 << "the hands-free dictation ended on its own";
             // The next press ends it.
             hands.key(pushToTalk, true);
@@ -203,7 +206,7 @@ TEST_F(DictationOnADesktop, APressMadeBeforeARestartFinishedIsHeardWhole)
     ASSERT_FALSE(duringStart) << "the start never ran the press";
     ASSERT_TRUE(hands.listening()) << "the press made during the start was not heard";
     hands.speak();
-    ASSERT_TRUE(app->coordinator().isDictating()) << "the press was heard only as a tap";
+    ASSERT_TRUE(app->parts().coordinator.isDictating()) << "the press was heard only as a tap";
     EXPECT_FALSE(hands.lockedHandsFree());
     hands.key(pushToTalk, false);
     EXPECT_TRUE(hands.typed(heard)) << "typed: " << target->text(u"line"_s).toStdString();

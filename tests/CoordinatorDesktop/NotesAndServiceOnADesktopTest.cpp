@@ -61,7 +61,7 @@ TEST_F(DictationOnADesktop, WithTheNotesPageFocusedTheWordsLandLiveAtItsCaret)
 
     ASSERT_TRUE(pumpUntil(
         [&] {
-            return !app->coordinator().isDictating()
+            return !app->parts().coordinator.isDictating()
                 && noteFiles().value(u"letter.md"_s).contains(u"At noon."_s);
         },
         15000))
@@ -76,7 +76,7 @@ TEST_F(DictationOnADesktop, WithTheNotesPageFocusedTheWordsLandLiveAtItsCaret)
     ASSERT_TRUE(editor->undo());
     EXPECT_EQ(page->toPlainText(), u"Meet me at the quay."_s);
     EXPECT_FALSE(editor->canUndo());
-    HistoryStore *store = app->history()->openedStore();
+    HistoryStore *store = app->parts().history.openedStore();
     EXPECT_TRUE(!store || Tests::runTask(store->recent(5)).rows.isEmpty());
 }
 
@@ -126,15 +126,16 @@ TEST_F(DictationOnADesktop, WithoutAMicrophoneThePillSaysWhy)
     ASSERT_TRUE(focus(u"line"_s));
     ASSERT_TRUE(fingers->press(pushToTalk, true));
     const bool shown = pumpUntil(
-        [&] { return app->pill()->model()->state == PillState::error(none.description()); }, 30000);
+        [&] { return app->parts().pill->model()->state == PillState::error(none.description()); },
+        30000);
     ASSERT_TRUE(fingers->press(pushToTalk, false));
     ASSERT_TRUE(shown) << "the pill shows "
-                       << app->pill()->model()->state.debugText().toStdString();
-    EXPECT_TRUE(app->pill()->panel()->isVisible());
+                       << app->parts().pill->model()->state.debugText().toStdString();
+    EXPECT_TRUE(app->parts().pill->panel()->isVisible());
     // The key shows only a crossed-out microphone: the notice beside it says why in words.
     EXPECT_EQ(lastNotice(), none.description());
     EXPECT_FALSE(fakes.audioInput->isRunning());
-    EXPECT_FALSE(app->coordinator().isDictating());
+    EXPECT_FALSE(app->parts().coordinator.isDictating());
     fakes.audioInput->failStartWith(std::nullopt);
 }
 
@@ -159,13 +160,14 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     EXPECT_EQ(lastNotice(), kept);
     ASSERT_NE(noticeSlab(), nullptr);
     EXPECT_EQ(noticeSlab()->actionLabel(), Strings::get(Strings::Key::tryAgain));
-    QList<KeptRecording> recordings = app->keptRecordings().recordings();
+    QList<KeptRecording> recordings = app->parts().keptRecordings.recordings();
     ASSERT_EQ(recordings.size(), 1);
     // All of the second of audio the key was held for.
     EXPECT_GE(recordings[0].audioBytes, QuilloraTranscriber::bytesPerSecond);
     const qsizetype recorded = recordings[0].audioBytes;
     EXPECT_EQ(recordings[0].appBundleID, targetBundleID);
-    const QFileInfo file(app->keptRecordings().folder() + u"/"_s + recordings[0].id + u".wav"_s);
+    const QFileInfo file(app->parts().keptRecordings.folder() + u"/"_s + recordings[0].id
+                         + u".wav"_s);
     EXPECT_EQ(file.permissions() & 0x7777,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                   | QFileDevice::WriteUser);
@@ -194,13 +196,14 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     EXPECT_EQ(service.requestsTo(u"/v1/transcribe"_s)[0].query().queryItemValue(u"seconds"_s),
               QString::asprintf("%.2f", double(recorded) / QuilloraTranscriber::bytesPerSecond))
         << "the whole recording was uploaded";
-    EXPECT_TRUE(app->keptRecordings().recordings().isEmpty());
+    EXPECT_TRUE(app->parts().keptRecordings.recordings().isEmpty());
 
     // Down again: the next recording is kept, and the history room offers to try it again.
     socketDown = true;
     dictate();
-    ASSERT_TRUE(pumpUntil([&] { return app->keptRecordings().recordings().size() == 1; }, 20000));
-    ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 30000));
+    ASSERT_TRUE(
+        pumpUntil([&] { return app->parts().keptRecordings.recordings().size() == 1; }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return !app->parts().coordinator.isDictating(); }, 30000));
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
     QWidget holder;
@@ -262,8 +265,8 @@ TEST_F(DictationOnADesktop, AHandshakeRefusedForItsTokenRenewsItAtOnceAndTheDict
     ASSERT_EQ(socketServer.peers().size(), 1);
     EXPECT_EQ(socketServer.lastPeer()->authorization, "Bearer access2");
     EXPECT_EQ(service.count(u"/v1/transcribe"_s), 0) << "the socket's transcript was not used";
-    EXPECT_TRUE(app->account().isSignedIn());
-    EXPECT_TRUE(app->keptRecordings().recordings().isEmpty());
+    EXPECT_TRUE(app->parts().account.isSignedIn());
+    EXPECT_TRUE(app->parts().keptRecordings.recordings().isEmpty());
 }
 
 // The handshake is refused and so is the renewal: the user is signed out, told so, and the
@@ -287,10 +290,10 @@ TEST_F(DictationOnADesktop, ARefusedRenewalSignsOutAndKeepsTheRecording)
 
     ASSERT_TRUE(pumpUntil([&] { return notices.contains(kept); }, 20000))
         << "told: " << notices.join(u" | "_s).toStdString();
-    ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 30000));
-    EXPECT_FALSE(app->account().isSignedIn());
+    ASSERT_TRUE(pumpUntil([&] { return !app->parts().coordinator.isDictating(); }, 30000));
+    EXPECT_FALSE(app->parts().account.isSignedIn());
     EXPECT_EQ(service.count(u"/v1/auth/refresh"_s), 1);
-    const QList<KeptRecording> recordings = app->keptRecordings().recordings();
+    const QList<KeptRecording> recordings = app->parts().keptRecordings.recordings();
     ASSERT_EQ(recordings.size(), 1);
     EXPECT_GE(recordings[0].audioBytes, QuilloraTranscriber::bytesPerSecond);
     EXPECT_EQ(target->text(u"line"_s), QString());
@@ -433,9 +436,9 @@ TEST_F(DictationOnADesktop, InMousepadTheFrontApplicationIsKnownAndAVoiceCommand
 
     restartAppOnTheDesktop(workspace, catalog);
     ASSERT_FALSE(HasFatalFailure());
-    CommandSettings commands = app->commands().settings();
+    CommandSettings commands = app->parts().commands.settings();
     commands.isEnabled = true;
-    app->commands().setSettings(commands);
+    app->parts().commands.setSettings(commands);
 
     // A text editor writes in the code register, whose polish is off: the words are typed as
     // heard, and the spoken command is pressed, not typed.

@@ -81,7 +81,7 @@ TEST(SoundOnADesktop, ADictationsChimesAreHeardAndItsLevelsCalibrateTheMeter)
     options.polishWithService = false;
     options.showsPill = true;
     auto context = std::make_unique<AppContext>(std::move(options));
-    ASSERT_NE(Tests::runTask(context->history()->store()), nullptr);
+    ASSERT_NE(Tests::runTask(context->parts().history.store()), nullptr);
 
     Tests::SinkRecording recording(session);
     ASSERT_TRUE(recording.started());
@@ -93,13 +93,13 @@ TEST(SoundOnADesktop, ADictationsChimesAreHeardAndItsLevelsCalibrateTheMeter)
 
     // The readings as the microphone gives them, to find the quiet and the voice by.
     QList<std::pair<float, double>> readings;
-    QObject::connect(context->platform().audioInput.get(), &AudioInput::level,
+    QObject::connect(context->parts().platform.audioInput.get(), &AudioInput::level,
                      [&](float rms, double time) {
                          readings.append({ rms, time });
                      });
-    context->coordinator().beginDictation(false);
+    context->parts().coordinator.beginDictation(false);
     listenFor(300);
-    ASSERT_TRUE(context->coordinator().isDictating());
+    ASSERT_TRUE(context->parts().coordinator.isDictating());
     QProcess *player = session.spawn(u"paplay"_s, { voice });
     ASSERT_TRUE(player);
     listen([&] { return player->state() == QProcess::NotRunning; });
@@ -117,13 +117,13 @@ TEST(SoundOnADesktop, ADictationsChimesAreHeardAndItsLevelsCalibrateTheMeter)
     ASSERT_TRUE(quiet && loud) << readings.size() << " readings";
     // Timed on the pill's clock: the voice was just now.
     EXPECT_LT(now - *loud, 3.0);
-    const RibbonModel &ribbon = context->pill()->model()->ribbon;
+    const RibbonModel &ribbon = context->parts().pill->model()->ribbon;
     EXPECT_TRUE(ribbon.isCalibrated());
     // The quiet reads low and the voice high: each bar shows its own moment.
     EXPECT_LT(ribbon.energy(*quiet), 0.1);
     EXPECT_GT(ribbon.energy(*loud - 0.05), 0.5);
 
-    context->coordinator().endDictation();
+    context->parts().coordinator.endDictation();
     listenFor(700);
 
     // The rising chime, the voice and the falling chime.
@@ -164,7 +164,7 @@ TEST(SoundOnADesktop, TheSoundPagesLoudnessIsHeardOnTheOutputAtThatLoudness)
     auto context = std::make_unique<AppContext>(std::move(options));
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
     ASSERT_TRUE(entry);
-    WindowModels window(context->preferences());
+    WindowModels window(context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(entry->make(context->models(), window, nullptr));
     auto *page = qobject_cast<SoundSettingsView *>(view.get());
     ASSERT_NE(page, nullptr);
@@ -186,7 +186,7 @@ TEST(SoundOnADesktop, TheSoundPagesLoudnessIsHeardOnTheOutputAtThatLoudness)
         // Whole samples only: the recording is two bytes a sample.
         const qsizetype from = recording.samples().size() / 2 * 2;
         c.segment->click();
-        EXPECT_EQ(context->notesPreferences().settings().cueLoudness, c.loudness);
+        EXPECT_EQ(context->parts().notesPreferences.settings().cueLoudness, c.loudness);
         // The second chime follows a quarter of a second later; both are played out.
         recording.listenFor(400);
         ASSERT_TRUE(recording.listenUntil([&] { return sounds->playing() == 0; }));

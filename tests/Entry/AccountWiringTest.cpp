@@ -69,7 +69,7 @@ protected:
         gate = std::make_unique<InstanceGate>(folder.path());
         delegate = std::make_unique<AppDelegate>(folder.path(), *gate);
         ASSERT_TRUE(delegate->finishLaunching({ u"quillora"_s }));
-        delegate->start(context->account(), context->session(), environment);
+        delegate->start(context->parts().account, context->parts().session, environment);
     }
 
     void storeSession()
@@ -110,9 +110,9 @@ TEST_F(AccountWiring, AStoredSessionIsSignedInEverywhereFromTheStart)
     context->wireTray(tray);
     launch();
 
-    EXPECT_TRUE(context->account().isSignedIn());
-    Q_EMIT context->pill()->settingsClicked();
-    Q_EMIT context->pill()->pillClicked(PillClickAction::openPermissionRepair);
+    EXPECT_TRUE(context->parts().account.isSignedIn());
+    Q_EMIT context->parts().pill->settingsClicked();
+    Q_EMIT context->parts().pill->pillClicked(PillClickAction::openPermissionRepair);
     Q_EMIT tray.settingsRequested(true);
     Q_EMIT tray.openAppRequested();
     settle();
@@ -120,8 +120,8 @@ TEST_F(AccountWiring, AStoredSessionIsSignedInEverywhereFromTheStart)
 
     ASSERT_TRUE(waitFor([&] { return service.heldCount() == 1; }));
     service.release();
-    ASSERT_TRUE(waitFor([&] { return context->account().summary().has_value(); }));
-    EXPECT_EQ(context->account().summary()->account.email, u"sam@example.com"_s);
+    ASSERT_TRUE(waitFor([&] { return context->parts().account.summary().has_value(); }));
+    EXPECT_EQ(context->parts().account.summary()->account.email, u"sam@example.com"_s);
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -140,11 +140,11 @@ TEST_F(AccountWiring, ARefusedSessionEndsAtLaunchWithTheSignInNotice)
     context->wireTray(tray);
     launch();
 
-    ASSERT_TRUE(waitFor([&] { return !context->account().isSignedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return !context->parts().account.isSignedIn(); }));
     EXPECT_EQ(service.count(u"/v1/auth/refresh"_s), 1);
     EXPECT_EQ(service.count(u"/v1/me"_s), 1);
     EXPECT_EQ(notices, QStringList { AppContext::signInNotice.toString() });
-    EXPECT_FALSE(context->session().isSignedIn());
+    EXPECT_FALSE(context->parts().session.isSignedIn());
     // Signed out, the tray leads to the sign-in again.
     Q_EMIT tray.openAppRequested();
     settle();
@@ -164,8 +164,8 @@ TEST_F(AccountWiring, ARefusedSessionEndsAtLaunchWithTheSignInNotice)
     service.enqueue("GET", u"/v1/me"_s, ScriptedReply::json(200, meReply));
     buildApplication();
     launch();
-    ASSERT_TRUE(waitFor([&] { return context->account().summary().has_value(); }));
-    EXPECT_TRUE(context->account().isSignedIn());
+    ASSERT_TRUE(waitFor([&] { return context->parts().account.summary().has_value(); }));
+    EXPECT_TRUE(context->parts().account.isSignedIn());
     EXPECT_EQ(service.count(u"/v1/auth/refresh"_s), 2);
     EXPECT_TRUE(notices.isEmpty());
 }
@@ -181,19 +181,19 @@ TEST_F(AccountWiring, TheSignInSaysHowItWentAndTheTrayFollows)
 
     browserOpens = false;
     Q_EMIT tray.openAppRequested();
-    ASSERT_TRUE(waitFor([&] { return !context->account().isWorking(); }));
+    ASSERT_TRUE(waitFor([&] { return !context->parts().account.isWorking(); }));
     EXPECT_EQ(notices,
               QStringList { u"Could not open your browser. Visit accounts.example to sign in."_s });
     EXPECT_EQ(opened.size(), 1);
 
     browserOpens = true;
-    Q_EMIT context->pill()->settingsClicked();
+    Q_EMIT context->parts().pill->settingsClicked();
     settle();
     ASSERT_EQ(opened.size(), 2) << "the sign-in could not be started again";
-    EXPECT_TRUE(context->account().isWorking());
+    EXPECT_TRUE(context->parts().account.isWorking());
     const QString state = QUrlQuery(opened.last()).queryItemValue(u"state"_s);
     delegate->openURLs({ QUrl(u"quillora://auth?code=c0de&state="_s + state) });
-    ASSERT_TRUE(waitFor([&] { return context->account().isSignedIn(); }));
+    ASSERT_TRUE(waitFor([&] { return context->parts().account.isSignedIn(); }));
     ASSERT_TRUE(waitFor([&] { return notices.size() == 2; }));
     EXPECT_EQ(notices.last(), AppContext::signedInNotice.toString());
     // Signed in, the tray's entries no longer lead to the browser.
@@ -208,7 +208,7 @@ TEST_F(AccountWiring, TheSignInSaysHowItWentAndTheTrayFollows)
 TEST_F(AccountWiring, ASecondStartBringsTheRunningCopyForward)
 {
     buildApplication();
-    context->bringForward();
+    context->parts().entries.bringForward();
     settle();
     EXPECT_EQ(opened.size(), 1);
 
@@ -216,9 +216,9 @@ TEST_F(AccountWiring, ASecondStartBringsTheRunningCopyForward)
     context.reset();
     opened.clear();
     buildApplication();
-    context->bringForward();
+    context->parts().entries.bringForward();
     settle();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(notices.last(), AppContext::runningNotice.toString());
-    EXPECT_TRUE(context->pill()->panel()->isVisible());
+    EXPECT_TRUE(context->parts().pill->panel()->isVisible());
 }

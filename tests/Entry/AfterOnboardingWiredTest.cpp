@@ -37,10 +37,10 @@ TEST(AfterOnboarding, TheTraySaysSettingsAndTheSettingsRoomOpensOnItsIndex)
         progress.hasCompletedOnboarding = true;
         OnboardingProgressFile(options.dataFolder).save(progress);
     });
-    TrayMenu *tray = app.context->tray();
+    TrayMenu *tray = app.context->parts().tray;
     ASSERT_NE(tray, nullptr);
     EXPECT_NE(trayEntry(*tray, u"Settings…"_s), nullptr);
-    ReadinessStore &store = app.context->readiness();
+    ReadinessStore &store = app.context->parts().readiness;
     store.setStep(OnboardingStep::allSet);
     app.shell->present();
     SettingsRoomView *room = app.showRoom<SettingsRoomView>(Room::settings);

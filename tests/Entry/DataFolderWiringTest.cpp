@@ -31,7 +31,7 @@ protected:
     // notice) has run: a write queued after them resumes its caller after theirs.
     void waitForTheHistory(qint64 rows)
     {
-        HistoryStore *store = runTask(context->history()->store());
+        HistoryStore *store = runTask(context->parts().history.store());
         ASSERT_NE(store, nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return runTask(store->count()) == rows; }));
         EXPECT_EQ(runTask(store->deleteRow(QUuid::createUuid())), 0);
@@ -86,7 +86,7 @@ TEST_F(DataFolderWiring, EverythingInTheDataFolderIsTheUsersAloneWhateverTheUmas
 TEST_F(DataFolderWiring, ThePillAndTheDictationShareOneNoticeBudget)
 {
     build([](AppContext::Options &options) { options.showsPill = true; });
-    HUDPanelController *pill = context->pill();
+    HUDPanelController *pill = context->parts().pill;
     ASSERT_NE(pill, nullptr);
     EXPECT_TRUE(pill->showRationedNotice(u"captureRedirected"_s, u"first"_s));
     EXPECT_TRUE(pill->showRationedNotice(u"captureRedirected"_s, u"second"_s));

@@ -89,7 +89,7 @@ void pastOnboarding(AppContext::Options &options)
 // The main window on screen and active, with every step of readiness done.
 void present(WiredWindow &app)
 {
-    app.context->readiness().setStep(OnboardingStep::allSet);
+    app.context->parts().readiness.setStep(OnboardingStep::allSet);
     app.shell->present();
     QApplication::setActiveWindow(app.shell->window());
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.shell->window()));

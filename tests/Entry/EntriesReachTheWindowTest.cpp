@@ -47,7 +47,7 @@ protected:
             NotesSettingsStore(options.dataFolder).save(settings);
         })
     {
-        app.context->readiness().setStep(OnboardingStep::allSet);
+        app.context->parts().readiness.setStep(OnboardingStep::allSet);
     }
 
     // The window is on screen showing `room` among the rooms.
@@ -73,9 +73,9 @@ protected:
 
 TEST_F(EntriesReachTheWindow, EachEntryOfTheTrayAndThePillBringsTheWindowWhereItSays)
 {
-    ASSERT_TRUE(app.context->entries().hasWindow());
-    TrayMenu *tray = app.context->tray();
-    HUDPanelController *pill = app.context->pill();
+    ASSERT_TRUE(app.context->parts().entries.hasWindow());
+    TrayMenu *tray = app.context->parts().tray;
+    HUDPanelController *pill = app.context->parts().pill;
     ASSERT_TRUE(tray && pill);
 
     QAction *newNote = trayEntry(*tray, MenuBarCopy::newNote.toString());
@@ -106,7 +106,7 @@ TEST_F(EntriesReachTheWindow, EachEntryOfTheTrayAndThePillBringsTheWindowWhereIt
     EXPECT_TRUE(processEventsUntil([&] { return showsRoom(Room::home); }));
 
     putAway();
-    app.context->bringForward();
+    app.context->parts().entries.bringForward();
     EXPECT_TRUE(processEventsUntil([&] { return showsRoom(Room::home); }))
         << "a second start brings the window forward";
 }
@@ -114,7 +114,7 @@ TEST_F(EntriesReachTheWindow, EachEntryOfTheTrayAndThePillBringsTheWindowWhereIt
 TEST_F(EntriesReachTheWindow, TheCoordinatorsWishForTheOnboardingShowsItInTheWindow)
 {
     putAway();
-    Q_EMIT app.context->coordinator().onboardingWanted();
+    Q_EMIT app.context->parts().coordinator.onboardingWanted();
     EXPECT_TRUE(processEventsUntil([&] {
         MainWindow *window = app.shell->window();
         return window && window->isVisible() && !app.shell->isShowingShell();
@@ -126,11 +126,11 @@ TEST_F(EntriesReachTheWindow, TheCoordinatorsWishForTheOnboardingShowsItInTheWin
 TEST_F(EntriesReachTheWindow, OnceTheWindowsSideGoesTheEntriesNoLongerLeadToIt)
 {
     app.root.reset();
-    EXPECT_FALSE(app.context->entries().hasWindow());
-    QAction *newNote = trayEntry(*app.context->tray(), MenuBarCopy::newNote.toString());
+    EXPECT_FALSE(app.context->parts().entries.hasWindow());
+    QAction *newNote = trayEntry(*app.context->parts().tray, MenuBarCopy::newNote.toString());
     ASSERT_NE(newNote, nullptr);
     newNote->trigger();
-    Q_EMIT app.context->pill()->notebookClicked();
+    Q_EMIT app.context->parts().pill->notebookClicked();
     processPendingEvents();
 }
 

@@ -62,8 +62,9 @@ protected:
     // Reads the account at launch, as the application does, and waits for its answer.
     void readAccountAtLaunch()
     {
-        delegate->start(context->account(), context->session(), environment);
-        ASSERT_TRUE(processEventsUntil([&] { return context->account().summary().has_value(); }));
+        delegate->start(context->parts().account, context->parts().session, environment);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return context->parts().account.summary().has_value(); }));
     }
 
     QString refreshTokenOnDisk() const
@@ -97,7 +98,7 @@ TEST_F(FullDataFolder, ARefreshAtLaunchSurvivesTheFullDiskAndReachesTheFileLater
         readAccountAtLaunch();
         EXPECT_EQ(tokens.received, QStringList { u"r1"_s });
         EXPECT_EQ(refreshTokenOnDisk(), u"r1"_s);
-        EXPECT_TRUE(context->session().isSignedIn());
+        EXPECT_TRUE(context->parts().session.isSignedIn());
         EXPECT_TRUE(context->hasStoredAccount());
         EXPECT_EQ(notices, QStringList { Strings::get(Strings::Key::noticeSignInUnsaved) });
         EXPECT_EQ(notices.value(0),
@@ -110,7 +111,7 @@ TEST_F(FullDataFolder, ARefreshAtLaunchSurvivesTheFullDiskAndReachesTheFileLater
             "GET", u"/v1/me"_s,
             ScriptedReply::json(401, R"({"error":{"code":"unauthenticated","message":"x"}})"));
         service.enqueue("GET", u"/v1/me"_s, ScriptedReply::json(200, fullDiskMe));
-        ASSERT_TRUE(runTask(context->session().readAccountAtLaunch()).has_value());
+        ASSERT_TRUE(runTask(context->parts().session.readAccountAtLaunch()).has_value());
         EXPECT_EQ(tokens.received, (QStringList { u"r1"_s, u"r2"_s }));
         EXPECT_EQ(notices.size(), 1) << notices.join(u'\n').toStdString();
     }
@@ -128,7 +129,7 @@ TEST_F(FullDataFolder, ARefreshAtLaunchSurvivesTheFullDiskAndReachesTheFileLater
     prepareLaunch();
     readAccountAtLaunch();
     EXPECT_EQ(tokens.received, QStringList { u"r3"_s });
-    EXPECT_TRUE(context->account().isSignedIn());
+    EXPECT_TRUE(context->parts().account.isSignedIn());
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
 }
 
@@ -165,6 +166,6 @@ TEST_F(FullDataFolder, ADictationWhoseHistoryRowIsLostSaysSo)
         }
         EXPECT_EQ(row.typing ? typed() : fake.pasteboard->plainText(), phrase);
         EXPECT_EQ(notices, QStringList { row.notice });
-        EXPECT_TRUE(runTask(runTask(context->history()->store())->recent(10)).rows.isEmpty());
+        EXPECT_TRUE(runTask(runTask(context->parts().history.store())->recent(10)).rows.isEmpty());
     }
 }

@@ -34,7 +34,7 @@ protected:
     }
     QStringList rows()
     {
-        HistoryStore *store = runTask(context->history()->store());
+        HistoryStore *store = runTask(context->parts().history.store());
         QStringList texts;
         for (const Dictation &dictation : runTask(store->recent(10)).rows)
             texts.append(dictation.text);

@@ -17,8 +17,8 @@ class KeySessionWiring : public WiringFixture {
 protected:
     RequirementStatus keyMonitoring()
     {
-        runTask(context->readiness().refresh({ Requirement::inputMonitoring }));
-        return context->readiness().readiness()[Requirement::inputMonitoring];
+        runTask(context->parts().readiness.refresh({ Requirement::inputMonitoring }));
+        return context->parts().readiness.readiness()[Requirement::inputMonitoring];
     }
 };
 
@@ -44,12 +44,12 @@ TEST_F(KeySessionWiring, AnX11SessionHearsTheKeyThroughTheTap)
 TEST_F(KeySessionWiring, AMicrophonePulledOutReadsMissingNotBroken)
 {
     build();
-    runTask(context->readiness().refresh({ Requirement::microphone }));
-    EXPECT_EQ(context->readiness().readiness()[Requirement::microphone],
+    runTask(context->parts().readiness.refresh({ Requirement::microphone }));
+    EXPECT_EQ(context->parts().readiness.readiness()[Requirement::microphone],
               RequirementStatus::granted());
     fake.permissions->setMicrophone(PermissionState::denied);
-    runTask(context->readiness().refresh({ Requirement::microphone }));
-    EXPECT_EQ(context->readiness().readiness()[Requirement::microphone],
+    runTask(context->parts().readiness.refresh({ Requirement::microphone }));
+    EXPECT_EQ(context->parts().readiness.readiness()[Requirement::microphone],
               RequirementStatus::denied());
-    EXPECT_EQ(context->readiness().progress().staleGrantCount, 0);
+    EXPECT_EQ(context->parts().readiness.progress().staleGrantCount, 0);
 }

@@ -38,7 +38,7 @@ class LanguageWiring : public WiringFixture { };
 TEST_F(LanguageWiring, TheDictationListensInTheResolvedLanguageAndRemembersIt)
 {
     build();
-    LanguagesModel &languages = context->languages();
+    LanguagesModel &languages = context->parts().languages;
     LanguageSettings ticked = languages.settings();
     ticked.add(german);
     languages.setSettings(ticked);
@@ -81,16 +81,16 @@ TEST_F(LanguageWiring, AnEmptyPinnedTagInTheFileStaysPinnedAndNamesNoLanguage)
                    "selection": {"mode": "fixed", "language": ""}})");
     file.close();
     build();
-    EXPECT_EQ(context->languages().settings().selection(),
+    EXPECT_EQ(context->parts().languages.settings().selection(),
               LanguageSelection::fixed(SpokenLanguage(QString())));
     dictate();
     ASSERT_EQ(requests.size(), 1U);
     EXPECT_TRUE(requests.back().language().identifier().isEmpty());
     EXPECT_EQ(typed(), phrase);
 
-    LanguageSettings settings = context->languages().settings();
+    LanguageSettings settings = context->parts().languages.settings();
     settings.setOutput(french);
-    context->languages().setSettings(settings);
+    context->parts().languages.setSettings(settings);
     EXPECT_EQ(LanguageStore(folder.path()).load(french).selection(),
               LanguageSelection::fixed(SpokenLanguage(QString())));
 }
@@ -98,9 +98,9 @@ TEST_F(LanguageWiring, AnEmptyPinnedTagInTheFileStaysPinnedAndNamesNoLanguage)
 TEST_F(LanguageWiring, ThePillChipAndMenuFollowTheLanguagesModel)
 {
     build([](AppContext::Options &options) { options.showsPill = true; });
-    HUDPanelController *pill = context->pill();
+    HUDPanelController *pill = context->parts().pill;
     ASSERT_NE(pill, nullptr);
-    LanguagesModel &languages = context->languages();
+    LanguagesModel &languages = context->parts().languages;
     LanguageSettings settings = languages.settings();
     settings.setCandidates({ SpokenLanguage(u"en-US"_s), german });
     languages.setSettings(settings);
@@ -177,26 +177,26 @@ TEST_F(LanguageWiring, WithTheServiceTranscribingItsLanguagesAreReady)
         options.transcriberFactory = {};
         options.hasAccount = [] { return true; };
     });
-    LanguagesModel &languages = context->languages();
+    LanguagesModel &languages = context->parts().languages;
     ASSERT_FALSE(languages.isChecking());
-    EXPECT_FALSE(context->usesOnDeviceSpeech());
+    EXPECT_FALSE(context->parts().usesOnDeviceSpeech);
     EXPECT_EQ(languages.availability(german), LanguageAvailability::ready);
     languages.setChosen(german, true);
     EXPECT_TRUE(languages.settings().candidates().contains(german));
     pin(languages, german);
     EXPECT_TRUE(languages.pinnable().contains(german));
 
-    runTask(
-        context->readiness().refresh({ Requirement::speechModel, Requirement::speechRecognition }));
-    EXPECT_TRUE(context->readiness().readiness()[Requirement::speechModel].isGranted());
-    EXPECT_TRUE(context->readiness().readiness()[Requirement::speechRecognition].isGranted());
+    runTask(context->parts().readiness.refresh(
+        { Requirement::speechModel, Requirement::speechRecognition }));
+    EXPECT_TRUE(context->parts().readiness.readiness()[Requirement::speechModel].isGranted());
+    EXPECT_TRUE(context->parts().readiness.readiness()[Requirement::speechRecognition].isGranted());
 }
 
 TEST_F(LanguageWiring, WithTheOnDeviceRecogniserOnlyItsLanguagesAreReady)
 {
     environment = Environment({ { u"QUILLORA_STT"_s, u"onDevice"_s } });
     build([](AppContext::Options &options) { options.transcriberFactory = {}; });
-    LanguagesModel &languages = context->languages();
+    LanguagesModel &languages = context->parts().languages;
     ASSERT_FALSE(languages.isChecking());
     EXPECT_EQ(languages.availability(SpokenLanguage(u"en-US"_s)), LanguageAvailability::ready);
     EXPECT_EQ(languages.availability(german), LanguageAvailability::unsupported);

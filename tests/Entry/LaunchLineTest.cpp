@@ -91,7 +91,7 @@ TEST_F(LaunchLine, PolishNoneMeansNoPolisher)
         SCOPED_TRACE(c.value.toStdString());
         environment = Environment({ { u"QUILLORA_POLISH"_s, c.value } });
         build([](AppContext::Options &options) { options.polishWithService = true; });
-        EXPECT_EQ(context->dictation().polishes(), c.polishes);
+        EXPECT_EQ(context->parts().dictation.polishes(), c.polishes);
         context.reset();
         processPendingEvents();
     }

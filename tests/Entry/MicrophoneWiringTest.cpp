@@ -26,7 +26,7 @@ protected:
             options.readinessProbe = probe;
         });
     }
-    HUDPanelController &pill() { return *context->pill(); }
+    HUDPanelController &pill() { return *context->parts().pill; }
     PillState::Kind pillState() { return pill().model()->state.kind(); }
     qsizetype microphoneProbes() const { return probe->queries().count(Requirement::microphone); }
 
@@ -40,13 +40,13 @@ TEST_F(MicrophoneWiring, PluggingAMicrophoneInTurnsTheBlockedPillReadyWithinAPol
     probe->set(Requirement::microphone, RequirementStatus::denied());
     buildWithPill();
     ASSERT_EQ(pillState(), PillState::Kind::blocked);
-    EXPECT_TRUE(context->readiness().isTimerRunning()) << "what blocks dictation is polled";
+    EXPECT_TRUE(context->parts().readiness.isTimerRunning()) << "what blocks dictation is polled";
 
     probe->set(Requirement::microphone, RequirementStatus::granted());
     advance(1.0);
     EXPECT_EQ(pillState(), PillState::Kind::idle);
     // Nothing blocks any more: the application is left alone.
-    EXPECT_FALSE(context->readiness().isTimerRunning());
+    EXPECT_FALSE(context->parts().readiness.isTimerRunning());
     const qsizetype probes = microphoneProbes();
     advance(5.0);
     EXPECT_EQ(microphoneProbes(), probes);
@@ -70,17 +70,17 @@ TEST_F(MicrophoneWiring, ADictationThatFindsNoMicrophoneHasItLookedAtAgainAndFas
     probe->set(Requirement::microphone, RequirementStatus::denied());
     fake.audioInput->failStartWith(AudioCaptureError::noInputDevice());
     const qsizetype before = microphoneProbes();
-    context->coordinator().beginDictation(false);
+    context->parts().coordinator.beginDictation(false);
     settle();
-    EXPECT_FALSE(context->coordinator().isDictating());
+    EXPECT_FALSE(context->parts().coordinator.isDictating());
     EXPECT_EQ(microphoneProbes(), before + 1);
-    EXPECT_FALSE(context->readiness().readiness().blocking().empty());
+    EXPECT_FALSE(context->parts().readiness.readiness().blocking().empty());
 
     // Plugged in again: seen at the next quarter-second tick, well before an ordinary poll.
     probe->set(Requirement::microphone, RequirementStatus::granted());
     fake.audioInput->failStartWith(std::nullopt);
     advance(0.3);
-    EXPECT_TRUE(context->readiness().readiness().blocking().empty());
+    EXPECT_TRUE(context->parts().readiness.readiness().blocking().empty());
     advance(3.0);
     EXPECT_EQ(pillState(), PillState::Kind::idle);
 }
@@ -88,17 +88,17 @@ TEST_F(MicrophoneWiring, ADictationThatFindsNoMicrophoneHasItLookedAtAgainAndFas
 TEST_F(MicrophoneWiring, AMicrophoneLostMidDictationEndsItWithTheErrorAndKeepsTheWords)
 {
     buildWithPill();
-    context->coordinator().beginDictation(false);
+    context->parts().coordinator.beginDictation(false);
     settle();
     fake.audioInput->feed(QByteArray(640, '\0'), 0.1F, 1.0);
     settle();
-    ASSERT_TRUE(context->coordinator().isDictating());
+    ASSERT_TRUE(context->parts().coordinator.isDictating());
     const qsizetype probes = microphoneProbes();
 
     fake.audioInput->loseDevice();
     settle();
     // Over at once, not listening on to nothing until the key is let go.
-    EXPECT_FALSE(context->coordinator().isDictating());
+    EXPECT_FALSE(context->parts().coordinator.isDictating());
     EXPECT_FALSE(fake.audioInput->isRunning());
     EXPECT_EQ(pillState(), PillState::Kind::error);
     EXPECT_EQ(pill().model()->state, PillState::error(u"The microphone was disconnected."_s));
@@ -110,7 +110,7 @@ TEST_F(MicrophoneWiring, AMicrophoneLostMidDictationEndsItWithTheErrorAndKeepsTh
     EXPECT_EQ(typed(), QString());
     EXPECT_EQ(fake.pasteboard->plainText(), u"hello there"_s);
     // The later release of the key finds nothing to end.
-    context->coordinator().endDictation();
+    context->parts().coordinator.endDictation();
     advance(1.0);
     EXPECT_EQ(typed(), QString());
     EXPECT_GT(microphoneProbes(), probes) << "readiness looks at the microphone again";

@@ -116,7 +116,7 @@ protected:
             // Beside the pill, as the application shows every notice, and recorded.
             options.presentNotice = [this](const QString &text) {
                 notices.append(text);
-                context->pill()->showNotice(text);
+                context->parts().pill->showNotice(text);
             };
             if (!uploads)
                 return;
@@ -126,11 +126,11 @@ protected:
                 const QUrl address
                     = serviceDown ? QUrl(u"http://127.0.0.1:9"_s) : service.baseURL();
                 return std::make_shared<QuilloraTranscriber>(
-                    &context->session(), address, std::nullopt, &context->network(),
+                    &context->parts().session, address, std::nullopt, &context->parts().network,
                     QuilloraTranscriber::SocketFactory {}, clock);
             };
         });
-        context->session().adoptTokens(QuilloraTokens {
+        context->parts().session.adoptTokens(QuilloraTokens {
             u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
     }
 
@@ -138,11 +138,11 @@ protected:
     void dictateASecond()
     {
         const qsizetype before = notices.size();
-        context->coordinator().beginDictation(false);
+        context->parts().coordinator.beginDictation(false);
         settle();
         fake.audioInput->feed(QByteArray(QuilloraTranscriber::bytesPerSecond, '\1'), 0.2F, 1.0);
         settle();
-        context->coordinator().endDictation();
+        context->parts().coordinator.endDictation();
         ASSERT_TRUE(processEventsUntil([&] {
             clock->advance(0);
             return notices.size() > before;
@@ -150,7 +150,7 @@ protected:
         advance(1.0);
     }
 
-    NoticeSlab &slab() { return *context->pill()->noticeSlab(); }
+    NoticeSlab &slab() { return *context->parts().pill->noticeSlab(); }
 
     // The notice on the slab now is `text`, whole: every line of it is drawn.
     void expectShownWhole(const QString &text)
@@ -165,7 +165,7 @@ protected:
 
     QList<Dictation> historyRows()
     {
-        return runTask(context->history()->openedStore()->recent(10)).rows;
+        return runTask(context->parts().history.openedStore()->recent(10)).rows;
     }
 
     FakeHttpServer service;
@@ -211,21 +211,21 @@ TEST_P(NoticeWordsWired, AKeptRecordingIsToldTrulyAndItsRetrySaysWhereTheWordsAr
     ASSERT_EQ(service.count(u"/v1/transcribe"_s), 1);
     expectShownWhole(GetParam().serverErrorKept);
     EXPECT_EQ(slab().actionLabel(), tryAgain);
-    ASSERT_EQ(context->keptRecordings().recordings().size(), 1);
-    const QString first = context->keptRecordings().recordings().first().id;
-    context->keptRecordings().remove(first);
+    ASSERT_EQ(context->parts().keptRecordings.recordings().size(), 1);
+    const QString first = context->parts().keptRecordings.recordings().first().id;
+    context->parts().keptRecordings.remove(first);
 
     serviceDown = true;
     dictateASecond();
     expectShownWhole(GetParam().unreachableKept);
     EXPECT_EQ(slab().actionLabel(), tryAgain);
-    ASSERT_EQ(context->keptRecordings().recordings().size(), 1);
+    ASSERT_EQ(context->parts().keptRecordings.recordings().size(), 1);
 
     // Back: the user presses "Try again" on the notice.
     serviceDown = false;
     service.replace("POST", u"/v1/transcribe"_s, NoticeWords::transcript("kept words"));
     service.replace("POST", u"/v1/polish"_s, NoticeWords::polishing(u"Kept words."_s));
-    QSignalSpy finished(&context->recordingRetry(), &RecordingRetry::finished);
+    QSignalSpy finished(&context->parts().recordingRetry, &RecordingRetry::finished);
     ASSERT_TRUE(slab().actionButton()->isVisible());
     slab().actionButton()->click();
     ASSERT_TRUE(processEventsUntil([&] {
@@ -239,7 +239,7 @@ TEST_P(NoticeWordsWired, AKeptRecordingIsToldTrulyAndItsRetrySaysWhereTheWordsAr
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].text, u"Kept words."_s);
     EXPECT_TRUE(rows[0].wasRescued);
-    EXPECT_TRUE(context->keptRecordings().recordings().isEmpty());
+    EXPECT_TRUE(context->parts().keptRecordings.recordings().isEmpty());
 }
 
 // Three kept recordings tried again at once from the history room: each lands in the history as
@@ -248,7 +248,7 @@ TEST_P(NoticeWordsWired, ThreeRecordingsRetriedAtOnceAllLandAndTheNoticeNamesThe
 {
     buildWired(true);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(context->keptRecordings().keep(QByteArray(32000, char('a' + i)), {}));
+        ASSERT_TRUE(context->parts().keptRecordings.keep(QByteArray(32000, char('a' + i)), {}));
         advance(1.0);
     }
     service.enqueue("POST", u"/v1/transcribe"_s, NoticeWords::transcript("first kept words"));
@@ -268,7 +268,7 @@ TEST_P(NoticeWordsWired, ThreeRecordingsRetriedAtOnceAllLandAndTheNoticeNamesThe
     ASSERT_NE(room, nullptr);
     room->activate();
     ASSERT_TRUE(processEventsUntil([&] { return !room->keptBand()->isHidden(); }));
-    QSignalSpy finished(&context->recordingRetry(), &RecordingRetry::finished);
+    QSignalSpy finished(&context->parts().recordingRetry, &RecordingRetry::finished);
     room->keptRetry()->click();
     ASSERT_TRUE(processEventsUntil([&] {
         clock->advance(0);
@@ -289,7 +289,7 @@ TEST_P(NoticeWordsWired, ThreeRecordingsRetriedAtOnceAllLandAndTheNoticeNamesThe
     EXPECT_EQ(fake.pasteboard->plainText(), u"Third and last of the kept words."_s);
     EXPECT_EQ(notices, QStringList { GetParam().threeRetriedLanded });
     expectShownWhole(GetParam().threeRetriedLanded);
-    EXPECT_TRUE(context->keptRecordings().recordings().isEmpty());
+    EXPECT_TRUE(context->parts().keptRecordings.recordings().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NoticeWordsWired,

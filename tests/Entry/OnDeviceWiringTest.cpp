@@ -29,9 +29,9 @@ protected:
     }
     void pin(const SpokenLanguage &language)
     {
-        LanguageSettings settings = context->languages().settings();
+        LanguageSettings settings = context->parts().languages.settings();
         settings.setSelection(LanguageSelection::fixed(language));
-        context->languages().setSettings(settings);
+        context->parts().languages.setSettings(settings);
     }
 };
 
@@ -40,14 +40,14 @@ protected:
 TEST_F(OnDeviceWiring, TheRecogniserHearsTheDictation)
 {
     buildOnDevice();
-    EXPECT_TRUE(context->usesOnDeviceSpeech());
+    EXPECT_TRUE(context->parts().usesOnDeviceSpeech);
     pin(SpokenLanguage(u"en-US"_s));
-    context->coordinator().beginDictation(false);
+    context->parts().coordinator.beginDictation(false);
     advance(0.5);
     fake.audioInput->feed(QByteArray(640, '\1'), 0.1F, 1.0);
     settle();
     EXPECT_FALSE(fake.speech->audio().isEmpty()) << "the audio reaches the recogniser";
-    context->coordinator().endDictation();
+    context->parts().coordinator.endDictation();
     settle();
     fake.speech->finish(u"hello from here"_s);
     advance(1.0);
@@ -60,22 +60,22 @@ TEST_F(OnDeviceWiring, ALanguageWithoutItsModelIsRefusedBeforeTheMicrophoneOpens
     // This machine's recogniser has no French model.
     const SpokenLanguage french(u"fr-FR"_s);
     pin(french);
-    context->coordinator().beginDictation(false);
+    context->parts().coordinator.beginDictation(false);
     settle();
-    EXPECT_FALSE(context->coordinator().isDictating());
+    EXPECT_FALSE(context->parts().coordinator.isDictating());
     EXPECT_FALSE(fake.audioInput->startedWith().has_value() || fake.audioInput->isRunning());
-    ASSERT_NE(context->pill(), nullptr);
+    ASSERT_NE(context->parts().pill, nullptr);
     EXPECT_EQ(
-        context->pill()->dictation(),
+        context->parts().pill->dictation(),
         DictationState::error(SpeechAssetTexts::headline(SpeechAssetState::unsupported, french)));
 
     // Back on a language it has, the next press dictates.
     pin(SpokenLanguage(u"en-US"_s));
-    context->coordinator().beginDictation(false);
+    context->parts().coordinator.beginDictation(false);
     settle();
-    EXPECT_TRUE(context->coordinator().isDictating());
+    EXPECT_TRUE(context->parts().coordinator.isDictating());
     EXPECT_TRUE(fake.audioInput->isRunning());
-    context->coordinator().cancelDictation();
+    context->parts().coordinator.cancelDictation();
     settle();
 }
 
@@ -93,14 +93,14 @@ TEST_F(OnDeviceWiring, AnUnreachablePolisherStillTypesTheWordsAndSaysSo)
         options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
         options.presentNotice = [&notices](const QString &text) { notices.append(text); };
     });
-    context->session().adoptTokens(
+    context->parts().session.adoptTokens(
         QuilloraTokens { u"a1"_s, u"r1"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
     pin(SpokenLanguage(u"en-US"_s));
-    context->coordinator().beginDictation(false);
+    context->parts().coordinator.beginDictation(false);
     advance(0.5);
     fake.audioInput->feed(QByteArray(640, '\1'), 0.1F, 1.0);
     settle();
-    context->coordinator().endDictation();
+    context->parts().coordinator.endDictation();
     settle();
     fake.speech->finish(u"hello from here"_s);
     ASSERT_TRUE(processEventsUntil(

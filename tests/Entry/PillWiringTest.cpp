@@ -47,7 +47,7 @@ protected:
             options.quit = [this] { ++quits; };
         });
     }
-    HUDPanelController &pill() { return *context->pill(); }
+    HUDPanelController &pill() { return *context->parts().pill; }
 
     std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
     QList<QUrl> opened;
@@ -59,8 +59,17 @@ protected:
 TEST_F(PillWiring, TheContextMenuOffersSettingsAndQuit)
 {
     buildWithPill();
-    QMenu *menu = context->pillMenu();
+    QMenu *menu = context->parts().pillMenu;
     ASSERT_NE(menu, nullptr);
+    // A right click on the pill's body opens it where the pointer is.
+    PillHostingView &hosting = *pill().panel()->hosting();
+    const QRectF body = PillGeometry::pillRect(pill().model()->state, pill().model()->edge);
+    const QPointF at = hosting.mapFrom(pill().panel(), body.center().toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, at, hosting.mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&hosting, &press);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
     const QList<QAction *> items = menu->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->text(), u"Settings…"_s);
@@ -84,11 +93,11 @@ TEST_F(PillWiring, ClicksDriveTheDictation)
     buildWithPill();
     Q_EMIT pill().pillClicked(PillClickAction::startLocked);
     settle();
-    EXPECT_TRUE(context->coordinator().isDictating());
+    EXPECT_TRUE(context->parts().coordinator.isDictating());
     EXPECT_TRUE(pill().handsFree());
     Q_EMIT pill().pillClicked(PillClickAction::stopAndInsert);
     advance(1.0);
-    EXPECT_FALSE(context->coordinator().isDictating());
+    EXPECT_FALSE(context->parts().coordinator.isDictating());
     EXPECT_EQ(typed(), u"hello there"_s);
 }
 
@@ -96,7 +105,7 @@ TEST_F(PillWiring, TheBlockedPillFollowsTheReadinessAndLeadsToTheRepair)
 {
     probe->set(Requirement::microphone, RequirementStatus::denied());
     buildWithPill();
-    EXPECT_EQ(context->readiness().readiness().mostUrgent(), Requirement::microphone);
+    EXPECT_EQ(context->parts().readiness.readiness().mostUrgent(), Requirement::microphone);
     EXPECT_EQ(pill().model()->state.kind(), PillState::Kind::blocked);
     Q_EMIT pill().pillClicked(PillClickAction::openPermissionRepair);
     settle();
@@ -105,7 +114,7 @@ TEST_F(PillWiring, TheBlockedPillFollowsTheReadinessAndLeadsToTheRepair)
     // A problem that only degrades dictation does not block it.
     probe->set(Requirement::microphone, RequirementStatus::granted());
     probe->set(Requirement::accessibility, RequirementStatus::denied());
-    runTask(context->readiness().refreshAll());
+    runTask(context->parts().readiness.refreshAll());
     settle();
     EXPECT_EQ(pill().model()->state.kind(), PillState::Kind::idle);
 }
@@ -120,8 +129,8 @@ TEST_F(PillWiring, ThePillStaysOffScreenWhenTheUserTurnedItOff)
     EXPECT_FALSE(pill().panel()->isVisible());
 
     // Turned on again, the persistent pill comes back.
-    context->readiness().progress().showsDock = true;
-    context->readiness().save();
+    context->parts().readiness.progress().showsDock = true;
+    context->parts().readiness.save();
     settle();
     EXPECT_TRUE(pill().isAllowedOnScreen());
     EXPECT_TRUE(pill().panel()->isVisible());
@@ -137,14 +146,14 @@ TEST_F(PillWiring, NoticesAndTheDropFieldFollowTheDesktopsCompositor)
     const QString saved = u"Saved."_s;
 
     fake.compositing->setActive(false);
-    context->presentNotice(saved);
+    context->parts().entries.presentNotice(saved);
     EXPECT_TRUE(slab.isVisible());
     EXPECT_EQ(slab.opacity(), 1) << "no fade through black";
     advance(NoticeSlab::holdSeconds);
     EXPECT_FALSE(slab.isVisible()) << "gone at once";
 
     fake.compositing->setActive(true);
-    context->presentNotice(saved);
+    context->parts().entries.presentNotice(saved);
     EXPECT_LT(slab.opacity(), 1) << "a compositor runs: the notice fades in";
     advance(NoticeSlab::holdSeconds);
     ASSERT_TRUE(slab.isVisible()) << "and fades out";
@@ -188,7 +197,7 @@ TEST_F(PillWiring, ThePillDrainsLongerAfterRawWords)
         options.serviceURL = service.baseURL();
         options.polishWithService = true;
     });
-    context->session().adoptTokens(QuilloraTokens {
+    context->parts().session.adoptTokens(QuilloraTokens {
         u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
     const QByteArray delta = QJsonDocument(QJsonObject { { u"text"_s, u"Hello there."_s } })
                                  .toJson(QJsonDocument::Compact);
@@ -213,11 +222,11 @@ TEST_F(PillWiring, ThePillDrainsLongerAfterRawWords)
         fake.focusedElement->setText(QString(), 0);
         model.previewTokens.clear();
 
-        context->coordinator().beginDictation(false);
+        context->parts().coordinator.beginDictation(false);
         settle();
         fake.audioInput->feed(QByteArray(640, '\0'), 0.1F, 1.0);
         settle();
-        context->coordinator().endDictation();
+        context->parts().coordinator.endDictation();
         ASSERT_TRUE(processEventsUntil([&] {
             clock->advance(0);
             return model.drainStart.has_value();

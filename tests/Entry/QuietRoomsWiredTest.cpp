@@ -65,7 +65,7 @@ TEST(QuietRooms, TheWordsRoomsPaintNothingOnceTheyHaveSettled)
         progress.hasCompletedOnboarding = true;
         OnboardingProgressFile(options.dataFolder).save(progress);
     });
-    app.context->readiness().setStep(OnboardingStep::allSet);
+    app.context->parts().readiness.setStep(OnboardingStep::allSet);
     app.shell->present();
     // In front, as a user sees it: the field drifts only in the active window.
     QApplication::setActiveWindow(app.shell->window());

@@ -56,11 +56,11 @@ TEST_F(QuietTerminal, ADictationLeavesNoMarksWithoutDiagnostics)
             = row.diagnostics ? Environment({ { u"QUILLORA_DIAG"_s, u"1"_s } }) : Environment();
         build();
         // The key path's release and the delivery both mark the dictation.
-        Q_EMIT context->keyPath().triggered(DictationTrigger::beginDictation);
+        Q_EMIT context->parts().keyPath.triggered(DictationTrigger::beginDictation);
         settle();
         fake.audioInput->feed(QByteArray(640, '\0'), 0.1F, 1.0);
         settle();
-        Q_EMIT context->keyPath().triggered(DictationTrigger::endDictation);
+        Q_EMIT context->parts().keyPath.triggered(DictationTrigger::endDictation);
         advance(1.0);
         ASSERT_EQ(typed(), phrase);
         fake.focusedElement->setText(QString(), 0);

@@ -40,7 +40,7 @@ protected:
 
     void settle() { settleClock(*clock); }
     void advance(double seconds) { advanceClock(*clock, seconds); }
-    ReadinessStore &readiness() { return app->context->readiness(); }
+    ReadinessStore &readiness() { return app->context->parts().readiness; }
     void go(Room room)
     {
         app->shell->models().shell().go(room);

@@ -58,7 +58,7 @@ protected:
             progress.hasCompletedOnboarding = true;
             OnboardingProgressFile(options.dataFolder).save(progress);
         });
-        app->context->readiness().setStep(OnboardingStep::allSet);
+        app->context->parts().readiness.setStep(OnboardingStep::allSet);
         app->shell->present();
         QApplication::setActiveWindow(app->shell->window());
         EXPECT_TRUE(QTest::qWaitForWindowActive(app->shell->window()));
@@ -105,7 +105,7 @@ TEST_F(PagesFollow, AboutsLoginSwitchReadsTheLoginItemWheneverThePageRedraws)
 
     // Turned off elsewhere, then the progress changes (onboarding's flags are saved): it follows.
     loginItem->setEnabled(false);
-    app->context->readiness().save();
+    app->context->parts().readiness.save();
     EXPECT_FALSE(about->loginSwitch()->isChecked());
     EXPECT_FALSE(loginItem->changes()) << "following the item never changes it";
 }
@@ -124,14 +124,14 @@ TEST_F(PagesFollow, TheSoundPageFollowsThePillShownOrHiddenElsewhere)
     // Another view of the same store: the pill switch a user flips there.
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
     ASSERT_TRUE(entry);
-    WindowModels window(app->context->preferences());
+    WindowModels window(app->context->parts().preferences);
     std::unique_ptr<SettingsPageView> other(entry->make(*app->models, window, nullptr));
     auto *elsewhere = qobject_cast<SoundSettingsView *>(other.get());
     ASSERT_NE(elsewhere, nullptr);
     elsewhere->show();
     QTest::mouseClick(elsewhere->pillSwitch(), Qt::LeftButton, {},
                       elsewhere->pillSwitch()->rect().center());
-    ASSERT_FALSE(app->context->readiness().progress().showsDock);
+    ASSERT_FALSE(app->context->parts().readiness.progress().showsDock);
 
     EXPECT_FALSE(sound->pillSwitch()->isChecked());
     EXPECT_TRUE(sound->silenceNotice()->isVisible()) << "no cue and no pill";

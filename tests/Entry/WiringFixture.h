@@ -64,7 +64,7 @@ public:
         context = std::make_unique<AppContext>(std::move(options));
         // Opened now and awaited: a history still opening when the context goes away is not
         // what these tests are about.
-        ASSERT_NE(runTask(context->history()->store()), nullptr);
+        ASSERT_NE(runTask(context->parts().history.store()), nullptr);
         settle();
     }
 
@@ -74,11 +74,11 @@ public:
     // One whole dictation through the coordinator: begin, a little audio, end, delivery.
     void dictate()
     {
-        context->coordinator().beginDictation(false);
+        context->parts().coordinator.beginDictation(false);
         settle();
         fake.audioInput->feed(QByteArray(640, '\0'), 0.1F, 1.0);
         settle();
-        context->coordinator().endDictation();
+        context->parts().coordinator.endDictation();
         advance(1.0);
     }
 

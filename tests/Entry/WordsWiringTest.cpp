@@ -56,7 +56,7 @@ protected:
             options.serviceURL = server.baseURL();
             options.openBrowser = [](const QUrl &, auto answer) { answer(true); };
         });
-        context->session().adoptTokens(
+        context->parts().session.adoptTokens(
             QuilloraTokens { u"a1"_s, u"r1"_s, clock->now().addDays(1) });
     }
     bool waitForSyncs(int count)
@@ -74,17 +74,17 @@ TEST_F(WordsWiring, AnEditIsSyncedAndTheAccountsWordsReachTheDictation)
 {
     buildSignedIn();
     server.enqueue("POST", syncPath, accountVocabulary(clock->now()));
-    context->wordsModel().addWord(u"kubectl"_s);
+    context->parts().wordsModel.addWord(u"kubectl"_s);
     // The edit is written in the background; its sync is asked for once it is on disk.
-    context->wordsModel().flushWrites();
+    context->parts().wordsModel.flushWrites();
     clock->advance(WordsModel::syncDelay);
     ASSERT_TRUE(waitForSyncs(1));
-    ASSERT_TRUE(processEventsUntil([&] { return !context->vocabularySync().isSyncing(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !context->parts().vocabularySync.isSyncing(); }));
     settle();
 
     EXPECT_TRUE(server.requestsTo(syncPath).first().body.contains("kubectl"));
     EXPECT_TRUE(QFileInfo::exists(statePath()));
-    const QStringList prompt = context->coordinator().promptVocabulary();
+    const QStringList prompt = context->parts().coordinator.promptVocabulary();
     EXPECT_TRUE(prompt.contains(u"kubectl"_s)) << prompt.join(u", "_s).toStdString();
     EXPECT_TRUE(prompt.contains(u"from the phone"_s)) << prompt.join(u", "_s).toStdString();
 }
@@ -93,24 +93,24 @@ TEST_F(WordsWiring, SignOutEmptiesTheWordsAndALateReplyBringsNothingBack)
 {
     buildSignedIn();
     server.enqueue("POST", syncPath, accountVocabulary(clock->now(), true));
-    context->wordsModel().addWord(u"kubectl"_s);
+    context->parts().wordsModel.addWord(u"kubectl"_s);
     // The edit is written in the background; its sync is asked for once it is on disk.
-    context->wordsModel().flushWrites();
+    context->parts().wordsModel.flushWrites();
     clock->advance(WordsModel::syncDelay);
     ASSERT_TRUE(waitForSyncs(1));
 
-    runTask(context->account().signOut());
+    runTask(context->parts().account.signOut());
     settle();
-    EXPECT_TRUE(context->wordsModel().list().vocabulary.isEmpty());
+    EXPECT_TRUE(context->parts().wordsModel.list().vocabulary.isEmpty());
     EXPECT_TRUE(phrases(WordStore(folder.path()).load()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(statePath()));
-    EXPECT_FALSE(context->vocabularySync().isSyncing());
+    EXPECT_FALSE(context->parts().vocabularySync.isSyncing());
 
     // The leaving account's reply arrives now: it is neither merged nor kept as the baseline.
     server.release();
     for (int round = 0; round < 20; ++round)
         settle();
-    EXPECT_TRUE(context->wordsModel().list().vocabulary.isEmpty());
+    EXPECT_TRUE(context->parts().wordsModel.list().vocabulary.isEmpty());
     EXPECT_TRUE(phrases(WordStore(folder.path()).load()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(statePath()));
 }

@@ -113,8 +113,8 @@ Opened openLog(qsizetype size, bool checked, int others)
     if (checked)
         fakes.spelling->addWords(u"en-US"_s, dictionary);
     WiredWindow app(fakes.platform());
-    EXPECT_EQ(app.context->speller().checkedLanguages().isEmpty(), !checked);
-    ReadinessStore &readiness = app.context->readiness();
+    EXPECT_EQ(app.context->parts().speller.checkedLanguages().isEmpty(), !checked);
+    ReadinessStore &readiness = app.context->parts().readiness;
     readiness.progress().hasCompletedOnboarding = true;
     readiness.save();
     readiness.setStep(OnboardingStep::allSet);

@@ -33,7 +33,7 @@ TEST(MainMenuSpec, SixMenusInOrderAndTheWholeTreeDepthFirst)
                              QStringLiteral("Edit"), QStringLiteral("Format"),
                              QStringLiteral("View"), QStringLiteral("Window") }));
     const QList<MenuItemSpec> all = MainMenuSpec::allItems();
-    EXPECT_EQ(all.size(), 97);
+    EXPECT_EQ(all.size(), 92);
     EXPECT_EQ(titles(all.mid(0, 4)),
               (QStringList { QStringLiteral("Quillora"), QStringLiteral("About Quillora"),
                              QStringLiteral("Check for Updates…"), QStringLiteral("-") }));

@@ -67,15 +67,17 @@ TEST_F(PageEditorTest, DragWithinThePageMovesAndOtherDropsInsert)
         selection.setPosition(c.from);
         selection.setPosition(c.to, QTextCursor::KeepAnchor);
         view.setTextCursor(selection);
-        QMimeData data;
-        data.setText(selection.selectedText());
+        // A drag started on this page carries what the page makes of its selection.
+        const std::unique_ptr<QMimeData> data(c.fromThisPage ? view.selectionMimeData()
+                                                             : new QMimeData);
+        data->setText(selection.selectedText());
         if (c.rich)
-            data.setHtml(u"<b>"_s + selection.selectedText() + u"</b>"_s);
+            data->setHtml(u"<b>"_s + selection.selectedText() + u"</b>"_s);
         QTextCursor target(view.document());
         target.setPosition(c.at);
         QDropEvent drop(QPointF(view.cursorRect(target).center()), Qt::CopyAction | Qt::MoveAction,
-                        &data, Qt::LeftButton, c.modifiers);
-        view.dropForTest(&drop, c.fromThisPage);
+                        data.get(), Qt::LeftButton, c.modifiers);
+        dropOnto(view, drop);
         expectInvariants();
         EXPECT_EQ(view.string(), c.shown);
         // The stock drag must never delete the source itself.
@@ -96,6 +98,58 @@ TEST_F(PageEditorTest, DragWithinThePageMovesAndOtherDropsInsert)
         }
         expectUndoRedoRoundTrip();
     }
+}
+
+// Only the page's own drag, dropped while its selection is still the dragged one, moves text:
+// the same words from another page, or from this page after the selection changed, go in as a
+// copy and leave the original where it was.
+TEST_F(PageEditorTest, OnlyThePagesOwnStillSelectedDragMoves)
+{
+    view.resize(700, 400);
+    view.show();
+    const auto selectTwo = [](NoteBodyTextView &page) {
+        QTextCursor selection(page.document());
+        selection.setPosition(4);
+        selection.setPosition(7, QTextCursor::KeepAnchor);
+        page.setTextCursor(selection);
+    };
+    const auto dropAtStart = [this](QMimeData &data) {
+        QTextCursor target(view.document());
+        target.setPosition(0);
+        QDropEvent drop(QPointF(view.cursorRect(target).center()), Qt::CopyAction | Qt::MoveAction,
+                        &data, Qt::LeftButton, Qt::NoModifier);
+        dropOnto(view, drop);
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    };
+
+    NoteBodyTextView other;
+    PageEditor otherEditor { &other };
+    otherEditor.open(u"one two three\n"_s);
+    load(u"one two three\n"_s);
+    selectTwo(other);
+    selectTwo(view);
+    const std::unique_ptr<QMimeData> fromOther(other.selectionMimeData());
+    dropAtStart(*fromOther);
+    expectInvariants();
+    EXPECT_EQ(view.string(), u"twoone two three"_s) << "another page's words are copied";
+
+    load(u"one two three\n"_s);
+    selectTwo(view);
+    const std::unique_ptr<QMimeData> dragged(view.selectionMimeData());
+    QTextCursor moved(view.document());
+    moved.setPosition(8);
+    moved.setPosition(13, QTextCursor::KeepAnchor);
+    view.setTextCursor(moved);
+    dropAtStart(*dragged);
+    expectInvariants();
+    EXPECT_EQ(view.string(), u"twoone two three"_s) << "the selection changed since the drag";
+
+    load(u"one two three\n"_s);
+    selectTwo(view);
+    const std::unique_ptr<QMimeData> own(view.selectionMimeData());
+    dropAtStart(*own);
+    expectInvariants();
+    EXPECT_EQ(view.string(), u"twoone  three"_s) << "the page's own drag moves";
 }
 
 TEST_F(PageEditorTest, CopiedAndMovedTextKeepsItsMarkdown)
@@ -140,7 +194,7 @@ TEST_F(PageEditorTest, CopiedAndMovedTextKeepsItsMarkdown)
         EXPECT_EQ(QString::fromUtf8(copied->data(u"text/markdown"_s)).trimmed(), c.copied);
         // Another editor receives the Markdown source as plain text.
         EXPECT_EQ(copied->text().trimmed(), c.copied);
-        view.insertFromMimeDataForTest(copied.get());
+        pasteWithKey(view, copied.release());
         expectInvariants();
         EXPECT_EQ(editor.markdown(), c.note) << editor.markdown().toStdString();
 
@@ -152,7 +206,7 @@ TEST_F(PageEditorTest, CopiedAndMovedTextKeepsItsMarkdown)
         target.setPosition(int(view.string().indexOf(c.dropAfter) + c.dropAfter.size()));
         QDropEvent drop(QPointF(view.cursorRect(target).center()), Qt::CopyAction | Qt::MoveAction,
                         dragged.get(), Qt::LeftButton, Qt::NoModifier);
-        view.dropForTest(&drop, true);
+        dropOnto(view, drop);
         expectInvariants();
         EXPECT_EQ(editor.markdown(), c.moved) << editor.markdown().toStdString();
         // The move is one undo step that gives back the original bytes.
@@ -186,10 +240,10 @@ TEST_F(PageEditorTest, OneParagraphOfMarkdownPastesWithItsInlineFormatting)
         QTextCursor cursor(view.document());
         cursor.movePosition(QTextCursor::End);
         view.setTextCursor(cursor);
-        QMimeData data;
-        data.setData(u"text/markdown"_s, c.pasted.toUtf8());
-        data.setText(c.pasted);
-        view.insertFromMimeDataForTest(&data);
+        auto *data = new QMimeData;
+        data->setData(u"text/markdown"_s, c.pasted.toUtf8());
+        data->setText(c.pasted);
+        pasteWithKey(view, data);
         expectInvariants();
         EXPECT_EQ(editor.markdown(), c.written) << editor.markdown().toStdString();
         expectUndoRedoRoundTrip();

@@ -12,6 +12,7 @@
 #include "app/Notebook/PageText.h"
 
 #include "../Editor/RoundTripSupport.h"
+#include "PageTestSupport.h"
 
 #include "Base/Text.h"
 #include "Editor/MarkdownReader.h"

@@ -237,9 +237,9 @@ TEST_F(PageEditorTest, ClosedBlocksRefuseEveryKindOfInput)
         type(u"x"_s);
         key(Qt::Key_Backspace);
         key(Qt::Key_Delete);
-        QMimeData data;
-        data.setText(u"pasted"_s);
-        view.insertFromMimeDataForTest(&data);
+        auto *data = new QMimeData;
+        data->setText(u"pasted"_s);
+        pasteWithKey(view, data);
         QInputMethodEvent ime(QString(), {});
         ime.setCommitString(u"ü"_s);
         QApplication::sendEvent(&view, &ime);
@@ -273,12 +273,12 @@ TEST_F(PageEditorTest, PasteKeepsLinesAndMergesMarkdownAsBlocks)
         caretAtEnd();
         if (c.html.isEmpty())
             type(u" "_s);
-        QMimeData data;
-        data.setText(c.plain);
+        auto *data = new QMimeData;
+        data->setText(c.plain);
         if (!c.html.isEmpty())
-            data.setHtml(c.html);
+            data->setHtml(c.html);
         QTest::keyClick(&view, Qt::Key_End);
-        view.insertFromMimeDataForTest(&data);
+        pasteWithKey(view, data);
         expectInvariants();
         EXPECT_EQ(editor.markdown(), c.written);
         expectUndoRedoRoundTrip();
@@ -286,9 +286,9 @@ TEST_F(PageEditorTest, PasteKeepsLinesAndMergesMarkdownAsBlocks)
 
     // An image carries no text: nothing happens.
     load(u"start\n"_s);
-    QMimeData image;
-    image.setImageData(QImage(4, 4, QImage::Format_RGB32));
-    view.insertFromMimeDataForTest(&image);
+    auto *image = new QMimeData;
+    image->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    pasteWithKey(view, image);
     EXPECT_EQ(editor.markdown(), u"start\n"_s);
 
     // A megabyte of plain text goes in whole.
@@ -296,9 +296,9 @@ TEST_F(PageEditorTest, PasteKeepsLinesAndMergesMarkdownAsBlocks)
     QString big;
     while (big.size() < 1'000'000)
         big += u"A line of pasted text that goes on for a while.\n"_s;
-    QMimeData large;
-    large.setText(big);
-    view.insertFromMimeDataForTest(&large);
+    auto *large = new QMimeData;
+    large->setText(big);
+    pasteWithKey(view, large);
     expectInvariants();
     EXPECT_GE(view.string().size(), 1'000'000 - 2);
 }
@@ -402,9 +402,9 @@ TEST_F(PageEditorTest, LiveCaptureRefusesEveryOtherChangeAndIsOneStep)
     // The user types, pastes and undoes meanwhile: none of it lands.
     type(u"zz"_s);
     key(Qt::Key_Backspace);
-    QMimeData data;
-    data.setText(u"paste"_s);
-    view.insertFromMimeDataForTest(&data);
+    auto *data = new QMimeData;
+    data->setText(u"paste"_s);
+    pasteWithKey(view, data);
     EXPECT_FALSE(editor.undo());
     EXPECT_FALSE(editor.perform(EditorCommand::make(EditorCommand::Case::toggleBold)));
     EXPECT_EQ(view.string(), u"Before dictated words"_s);

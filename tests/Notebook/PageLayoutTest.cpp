@@ -9,6 +9,7 @@
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/PageEditor.h"
 #include "app/Notebook/PageLayout.h"
+#include "PageTestSupport.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QMimeData>
@@ -242,17 +243,17 @@ TEST_F(PageLayoutTest, BlocksStayInPlaceAfterEveryKindOfEdit)
         { "paste of several blocks",
           [&] {
               caretAt(blockEnd(1));
-              QMimeData data;
-              data.setText(u"one pasted line\ntwo pasted lines\n\nthree pasted lines"_s);
-              view.insertFromMimeDataForTest(&data);
+              auto *data = new QMimeData;
+              data->setText(u"one pasted line\ntwo pasted lines\n\nthree pasted lines"_s);
+              pasteWithKey(view, data);
           } },
         { "paste of Markdown blocks",
           [&] {
               caretAt(blockEnd(0));
-              QMimeData data;
-              data.setText(u"# Pasted head\n\n- a\n- b"_s);
-              data.setHtml(u"<h1>Pasted head</h1>"_s);
-              view.insertFromMimeDataForTest(&data);
+              auto *data = new QMimeData;
+              data->setText(u"# Pasted head\n\n- a\n- b"_s);
+              data->setHtml(u"<h1>Pasted head</h1>"_s);
+              pasteWithKey(view, data);
           } },
         { "selection deleted across blocks",
           [&] {

@@ -207,8 +207,8 @@ TEST_F(NoteStoreTest, NewNotesNeverOverwriteAFileOfTheGeneratedName)
     folder.put(QStringLiteral("ABCDEF12.md"), "older note");
     QList<QUuid> sequence { *parseUuid(QStringLiteral("ABCDEF12-0000-4000-8000-000000000001")),
                             *parseUuid(QStringLiteral("11111111-0000-4000-8000-000000000002")) };
-    store.setUuidSourceForTests([&] { return sequence.takeFirst(); });
-    const NoteRecord second = runTask(store.newNote(now, QStringLiteral("second")));
+    NoteStore repeating(folder.root, folder.disk, [&] { return sequence.takeFirst(); });
+    const NoteRecord second = runTask(repeating.newNote(now, QStringLiteral("second")));
     EXPECT_EQ(second.relativePath, QStringLiteral("ABCDEF12 2.md"));
     EXPECT_EQ(readBytes(folder.at(QStringLiteral("ABCDEF12.md"))), QByteArray("older note"));
 }
@@ -398,7 +398,6 @@ TEST_F(NoteStoreTest, MovingHundredsOfNotesWithAFailureHalfWay)
 TEST_F(NoteStoreTest, RelocatingToTheSameFolderOrWithoutMovingChangesNoNote)
 {
     folder.put(QStringLiteral("a.md"), "a");
-    store.setUuidSourceForTests({});
     runTask(store.newNote(now, QStringLiteral("b")));
     EXPECT_TRUE(runTask(store.relocate(folder.root + QStringLiteral("/"), true)).isEmpty());
     EXPECT_TRUE(store.lastWrite());

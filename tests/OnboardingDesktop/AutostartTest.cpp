@@ -68,7 +68,7 @@ TEST(Autostart, TheFinishScreensSwitchWritesAndRemovesTheAutostartEntry)
 
     login->click();
     EXPECT_TRUE(login->isChecked());
-    EXPECT_TRUE(app.context->readiness().progress().launchAtLogin);
+    EXPECT_TRUE(app.context->parts().readiness.progress().launchAtLogin);
     const QByteArray text = Tests::readFile(entry);
     ASSERT_FALSE(text.isEmpty()) << "no entry at " << entry.toStdString();
     const QList<QByteArray> lines = text.split('\n');
@@ -88,7 +88,7 @@ TEST(Autostart, TheFinishScreensSwitchWritesAndRemovesTheAutostartEntry)
     login->click();
     EXPECT_FALSE(login->isChecked());
     EXPECT_FALSE(QFile::exists(entry));
-    EXPECT_FALSE(app.context->readiness().progress().launchAtLogin);
+    EXPECT_FALSE(app.context->parts().readiness.progress().launchAtLogin);
 
     // An autostart "folder" that is a file: the entry cannot be written; the switch shows the
     // real state, off, and says why.
@@ -100,7 +100,7 @@ TEST(Autostart, TheFinishScreensSwitchWritesAndRemovesTheAutostartEntry)
     }
     login->click();
     EXPECT_FALSE(login->isChecked());
-    EXPECT_FALSE(app.context->readiness().progress().launchAtLogin);
+    EXPECT_FALSE(app.context->parts().readiness.progress().launchAtLogin);
     EXPECT_TRUE(finish->loginReason()->isVisibleTo(finish));
     EXPECT_TRUE(finish->loginReason()->text().contains(u"~/.config/autostart"_s))
         << finish->loginReason()->text().toStdString();

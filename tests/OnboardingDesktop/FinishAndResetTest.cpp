@@ -39,14 +39,14 @@ TEST(FinishAndReset, AfterStartUsingQuilloraEveryOpeningShowsTheRooms)
 {
     FakePlatform fakes;
     Tests::WiredWindow app(fakes.platform());
-    ASSERT_FALSE(app.context->readiness().progress().hasCompletedOnboarding);
+    ASSERT_FALSE(app.context->parts().readiness.progress().hasCompletedOnboarding);
     FinishScreen *finish = app.presentAt<FinishScreen>(OnboardingStep::allSet);
     ASSERT_NE(finish, nullptr);
     ASSERT_EQ(faceOf(app), MainWindow::Face::onboarding);
 
     finish->primaryButton()->click();
     Tests::processPendingEvents();
-    EXPECT_TRUE(app.context->readiness().progress().hasCompletedOnboarding);
+    EXPECT_TRUE(app.context->parts().readiness.progress().hasCompletedOnboarding);
     EXPECT_FALSE(app.shell->window()->isVisible()) << "Start using Quillora closes the window";
 
     // Opened again in the same run (the tray, a second start, "Settings…"): the rooms.
@@ -72,14 +72,14 @@ TEST(FinishAndReset, TheFinishScreensSwitchesActWhenToggledWithoutAClick)
 
     finish->loginSwitch()->setChecked(true);
     EXPECT_TRUE(loginItem->isEnabled());
-    EXPECT_TRUE(app.context->readiness().progress().launchAtLogin);
+    EXPECT_TRUE(app.context->parts().readiness.progress().launchAtLogin);
     finish->loginSwitch()->toggle();
     EXPECT_FALSE(loginItem->isEnabled());
     EXPECT_FALSE(finish->loginSwitch()->isChecked());
 
     ASSERT_TRUE(finish->pillSwitch()->isChecked());
     finish->pillSwitch()->setChecked(false);
-    EXPECT_FALSE(app.context->readiness().progress().showsDock);
+    EXPECT_FALSE(app.context->parts().readiness.progress().showsDock);
     EXPECT_FALSE(OnboardingProgressFile(app.folder.path()).load().showsDock);
 }
 
@@ -87,7 +87,7 @@ TEST(FinishAndReset, ResetOnboardingInAboutShowsTheWelcomeAtOnce)
 {
     FakePlatform fakes;
     Tests::WiredWindow app(fakes.platform());
-    ReadinessStore &store = app.context->readiness();
+    ReadinessStore &store = app.context->parts().readiness;
     store.progress().hasCompletedOnboarding = true;
     store.progress().showsDock = false;
     store.progress().dictateKeyName = u"rightControl"_s;
@@ -99,7 +99,7 @@ TEST(FinishAndReset, ResetOnboardingInAboutShowsTheWelcomeAtOnce)
 
     const std::optional<SettingsPageEntry> about = SettingsPages::entry(SettingsPage::about);
     ASSERT_TRUE(about);
-    WindowModels window(app.context->preferences());
+    WindowModels window(app.context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(about->make(*app.models, window, nullptr));
     auto *page = dynamic_cast<AboutSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);

@@ -36,7 +36,7 @@ protected:
         platform.permissions = std::make_shared<LinuxPermissions>(
             audio, fakes.speech, fakes.focusedElement, fakes.keyEvents);
         app = std::make_unique<Tests::WiredWindow>(platform);
-        store = &app->context->readiness();
+        store = &app->context->parts().readiness;
         words = platform.permissions->words();
     }
 

@@ -90,7 +90,7 @@ protected:
         ASSERT_TRUE(fingers->press(pushToTalk, false));
     }
 
-    PracticeBridge &bridge() { return app->context->practice(); }
+    PracticeBridge &bridge() { return app->context->parts().practice; }
 
     Tests::DesktopSession desktop;
     FakePlatform fakes;
@@ -152,5 +152,5 @@ TEST_F(PracticeKeys, TwoAttemptsWithoutWordsPointBackToTheKeySetup)
         << view->hintNotice()->textLabel()->text().toStdString();
     EXPECT_EQ(view->hintNotice()->actionButton()->text(), u"Back to key setup"_s);
     view->hintNotice()->actionButton()->click();
-    EXPECT_EQ(app->context->readiness().step(), OnboardingStep::yourKey);
+    EXPECT_EQ(app->context->parts().readiness.step(), OnboardingStep::yourKey);
 }

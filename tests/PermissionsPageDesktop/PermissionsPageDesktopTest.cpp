@@ -48,13 +48,13 @@ TEST(PermissionsPageDesktop, TurnOnOnThePageTurnsTheDesktopsAccessibilitySwitchO
     options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
     options.polishWithService = false;
     auto context = std::make_unique<AppContext>(std::move(options));
-    Tests::runTask(context->readiness().refreshAll());
-    ASSERT_EQ(context->readiness().readiness()[Requirement::accessibility],
+    Tests::runTask(context->parts().readiness.refreshAll());
+    ASSERT_EQ(context->parts().readiness.readiness()[Requirement::accessibility],
               RequirementStatus::denied());
 
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::permissions);
     ASSERT_TRUE(entry);
-    WindowModels window(context->preferences());
+    WindowModels window(context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(entry->make(context->models(), window, nullptr));
     auto *page = qobject_cast<PermissionsSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);

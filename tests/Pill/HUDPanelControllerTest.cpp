@@ -6,6 +6,7 @@
 #include "app/Pill/PillPanel.h"
 #include "app/Pill/PillViewModel.h"
 #include "fake/FakePointerMotion.h"
+#include "support/KeptPillLanguages.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -18,32 +19,16 @@
 
 using namespace Quillora;
 using namespace Quillora::PillTesting;
+using Quillora::Tests::KeptPillLanguages;
 
 namespace {
-
-class FakeLanguages final : public PillLanguageSource {
-public:
-    PillLanguages current;
-    int saves = 0;
-    PillLanguages languages() const override { return current; }
-    void setSelection(const std::optional<SpokenLanguage> &selection) override
-    {
-        current.selection = selection;
-        ++saves;
-    }
-    void setOutput(const std::optional<SpokenLanguage> &output) override
-    {
-        current.output = output;
-        ++saves;
-    }
-};
 
 // The pointer is where the test puts it.
 class HUDTest : public DockTest, public PillPointer {
 protected:
     void SetUp() override
     {
-        HUDPanelController::Parts d { budgets, *this, compositing };
+        HUDPanelController::Parts d { budgets, *this, compositing, menu, languages };
         d.clock = clock;
         d.desktop = desktop();
         d.dataFolder = folder.path();
@@ -69,29 +54,13 @@ protected:
     int pointerReads = 0;
     bool overOurWindow = false;
     NoticeBudgetStore budgets { folder.path() };
+    QMenu menu;
+    KeptPillLanguages languages;
     std::unique_ptr<HUDPanelController> hud;
     QList<PillClickAction> clicks;
 };
 
 } // namespace
-
-// The joins the application's pill needs are named until something receives each click and the
-// menu and the languages are given; the language choice needs no receiver.
-TEST_F(HUDTest, TheUnsetJoinsAreNamedUntilEachIsMade)
-{
-    EXPECT_EQ(hud->unsetJoins(),
-              (QStringList { QStringLiteral("notebookClicked"), QStringLiteral("settingsClicked"),
-                             QStringLiteral("contextMenu"), QStringLiteral("languageSource") }));
-    QObject receiver;
-    QObject::connect(hud.get(), &HUDPanelController::notebookClicked, &receiver, [] {});
-    QObject::connect(hud.get(), &HUDPanelController::settingsClicked, &receiver, [] {});
-    QMenu menu;
-    hud->setContextMenu(&menu);
-    FakeLanguages languages;
-    hud->setLanguageSource(&languages);
-    EXPECT_EQ(hud->unsetJoins(), QStringList());
-    hud->setLanguageSource(nullptr);
-}
 
 TEST_F(HUDTest, AnErrorShowsForItsTimeUnlessAnotherStateComesFirst)
 {
@@ -242,10 +211,8 @@ TEST_F(HUDTest, TheDrainAndTheNotebookFlashFollowAPolishedDictation)
 
 TEST_F(HUDTest, TheHoverClusterRetractsAMomentAfterThePointerLeaves)
 {
-    FakeLanguages languages;
     languages.current.selection = SpokenLanguage(QStringLiteral("de-DE"));
     languages.current.candidates = { SpokenLanguage(QStringLiteral("de-DE")) };
-    hud->setLanguageSource(&languages);
     Q_EMIT hosting().hoverChanged(true);
     EXPECT_TRUE(model().isClusterRevealed);
     EXPECT_EQ(model().languageChip, QStringLiteral("DE")) << "the chip is read on reveal";
@@ -355,7 +322,7 @@ TEST_F(HUDTest, APillOffScreenStopsAskingWhereThePointerIsAndResumesWhenShown)
 TEST_F(HUDTest, WithPointerEventsNothingWakesTheIdlePillAtRest)
 {
     auto motion = std::make_shared<FakePointerMotion>();
-    HUDPanelController::Parts d { budgets, *this, compositing };
+    HUDPanelController::Parts d { budgets, *this, compositing, menu, languages };
     d.clock = clock;
     d.desktop = desktop();
     d.dataFolder = folder.path();
@@ -439,12 +406,10 @@ TEST_F(HUDTest, TheLanguageMenuPicksAndSkipsWhatIsAlreadyChosen)
 {
     const SpokenLanguage en(QStringLiteral("en-US"));
     const SpokenLanguage de(QStringLiteral("de-DE"));
-    FakeLanguages languages;
     languages.current.candidates = { en, de };
     languages.current.pinnable = { en, de };
     languages.current.writable = { en, de };
     languages.current.autoLanguage = en;
-    hud->setLanguageSource(&languages);
     QList<std::optional<SpokenLanguage>> picks;
     QObject::connect(hud.get(), &HUDPanelController::languageSelected,
                      [&](const std::optional<SpokenLanguage> &pick) { picks.append(pick); });
@@ -554,7 +519,7 @@ TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
     EXPECT_FALSE(model().isDragging);
 
     // A second controller on the same data folder starts on the left edge.
-    HUDPanelController::Parts d { budgets, *this, compositing };
+    HUDPanelController::Parts d { budgets, *this, compositing, menu, languages };
     d.clock = clock;
     d.desktop = desktop();
     d.dataFolder = folder.path();

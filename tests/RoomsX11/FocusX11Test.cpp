@@ -124,7 +124,7 @@ TEST_F(FocusInTheWindow, AWordSentFromThePageTakesTheKeysInTheDictionary)
 TEST_F(FocusInTheWindow, AWordSentFromTheHistoryTakesTheKeysInTheDictionary)
 {
     {
-        SyncHistoryStore store(*runTask(app->context->history()->store()));
+        SyncHistoryStore store(*runTask(app->context->parts().history.store()));
         store.insert(Dictation { QUuid::createUuid(), u"Orrinmoor"_s, u"Orrinmoor"_s,
                                  QDateTime::currentDateTime().addSecs(-60), u"Mail"_s, std::nullopt,
                                  false });
@@ -218,7 +218,7 @@ TEST_F(FocusInTheWindow, TheStyleRoomShownAgainSavesARegisterForTheTabItShows)
     EXPECT_EQ(style->tab(), shown);
     EXPECT_FALSE(tab->isChecked()) << "a tab the room does not show is ticked";
 
-    StyleModel &model = app->context->styleModel();
+    StyleModel &model = app->context->parts().styleModel;
     const StyleRegister before = model.settings().registerFor(shown);
     RegisterCard *card = nullptr;
     for (RegisterCard *each : style->cards()) {

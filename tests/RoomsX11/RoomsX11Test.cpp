@@ -246,7 +246,7 @@ TEST(RoomsInTheWindow, AWordMadeIntoASnippetTakesItsTriggerOrComesBack)
         GTEST_FAIL() << "needs the X display the test runs on";
     FakePlatform fakes;
     WiredWindow app(fakes.platform());
-    ReadinessStore &readiness = app.context->readiness();
+    ReadinessStore &readiness = app.context->parts().readiness;
     readiness.progress().hasCompletedOnboarding = true;
     readiness.save();
     readiness.setStep(OnboardingStep::allSet);

@@ -12,6 +12,7 @@
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
 #include "Compositing.h"
+#include "support/KeptPillLanguages.h"
 #include "support/RunTask.h"
 #include "support/WindowManagerProbes.h"
 
@@ -158,7 +159,7 @@ protected:
                 << "xcompmgr never took the screen";
         }
         hud = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
-            clock, folder.path(), budgets, pointer, *compositing));
+            clock, folder.path(), budgets, pointer, *compositing, menu, languages));
     }
     void TearDown() override
     {
@@ -182,6 +183,8 @@ protected:
     NoticeBudgetStore budgets { folder.path() };
     StillPointer pointer;
     std::shared_ptr<Compositing> compositing;
+    QMenu menu;
+    KeptPillLanguages languages;
     std::unique_ptr<HUDPanelController> hud;
 
 private:

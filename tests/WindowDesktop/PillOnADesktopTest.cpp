@@ -18,6 +18,7 @@
 #include "Compositing.h"
 #include "linux/XSettings/XSettingsAnimationSwitch.h"
 #include "Pill/Notices.h"
+#include "support/KeptPillLanguages.h"
 #include "support/RunTask.h"
 #include "support/WindowManagerProbes.h"
 
@@ -108,7 +109,7 @@ protected:
             << "openbox never took the screen";
         compositing = createCompositing();
         hud = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
-            clock, folder.path(), budgets, pointer, *compositing));
+            clock, folder.path(), budgets, pointer, *compositing, menu, languages));
     }
     void TearDown() override
     {
@@ -122,6 +123,8 @@ protected:
     NoticeBudgetStore budgets { folder.path() };
     StillPointer pointer;
     std::shared_ptr<Compositing> compositing;
+    QMenu menu;
+    KeptPillLanguages languages;
     std::unique_ptr<HUDPanelController> hud;
 
 private:

@@ -58,7 +58,7 @@ public:
     // Onboarding done, as on a returning user's profile; the window presented in `room`.
     void presentPastOnboarding(Room room)
     {
-        ReadinessStore &readiness = context->readiness();
+        ReadinessStore &readiness = context->parts().readiness;
         readiness.progress().hasCompletedOnboarding = true;
         readiness.save();
         readiness.setStep(OnboardingStep::allSet);
@@ -69,7 +69,7 @@ public:
     // Presents the window at `step` and answers the screen of that step, once it is on screen.
     template<typename Screen> Screen *presentAt(OnboardingStep step)
     {
-        context->readiness().setStep(step);
+        context->parts().readiness.setStep(step);
         shell->present();
         return shownView<Screen>();
     }
