@@ -235,7 +235,7 @@ QCoro::Task<> NotebookModel::loadTask()
             first = m_groups.first().rows.first().id;
         selectFrom(first, before);
     }
-    QCoro::Task<> indexing = reindex(page.notes);
+    QCoro::Task<> indexing = reindex();
     co_await std::move(indexing);
 }
 
@@ -286,7 +286,7 @@ QCoro::Task<> NotebookModel::loadMoreTask(NotePageCursor before)
 
 // Brings the index up to date with the folder: every stale file is read (by the store, off this
 // thread) and indexed, loaded or not, so search finds old notes after a fresh index.
-QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
+QCoro::Task<> NotebookModel::reindex()
 {
     Pending pending(this);
     const QString folder = root();
@@ -314,38 +314,27 @@ QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
     }
     const qsizetype total = stale.size();
     setIndexing(IndexingProgress { 0, total });
-    QHash<QString, NoteRecord> byPath;
-    for (const NoteRecord &record : loaded)
-        byPath.insert(record.relativePath, record);
-    QStringList unloaded;
-    for (const QString &path : stale) {
-        if (!byPath.contains(path))
-            unloaded.append(path);
-    }
-    QHash<QString, NoteRecord> read;
-    if (!unloaded.isEmpty()) {
-        QCoro::Task<QList<NoteRecord>> task = m_store->read(unloaded);
-        const QList<NoteRecord> records = co_await std::move(task);
-        if (!pending)
+    // The stale notes in batches: each batch is read by the store and written by the index in one
+    // job and one transaction on their threads, and the list hears of the progress once a batch.
+    // Loaded notes are read again too: the page may have saved one since it was listed.
+    const auto batches = [&stale] {
+        QList<QStringList> result;
+        for (qsizetype from = 0; from < stale.size(); from += indexBatch)
+            result.append(stale.mid(from, indexBatch));
+        return result;
+    }();
+    // A folder of more than a batch is searchable by its notes' titles first: quick open finds a
+    // note by name long before every word of the folder is indexed.
+    if (batches.size() > 1) {
+        QCoro::Task<bool> titles = indexBatches(batches, true, total);
+        const bool present = co_await std::move(titles);
+        if (!present)
             co_return;
-        for (const NoteRecord &record : records)
-            read.insert(record.relativePath, record);
     }
-    qsizetype done = 0;
-    for (const QString &path : stale) {
-        std::optional<NoteRecord> record;
-        if (byPath.contains(path))
-            record = byPath.value(path);
-        else if (read.contains(path))
-            record = read.value(path);
-        if (record) {
-            QCoro::Task<> task = m_search->upsert(*record);
-            co_await std::move(task);
-            if (!pending)
-                co_return;
-        }
-        setIndexing(IndexingProgress { ++done, total });
-    }
+    QCoro::Task<bool> notes = indexBatches(batches, false, total);
+    const bool present = co_await std::move(notes);
+    if (!present)
+        co_return;
     try {
         QCoro::Task<QStringList> task = m_search->index().orphans(files, folder);
         const QStringList orphans = co_await std::move(task);
@@ -358,6 +347,67 @@ QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
     if (!pending)
         co_return;
     setIndexing(std::nullopt);
+}
+
+QCoro::Task<bool> NotebookModel::indexBatches(QList<QStringList> batches, bool titlesOnly,
+                                              qsizetype total)
+{
+    Pending pending(this);
+    std::optional<QCoro::Task<QList<NoteRecord>>> next;
+    if (!batches.isEmpty())
+        next.emplace(m_store->read(batches.first()));
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < batches.size(); ++i) {
+        QCoro::Task<QList<NoteRecord>> reading = std::move(*next);
+        QList<NoteRecord> records = co_await std::move(reading);
+        if (!pending)
+            co_return false;
+        // The store reads the next batch while the index writes this one.
+        if (i + 1 < batches.size())
+            next.emplace(m_store->read(batches.at(i + 1)));
+        if (titlesOnly) {
+            for (NoteRecord &record : records)
+                record.body.clear();
+            QCoro::Task<> placing = m_search->change(
+                [records](NoteIndex &index) { return index.placeTitles(records); });
+            co_await std::move(placing);
+        } else {
+            QCoro::Task<> writing = upsertBatch(records);
+            co_await std::move(writing);
+        }
+        if (!pending)
+            co_return false;
+        if (!titlesOnly) {
+            done += batches.at(i).size();
+            setIndexing(IndexingProgress { done, total });
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<> NotebookModel::upsertBatch(QList<NoteRecord> records)
+{
+    Pending pending(this);
+    bool written = false;
+    try {
+        QCoro::Task<> readying = m_search->ready();
+        co_await std::move(readying);
+        if (!pending)
+            co_return;
+        QCoro::Task<> task = m_search->index().upsertAll(records);
+        co_await std::move(task);
+        written = true;
+    } catch (...) {
+    }
+    if (written || !pending)
+        co_return;
+    // One note the index refuses does not keep the others of its batch out.
+    for (const NoteRecord &record : std::as_const(records)) {
+        QCoro::Task<> task = m_search->upsert(record);
+        co_await std::move(task);
+        if (!pending)
+            co_return;
+    }
 }
 
 // List, selection, search, pins.

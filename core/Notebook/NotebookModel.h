@@ -99,6 +99,8 @@ public:
     static constexpr double typingSeconds = 2.0;
     static constexpr double caretSeconds = 0.2;
     static constexpr double trashNoticeSeconds = 8.0;
+    // How many notes a re-index reads and writes at a time.
+    static constexpr qsizetype indexBatch = 250;
 
     explicit NotebookModel(NotebookEnvironment environment, QObject *parent = nullptr);
     ~NotebookModel() override;
@@ -259,7 +261,13 @@ private:
     class Pending;
     QCoro::Task<> loadTask();
     QCoro::Task<> loadMoreTask(NotePageCursor before);
-    QCoro::Task<> reindex(QList<NoteRecord> loaded);
+    QCoro::Task<> reindex();
+    // Reads the batches of notes in turn on the store's worker and writes each to the index while
+    // the next one is read: their titles alone, or the whole notes with the progress told after
+    // each batch. False when the model went away meanwhile.
+    QCoro::Task<bool> indexBatches(QList<QStringList> batches, bool titlesOnly, qsizetype total);
+    // Indexes these notes in one transaction; when the index refuses it, note by note.
+    QCoro::Task<> upsertBatch(QList<NoteRecord> records);
     QCoro::Task<> refilter();
     // Adds the notes at these paths to the loaded ones (older notes a search or quick open found);
     // false when the model went away meanwhile.

@@ -27,29 +27,43 @@ qint64 seconds(const QDateTime &time)
 void forget(SQLite::Database &db, const QString &path, const std::optional<QUuid> &id)
 {
     const std::optional<QString> idText = id ? std::optional<QString>(uuidText(*id)) : std::nullopt;
-    Sql::run(db,
-             "DELETE FROM note_fts WHERE rowid IN\n"
-             "    (SELECT rowid FROM note WHERE path = ? OR id = ?)",
-             path, idText);
-    Sql::run(db, "DELETE FROM note WHERE path = ? OR id = ?", path, idText);
+    Sql::runCached(db,
+                   "DELETE FROM note_fts WHERE rowid IN\n"
+                   "    (SELECT rowid FROM note WHERE path = ? OR id = ?)",
+                   path, idText);
+    Sql::runCached(db, "DELETE FROM note WHERE path = ? OR id = ?", path, idText);
+}
+
+// Writes one note's row and index entry; the caller holds the transaction. The statements are
+// kept on the connection: a folder indexed note by note would otherwise prepare four a note.
+void write(SQLite::Database &db, const NoteRecord &record)
+{
+    forget(db, record.relativePath, record.id);
+    Sql::runCached(db,
+                   "INSERT INTO note (id, path, title, body, created_at, modified_at,\n"
+                   "                  file_size, file_mtime)\n"
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                   uuidText(record.id), record.relativePath, record.title, record.body,
+                   seconds(record.created), seconds(record.modified), record.size,
+                   seconds(record.modified));
+    Sql::runCached(db,
+                   "INSERT INTO note_fts (rowid, title, body)\n"
+                   "SELECT rowid, title, body FROM note WHERE path = ?",
+                   record.relativePath);
 }
 
 void insert(SQLite::Database &db, const NoteRecord &record)
 {
     SQLite::Transaction transaction(db);
-    forget(db, record.relativePath, record.id);
-    Sql::run(db,
-             "INSERT INTO note (id, path, title, body, created_at, modified_at,\n"
-             "                  file_size, file_mtime)\n"
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-             uuidText(record.id), record.relativePath, record.title, record.body,
-             seconds(record.created), seconds(record.modified), record.size,
-             seconds(record.modified));
-    Sql::run(db,
-             "INSERT INTO note_fts (rowid, title, body)\n"
-             "SELECT rowid, title, body FROM note WHERE path = ?",
-             record.relativePath);
+    write(db, record);
     transaction.commit();
+}
+
+// A failure inside a job, as the index reports it.
+DatabaseError indexFailure(const SQLite::Exception &error)
+{
+    return DatabaseError(
+        QStringLiteral("The note index failed: %1").arg(QString::fromUtf8(error.what())));
 }
 
 } // namespace
@@ -112,6 +126,49 @@ QCoro::Task<> NoteIndex::upsert(NoteRecord record)
     co_await std::move(written);
 }
 
+QCoro::Task<> NoteIndex::upsertAll(QList<NoteRecord> records)
+{
+    if (records.isEmpty())
+        co_return;
+    QCoro::Task<> written = m_database->write([records](SQLite::Database &db) {
+        SQLite::Transaction transaction(db);
+        for (const NoteRecord &record : records)
+            write(db, record);
+        transaction.commit();
+    });
+    co_await std::move(written);
+}
+
+QCoro::Task<> NoteIndex::placeTitles(QList<NoteRecord> records)
+{
+    if (records.isEmpty())
+        co_return;
+    QCoro::Task<> written = m_database->write([records](SQLite::Database &db) {
+        SQLite::Transaction transaction(db);
+        for (const NoteRecord &record : records) {
+            // A note the index holds already keeps its row (and its words) until its upsert.
+            const QString id = uuidText(record.id);
+            Sql::Cached known = Sql::prepareCached(
+                db, "SELECT 1 FROM note WHERE path = ? OR id = ?", record.relativePath, id);
+            if (known->executeStep())
+                continue;
+            // A size no file has: staleness lists the note until its words are indexed.
+            Sql::runCached(db,
+                           "INSERT INTO note (id, path, title, body, created_at, modified_at,\n"
+                           "                  file_size, file_mtime)\n"
+                           "VALUES (?, ?, ?, '', ?, ?, -1, ?)",
+                           id, record.relativePath, record.title, seconds(record.created),
+                           seconds(record.modified), seconds(record.modified));
+            Sql::runCached(db,
+                           "INSERT INTO note_fts (rowid, title, body)\n"
+                           "SELECT rowid, title, body FROM note WHERE path = ?",
+                           record.relativePath);
+        }
+        transaction.commit();
+    });
+    co_await std::move(written);
+}
+
 QCoro::Task<> NoteIndex::remove(QString path)
 {
     QCoro::Task<> written = m_database->write([path](SQLite::Database &db) {
@@ -150,9 +207,7 @@ QCoro::Task<> NoteIndex::rebuild(QList<NoteRecord> records,
                     ++outcome.written;
                 }
             } catch (const SQLite::Exception &error) {
-                outcome.error = std::make_exception_ptr(
-                    DatabaseError(QStringLiteral("The note index failed: %1")
-                                      .arg(QString::fromUtf8(error.what()))));
+                outcome.error = std::make_exception_ptr(indexFailure(error));
             } catch (...) {
                 outcome.error = std::current_exception();
             }
@@ -320,13 +375,16 @@ QCoro::Task<QStringList> NoteIndex::staleness(QList<NoteFileStat> files, QString
 
 QCoro::Task<QStringList> NoteIndex::orphans(QList<NoteFileStat> files, QString root)
 {
-    QSet<QString> present;
-    const QStringList spellings = NotesFolder::spellings(root);
-    for (const NoteFileStat &file : std::as_const(files)) {
-        if (const auto relative = NotesFolder::relativePath(file.path, spellings))
-            present.insert(*relative);
-    }
-    QCoro::Task<QStringList> found = m_database->read([present](SQLite::Database &db) {
+    // The files' relative paths are worked out on the worker too: a folder of tens of thousands
+    // of notes would hold the caller's thread for a while.
+    QCoro::Task<QStringList> found = m_database->read([files, root](SQLite::Database &db) {
+        QSet<QString> present;
+        present.reserve(files.size());
+        const QStringList spellings = NotesFolder::spellings(root);
+        for (const NoteFileStat &file : files) {
+            if (const auto relative = NotesFolder::relativePath(file.path, spellings))
+                present.insert(*relative);
+        }
         QStringList result;
         SQLite::Statement statement(db, "SELECT path FROM note");
         while (statement.executeStep()) {
