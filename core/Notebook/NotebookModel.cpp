@@ -483,15 +483,26 @@ QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generat
 {
     Pending pending(this);
     // The search covers every note, not only the loaded ones: a hit in an older note loads it,
-    // so that its row opens like any other.
-    QSet<QString> loaded;
-    for (const NoteRecord &record : m_notes)
-        loaded.insert(record.relativePath);
-    QStringList missing;
-    for (const SearchHit &hit : hits) {
-        if (!loaded.contains(hit.path) && !m_trashed.count(hit.noteID))
-            missing.append(hit.path);
-    }
+    // so that its row opens like any other. Which hits those are, and the rows with their
+    // excerpts, are worked out on a worker over a copy of the loaded notes: with thousands loaded
+    // and 200 hits that is the cost of several keys, which the keystroke must not wait out.
+    const QList<NoteRecord> notes = m_notes;
+    const std::set<QUuid> trashed = m_trashed;
+    QFuture<QStringList> finding = onWorker<QStringList>([hits, notes, trashed] {
+        QSet<QString> loaded;
+        loaded.reserve(notes.size());
+        for (const NoteRecord &record : notes)
+            loaded.insert(record.relativePath);
+        QStringList missing;
+        for (const SearchHit &hit : hits) {
+            if (!loaded.contains(hit.path) && !trashed.count(hit.noteID))
+                missing.append(hit.path);
+        }
+        return missing;
+    });
+    const QStringList missing = co_await finding;
+    if (!pending || generation != m_searchGeneration)
+        co_return false;
     if (!missing.isEmpty()) {
         QCoro::Task<bool> loading = loadFound(missing);
         // Awaited on a line of its own: GCC 12 mistranslates a co_await inside a condition.
@@ -499,7 +510,14 @@ QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generat
         if (!loaded || !pending || generation != m_searchGeneration)
             co_return false;
     }
-    setGroups({ NoteGrouping::results(hits, m_notes, m_query.trimmed()) });
+    QFuture<NoteGroup> grouping
+        = onWorker<NoteGroup>([hits, notes = m_notes, query = m_query.trimmed()] {
+              return NoteGrouping::results(hits, notes, query);
+          });
+    NoteGroup group = co_await grouping;
+    if (!pending || generation != m_searchGeneration)
+        co_return false;
+    setGroups({ std::move(group) });
     co_return true;
 }
 
