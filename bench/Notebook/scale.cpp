@@ -5,13 +5,15 @@
 //   note is searchable, beside raw SQLite FTS5 inserting the same titles and bodies into the same
 //   schema (one transaction, one prepared statement);
 // - a search key: the last letter of a word typed into the room's search field until the list
-//   shows its results, painted, beside a plain key into a stock QTextEdit, painted. Both are
+//   shows its results, painted as the window paints them, beside a plain key into a stock
+//   QTextEdit, painted. Both are
 //   timed in the interface thread's own CPU time, so a busy machine preempting it does not count.
 //
 // Every pass of the event loop is timed too: `main_max_ms` is the longest stretch the interface
 // thread was busy in one go (a stretch over 16 ms is a dropped frame of the window).
 // Run on the offscreen platform.
 
+#include "app/Kit/FadingPicture.h"
 #include "app/Notebook/NoteListView.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "app/Notebook/NotebookRoom.h"
@@ -313,15 +315,16 @@ void searchKey(benchmark::State &state)
         Stretches outside;
         field->selectAll();
         QTest::keyClicks(field, word.left(word.size() - 1));
-        outside.driveUntil([&] { return model.isIdle(); });
+        // The list's cross-fade from the word before ends first: a user types the next letter
+        // after it.
+        outside.driveUntil(
+            [&] { return model.isIdle() && !r.window->room->list()->change()->isRunning(); });
         QCoreApplication::processEvents();
         Stretches key;
         key.run([&] { QTest::keyClick(field, word.back().toLatin1()); });
         key.driveUntil([&] { return model.isIdle(); });
-        key.run([&] {
-            QCoreApplication::processEvents();
-            r.window->room->list()->viewport()->repaint();
-        });
+        // What the key changed is painted as the window paints it.
+        key.run([] { QCoreApplication::processEvents(); });
         state.SetIterationTime(key.total / 1e3);
         main.total += key.total;
         main.longest = std::max(main.longest, key.longest);
@@ -349,7 +352,6 @@ void plainKey(benchmark::State &state)
         key.run([&] {
             QTest::keyClick(&edit, Qt::Key_A);
             QCoreApplication::processEvents();
-            edit.viewport()->repaint();
         });
         state.SetIterationTime(key.total / 1e3);
         main.total += key.total;
