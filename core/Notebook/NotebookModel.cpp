@@ -317,10 +317,11 @@ QCoro::Task<> NotebookModel::reindex()
     // The stale notes in batches: each batch is read by the store and written by the index in one
     // job and one transaction on their threads, and the list hears of the progress once a batch.
     // Loaded notes are read again too: the page may have saved one since it was listed.
-    const auto batches = [&stale] {
+    const qsizetype batch = std::max(1, m_env.indexBatch);
+    const auto batches = [&stale, batch] {
         QList<QStringList> result;
-        for (qsizetype from = 0; from < stale.size(); from += indexBatch)
-            result.append(stale.mid(from, indexBatch));
+        for (qsizetype from = 0; from < stale.size(); from += batch)
+            result.append(stale.mid(from, batch));
         return result;
     }();
     // A folder of more than a batch is searchable by its notes' titles first: quick open finds a

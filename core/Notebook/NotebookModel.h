@@ -83,6 +83,9 @@ struct NotebookEnvironment final {
     // How many of the notes written last a search looks at first, so a large notebook shows its
     // first rows before every match is scored.
     int recentSearchSpan = NoteSearch::defaultRecentSpan;
+    // How many notes a re-index reads and writes at a time: one transaction of the index each.
+    static constexpr int defaultIndexBatch = 1000;
+    int indexBatch = defaultIndexBatch;
 };
 
 class NotebookModel final : public QObject {
@@ -99,8 +102,6 @@ public:
     static constexpr double typingSeconds = 2.0;
     static constexpr double caretSeconds = 0.2;
     static constexpr double trashNoticeSeconds = 8.0;
-    // How many notes a re-index reads and writes at a time.
-    static constexpr qsizetype indexBatch = 250;
 
     explicit NotebookModel(NotebookEnvironment environment, QObject *parent = nullptr);
     ~NotebookModel() override;

@@ -131,6 +131,7 @@ protected:
     QStringList rescued;
     std::unique_ptr<NotebookModel> model;
     int recentSearchSpan = NoteSearch::defaultRecentSpan;
+    int indexBatch = NotebookEnvironment::defaultIndexBatch;
 
     void makeModel()
     {
@@ -142,6 +143,7 @@ protected:
         env.watchFolder = false;
         env.rescueDictation = [this](const QString &text) { rescued.append(text); };
         env.recentSearchSpan = recentSearchSpan;
+        env.indexBatch = indexBatch;
         model = std::make_unique<NotebookModel>(env);
     }
 

@@ -26,6 +26,8 @@ QStringList paletteRows(QuickOpenModel &palette)
 TEST_F(NotebookRoomTest, QuickOpenFindsATitleWhileTheFolderIsStillIndexed)
 {
     putNotes(900);
+    // A few batches: titles first, then the words, batch by batch.
+    indexBatch = 250;
     // The first read of "n0007.md" gives its title; the second, its words for the index.
     fs->holdRead(QStringLiteral("n0007.md"), 2);
     auto release = qScopeGuard([&] { fs->releaseRead(); });

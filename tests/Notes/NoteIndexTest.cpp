@@ -258,7 +258,9 @@ TEST(NoteIndex, StalenessAndOrphansAgainstTheFilesOnDisk)
 TEST(NoteIndex, PlacedTitlesAreFoundFirstAndGiveWayToTheirNotes)
 {
     NoteTestFolder folder;
-    SyncIndex index;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notes.sqlite"));
+    SyncIndex index(file);
     const NoteRecord known = note(QStringLiteral("known.md"), QStringLiteral("Alpha\nkept words"));
     index.upsert(known);
     const NoteRecord changed
@@ -294,6 +296,11 @@ TEST(NoteIndex, PlacedTitlesAreFoundFirstAndGiveWayToTheirNotes)
     const QList<NoteFileStat> now = { statOf(changed), statOf(bravo), statOf(charlie) };
     EXPECT_TRUE(index.staleness(now, folder.root).isEmpty());
     EXPECT_TRUE(index.orphans(now, folder.root).isEmpty());
+    // The full-text index holds exactly the words of the notes' rows: nothing was taken out of it
+    // for a title it never held.
+    index.remove(QStringLiteral("c.md"));
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+    EXPECT_NO_THROW(db.exec("INSERT INTO note_fts (note_fts, rank) VALUES ('integrity-check', 1)"));
 }
 
 TEST(NoteIndex, RebuildReportsProgressAndEmptiesFirst)
