@@ -423,9 +423,7 @@ void NoteListView::refresh()
     // letter typed or taken back): its rows stay where they are, the others come and go around
     // them.
     const QString query = m_model.query();
-    const bool refined = NotebookModel::searches(query) && NotebookModel::searches(m_shownQuery)
-        && (query.startsWith(m_shownQuery) || m_shownQuery.startsWith(query));
-    const bool searched = query != m_shownQuery && !refined;
+    const bool searched = query != m_shownQuery && !NotebookModel::refines(query, m_shownQuery);
     const bool indexingTurned = m_model.indexing().has_value() != m_shownIndexing;
     QList<NoteListItem> rows = NoteListModel::rows(m_model.groups(), m_model.indexing());
     const auto headers = [](const QList<NoteListItem> &items) {

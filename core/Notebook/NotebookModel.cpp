@@ -420,6 +420,7 @@ void NotebookModel::regroup()
         return;
     }
     newSearch();
+    m_resultsQuery.clear();
     setGroups(NoteGrouping::groups(m_notes, m_pins, m_clock->now(), m_calendar));
 }
 
@@ -460,12 +461,17 @@ QCoro::Task<> NotebookModel::refilter()
     // As typed: a space after the last word says it is whole, not the start of a longer one.
     const QString query = m_query;
     // In a large notebook the notes written last are searched first, so rows show within a
-    // frame or two while every match is still being scored.
-    QCoro::Task<std::optional<QList<SearchHit>>> first = m_search->searchRecent(query, cancel);
-    const std::optional<QList<SearchHit>> firstHits = co_await std::move(first);
-    // A later keystroke, load or regrouping has taken over meanwhile.
-    if (!pending || generation != m_searchGeneration)
-        co_return;
+    // frame or two while every match is still being scored. A search refined key by key already
+    // shows rows of its own: they stay until the whole answer replaces them, rather than giving
+    // way to other first rows in between.
+    std::optional<QList<SearchHit>> firstHits;
+    if (!refines(query, m_resultsQuery)) {
+        QCoro::Task<std::optional<QList<SearchHit>>> first = m_search->searchRecent(query, cancel);
+        firstHits = co_await std::move(first);
+        // A later keystroke, load or regrouping has taken over meanwhile.
+        if (!pending || generation != m_searchGeneration)
+            co_return;
+    }
     if (firstHits) {
         QCoro::Task<bool> showing = showHits(*firstHits, generation);
         const bool current = co_await std::move(showing);
@@ -518,6 +524,7 @@ QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generat
     NoteGroup group = co_await grouping;
     if (!pending || generation != m_searchGeneration)
         co_return false;
+    m_resultsQuery = m_query;
     setGroups({ std::move(group) });
     co_return true;
 }
@@ -657,6 +664,12 @@ bool NotebookModel::searches(const QString &query)
 {
     // Only blank text is no search; punctuation is searched for, and matches no note.
     return !Text::trimWhitespaceAndNewlines(query).isEmpty();
+}
+
+bool NotebookModel::refines(const QString &query, const QString &shown)
+{
+    return searches(query) && searches(shown)
+        && (query.startsWith(shown) || shown.startsWith(query));
 }
 
 void NotebookModel::setQuery(const QString &query)

@@ -115,6 +115,10 @@ public:
     // punctuation, leaves the list unfiltered (and so never "finds nothing").
     static bool searches(const QString &query);
     bool isSearching() const { return searches(m_query); }
+    // Whether `query` refines the search `shown` key by key: both search, and one is the start of
+    // the other (a letter typed or taken back). Its results take the place of the shown ones in
+    // the list, row by row.
+    static bool refines(const QString &query, const QString &shown);
     const NotePins &pins() const { return m_pins; }
     std::optional<QUuid> pageFocusNote() const { return m_pageFocusNote; }
     const QString &draft() const { return m_draft; }
@@ -354,6 +358,8 @@ private:
     std::optional<QUuid> m_selection;
     std::optional<QUuid> m_blankNote;
     QString m_query;
+    // The search whose results the list shows; empty while it shows every note.
+    QString m_resultsQuery;
     NotePins m_pins;
     std::optional<QUuid> m_pageFocusNote;
     QString m_draft;

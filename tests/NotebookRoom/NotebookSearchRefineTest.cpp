@@ -1,6 +1,6 @@
 // A search the user refines key by key in the room's search field: the list keeps the rows that
-// still match where they are and takes the others away around them, without a picture of the old
-// list fading over the new one.
+// still match where they are and takes the others away around them, once a key, without a picture
+// of the old list fading over the new one.
 
 #include "NotebookRoomFixture.h"
 
@@ -13,6 +13,8 @@ using namespace Qt::StringLiterals;
 
 TEST_F(NotebookRoomTest, ARefinedSearchUpdatesTheListInPlace)
 {
+    // A notebook larger than the span of notes a new search looks at first.
+    recentSearchSpan = 5;
     putNotes(30);
     makeRoom();
     // The animations stand still: a cross-fade started by any key would still be running.
@@ -51,7 +53,14 @@ TEST_F(NotebookRoomTest, ARefinedSearchUpdatesTheListInPlace)
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
+        int listings = 0;
+        const auto counting
+            = QObject::connect(model.get(), &NotebookModel::groupsChanged, [&] { ++listings; });
         step.key();
+        QObject::disconnect(counting);
+        // The rows of the whole answer replace the shown ones; no first rows of the notes written
+        // last come between.
+        EXPECT_LE(listings, 1);
         EXPECT_EQ(noteRows(), step.rows);
         EXPECT_FALSE(list().change()->isRunning()) << "the list cross-faded";
         ASSERT_TRUE(kept.isValid());
