@@ -419,9 +419,13 @@ void NoteListView::refresh()
     // Another search or the start or end of indexing changes the list as a whole: the rows
     // cross-fade. So does a section header or the indexing band coming or going (a first pin, a
     // note of a new day), which fades in or out with the rows that move for it. Other changes (a
-    // note saved, renamed) simply show.
-    const bool searched = m_model.query() != m_shownQuery;
+    // note saved, renamed) simply show, and so does a search the user refines key by key (a
+    // letter typed or taken back): its rows stay where they are, the others come and go around
+    // them.
+    const QString query = m_model.query();
+    const bool searched = query != m_shownQuery && !NotebookModel::refines(query, m_shownQuery);
     const bool indexingTurned = m_model.indexing().has_value() != m_shownIndexing;
+    QList<NoteListItem> rows = NoteListModel::rows(m_model.groups(), m_model.indexing());
     const auto headers = [](const QList<NoteListItem> &items) {
         QStringList keys;
         for (const NoteListItem &item : items) {
@@ -430,17 +434,16 @@ void NoteListView::refresh()
         }
         return keys;
     };
-    const bool sectionsTurned = !m_items->allRows().isEmpty()
-        && headers(m_items->allRows())
-            != headers(NoteListModel::rows(m_model.groups(), m_model.indexing()));
+    const bool sectionsTurned
+        = !m_items->allRows().isEmpty() && headers(m_items->allRows()) != headers(rows);
     if (searched || indexingTurned || sectionsTurned)
         m_change->fadeOut(viewport(),
                           style::Motion::scaledMs(changeSeconds, Look::options().reduceMotion),
                           Fade::Curve::settle);
-    m_shownQuery = m_model.query();
+    m_shownQuery = query;
     m_shownIndexing = m_model.indexing().has_value();
     m_syncing = true;
-    m_items->refresh();
+    m_items->setRows(std::move(rows));
     m_syncing = false;
     followSelection();
     placeOverlays();

@@ -185,9 +185,15 @@ void NotebookIndexPane::syncStates()
     // A search of only spaces filters nothing, so it never "finds nothing"; one of punctuation
     // alone finds nothing, and says so.
     m_emptySearch->setVisible(!hasRows && m_model.isSearching());
+    // Both stand-ins show only in place of rows: a search key that lists notes asks nothing of
+    // the folder.
+    if (hasRows) {
+        m_trouble->setVisible(false);
+        return;
+    }
     m_emptySearch->setQuery(m_model.query());
     const NotesFolderState state = m_joins.preferences.folderState();
-    m_trouble->setVisible(!hasRows && state != NotesFolderState::ready);
+    m_trouble->setVisible(state != NotesFolderState::ready);
     m_trouble->setState(state);
 }
 

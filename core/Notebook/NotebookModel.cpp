@@ -239,7 +239,7 @@ QCoro::Task<> NotebookModel::loadTask()
             first = m_groups.first().rows.first().id;
         selectFrom(first, before);
     }
-    QCoro::Task<> indexing = reindex(page.notes);
+    QCoro::Task<> indexing = reindex();
     co_await std::move(indexing);
 }
 
@@ -290,7 +290,7 @@ QCoro::Task<> NotebookModel::loadMoreTask(NotePageCursor before)
 
 // Brings the index up to date with the folder: every stale file is read (by the store, off this
 // thread) and indexed, loaded or not, so search finds old notes after a fresh index.
-QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
+QCoro::Task<> NotebookModel::reindex()
 {
     Pending pending(this);
     const QString folder = root();
@@ -318,38 +318,28 @@ QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
     }
     const qsizetype total = stale.size();
     setIndexing(IndexingProgress { 0, total });
-    QHash<QString, NoteRecord> byPath;
-    for (const NoteRecord &record : loaded)
-        byPath.insert(record.relativePath, record);
-    QStringList unloaded;
-    for (const QString &path : stale) {
-        if (!byPath.contains(path))
-            unloaded.append(path);
-    }
-    QHash<QString, NoteRecord> read;
-    if (!unloaded.isEmpty()) {
-        QCoro::Task<QList<NoteRecord>> task = m_store->read(unloaded);
-        const QList<NoteRecord> records = co_await std::move(task);
-        if (!pending)
+    // The stale notes in batches: each batch is read by the store and written by the index in one
+    // job and one transaction on their threads, and the list hears of the progress once a batch.
+    // Loaded notes are read again too: the page may have saved one since it was listed.
+    const qsizetype batch = std::max(1, m_env.indexBatch);
+    const auto batches = [&stale, batch] {
+        QList<QStringList> result;
+        for (qsizetype from = 0; from < stale.size(); from += batch)
+            result.append(stale.mid(from, batch));
+        return result;
+    }();
+    // A folder of more than a batch is searchable by its notes' titles first: quick open finds a
+    // note by name long before every word of the folder is indexed.
+    if (batches.size() > 1) {
+        QCoro::Task<bool> titles = indexBatches(batches, true, total);
+        const bool present = co_await std::move(titles);
+        if (!present)
             co_return;
-        for (const NoteRecord &record : records)
-            read.insert(record.relativePath, record);
     }
-    qsizetype done = 0;
-    for (const QString &path : stale) {
-        std::optional<NoteRecord> record;
-        if (byPath.contains(path))
-            record = byPath.value(path);
-        else if (read.contains(path))
-            record = read.value(path);
-        if (record) {
-            QCoro::Task<> task = m_search->upsert(*record);
-            co_await std::move(task);
-            if (!pending)
-                co_return;
-        }
-        setIndexing(IndexingProgress { ++done, total });
-    }
+    QCoro::Task<bool> notes = indexBatches(batches, false, total);
+    const bool present = co_await std::move(notes);
+    if (!present)
+        co_return;
     try {
         QCoro::Task<QStringList> task = m_search->index().orphans(files, folder);
         const QStringList orphans = co_await std::move(task);
@@ -364,6 +354,67 @@ QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
     setIndexing(std::nullopt);
 }
 
+QCoro::Task<bool> NotebookModel::indexBatches(QList<QStringList> batches, bool titlesOnly,
+                                              qsizetype total)
+{
+    Pending pending(this);
+    std::optional<QCoro::Task<QList<NoteRecord>>> next;
+    if (!batches.isEmpty())
+        next.emplace(m_store->read(batches.first()));
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < batches.size(); ++i) {
+        QCoro::Task<QList<NoteRecord>> reading = std::move(*next);
+        QList<NoteRecord> records = co_await std::move(reading);
+        if (!pending)
+            co_return false;
+        // The store reads the next batch while the index writes this one.
+        if (i + 1 < batches.size())
+            next.emplace(m_store->read(batches.at(i + 1)));
+        if (titlesOnly) {
+            for (NoteRecord &record : records)
+                record.body.clear();
+            QCoro::Task<> placing = m_search->change(
+                [records](NoteIndex &index) { return index.placeTitles(records); });
+            co_await std::move(placing);
+        } else {
+            QCoro::Task<> writing = upsertBatch(records);
+            co_await std::move(writing);
+        }
+        if (!pending)
+            co_return false;
+        if (!titlesOnly) {
+            done += batches.at(i).size();
+            setIndexing(IndexingProgress { done, total });
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<> NotebookModel::upsertBatch(QList<NoteRecord> records)
+{
+    Pending pending(this);
+    bool written = false;
+    try {
+        QCoro::Task<> readying = m_search->ready();
+        co_await std::move(readying);
+        if (!pending)
+            co_return;
+        QCoro::Task<> task = m_search->index().upsertAll(records);
+        co_await std::move(task);
+        written = true;
+    } catch (...) {
+    }
+    if (written || !pending)
+        co_return;
+    // One note the index refuses does not keep the others of its batch out.
+    for (const NoteRecord &record : std::as_const(records)) {
+        QCoro::Task<> task = m_search->upsert(record);
+        co_await std::move(task);
+        if (!pending)
+            co_return;
+    }
+}
+
 // List, selection, search, pins.
 
 void NotebookModel::regroup()
@@ -373,6 +424,7 @@ void NotebookModel::regroup()
         return;
     }
     newSearch();
+    m_resultsQuery.clear();
     setGroups(NoteGrouping::groups(m_notes, m_pins, m_clock->now(), m_calendar));
 }
 
@@ -413,12 +465,17 @@ QCoro::Task<> NotebookModel::refilter()
     // As typed: a space after the last word says it is whole, not the start of a longer one.
     const QString query = m_query;
     // In a large notebook the notes written last are searched first, so rows show within a
-    // frame or two while every match is still being scored.
-    QCoro::Task<std::optional<QList<SearchHit>>> first = m_search->searchRecent(query, cancel);
-    const std::optional<QList<SearchHit>> firstHits = co_await std::move(first);
-    // A later keystroke, load or regrouping has taken over meanwhile.
-    if (!pending || generation != m_searchGeneration)
-        co_return;
+    // frame or two while every match is still being scored. A search refined key by key already
+    // shows rows of its own: they stay until the whole answer replaces them, rather than giving
+    // way to other first rows in between.
+    std::optional<QList<SearchHit>> firstHits;
+    if (!refines(query, m_resultsQuery)) {
+        QCoro::Task<std::optional<QList<SearchHit>>> first = m_search->searchRecent(query, cancel);
+        firstHits = co_await std::move(first);
+        // A later keystroke, load or regrouping has taken over meanwhile.
+        if (!pending || generation != m_searchGeneration)
+            co_return;
+    }
     if (firstHits) {
         QCoro::Task<bool> showing = showHits(*firstHits, generation);
         const bool current = co_await std::move(showing);
@@ -437,15 +494,26 @@ QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generat
 {
     Pending pending(this);
     // The search covers every note, not only the loaded ones: a hit in an older note loads it,
-    // so that its row opens like any other.
-    QSet<QString> loaded;
-    for (const NoteRecord &record : m_notes)
-        loaded.insert(record.relativePath);
-    QStringList missing;
-    for (const SearchHit &hit : hits) {
-        if (!loaded.contains(hit.path) && !m_trashed.count(hit.noteID))
-            missing.append(hit.path);
-    }
+    // so that its row opens like any other. Which hits those are, and the rows with their
+    // excerpts, are worked out on a worker over a copy of the loaded notes: with thousands loaded
+    // and 200 hits that is the cost of several keys, which the keystroke must not wait out.
+    const QList<NoteRecord> notes = m_notes;
+    const std::set<QUuid> trashed = m_trashed;
+    QFuture<QStringList> finding = onWorker<QStringList>([hits, notes, trashed] {
+        QSet<QString> loaded;
+        loaded.reserve(notes.size());
+        for (const NoteRecord &record : notes)
+            loaded.insert(record.relativePath);
+        QStringList missing;
+        for (const SearchHit &hit : hits) {
+            if (!loaded.contains(hit.path) && !trashed.count(hit.noteID))
+                missing.append(hit.path);
+        }
+        return missing;
+    });
+    const QStringList missing = co_await finding;
+    if (!pending || generation != m_searchGeneration)
+        co_return false;
     if (!missing.isEmpty()) {
         QCoro::Task<bool> loading = loadFound(missing);
         // Awaited on a line of its own: GCC 12 mistranslates a co_await inside a condition.
@@ -453,7 +521,15 @@ QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generat
         if (!loaded || !pending || generation != m_searchGeneration)
             co_return false;
     }
-    setGroups({ NoteGrouping::results(hits, m_notes, m_query.trimmed()) });
+    QFuture<NoteGroup> grouping
+        = onWorker<NoteGroup>([hits, notes = m_notes, query = m_query.trimmed()] {
+              return NoteGrouping::results(hits, notes, query);
+          });
+    NoteGroup group = co_await grouping;
+    if (!pending || generation != m_searchGeneration)
+        co_return false;
+    m_resultsQuery = m_query;
+    setGroups({ std::move(group) });
     co_return true;
 }
 
@@ -592,6 +668,12 @@ bool NotebookModel::searches(const QString &query)
 {
     // Only blank text is no search; punctuation is searched for, and matches no note.
     return !Text::trimWhitespaceAndNewlines(query).isEmpty();
+}
+
+bool NotebookModel::refines(const QString &query, const QString &shown)
+{
+    return searches(query) && searches(shown)
+        && (query.startsWith(shown) || shown.startsWith(query));
 }
 
 void NotebookModel::setQuery(const QString &query)

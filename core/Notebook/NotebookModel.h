@@ -88,6 +88,9 @@ struct NotebookEnvironment final {
     // How many of the notes written last a search looks at first, so a large notebook shows its
     // first rows before every match is scored.
     int recentSearchSpan = NoteSearch::defaultRecentSpan;
+    // How many notes a re-index reads and writes at a time: one transaction of the index each.
+    static constexpr int defaultIndexBatch = 1000;
+    int indexBatch = defaultIndexBatch;
 };
 
 class NotebookModel final : public QObject {
@@ -117,6 +120,10 @@ public:
     // punctuation, leaves the list unfiltered (and so never "finds nothing").
     static bool searches(const QString &query);
     bool isSearching() const { return searches(m_query); }
+    // Whether `query` refines the search `shown` key by key: both search, and one is the start of
+    // the other (a letter typed or taken back). Its results take the place of the shown ones in
+    // the list, row by row.
+    static bool refines(const QString &query, const QString &shown);
     const NotePins &pins() const { return m_pins; }
     std::optional<QUuid> pageFocusNote() const { return m_pageFocusNote; }
     const QString &draft() const { return m_draft; }
@@ -269,7 +276,13 @@ private:
     class Pending;
     QCoro::Task<> loadTask();
     QCoro::Task<> loadMoreTask(NotePageCursor before);
-    QCoro::Task<> reindex(QList<NoteRecord> loaded);
+    QCoro::Task<> reindex();
+    // Reads the batches of notes in turn on the store's worker and writes each to the index while
+    // the next one is read: their titles alone, or the whole notes with the progress told after
+    // each batch. False when the model went away meanwhile.
+    QCoro::Task<bool> indexBatches(QList<QStringList> batches, bool titlesOnly, qsizetype total);
+    // Indexes these notes in one transaction; when the index refuses it, note by note.
+    QCoro::Task<> upsertBatch(QList<NoteRecord> records);
     QCoro::Task<> refilter();
     // Adds the notes at these paths to the loaded ones (older notes a search or quick open found);
     // false when the model went away meanwhile.
@@ -355,6 +368,8 @@ private:
     std::optional<QUuid> m_selection;
     std::optional<QUuid> m_blankNote;
     QString m_query;
+    // The search whose results the list shows; empty while it shows every note.
+    QString m_resultsQuery;
     NotePins m_pins;
     std::optional<QUuid> m_pageFocusNote;
     QString m_draft;

@@ -43,6 +43,10 @@ REFERENCES = {
         "PagePush": "StockPush",
         "PageStep": "StockStep",
     },
+    "bench_NotebookScale": {
+        "IndexFolder": "RawFts5Inserts",
+        "SearchKey": "PlainKey",
+    },
     "bench_NotebookViews": {
         "NoteListScroll": "StockListScroll",
         "RoomFirstRows": "StockFirstRows",

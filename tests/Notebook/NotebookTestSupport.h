@@ -30,7 +30,21 @@ public:
     // How many listings waited while held: one that waits keeps the store busy.
     std::atomic<int> waitingToList = 0;
 
-    QString contents(const QString &path) override { return m_disk->contents(path); }
+    // How many reads of the held file wait for releaseRead().
+    std::atomic<int> waitingToRead = 0;
+
+    QString contents(const QString &path) override
+    {
+        {
+            std::unique_lock lock(m_gateMutex);
+            if (!m_heldRead.isEmpty() && path.endsWith(m_heldRead) && ++m_reads == m_heldReadAt) {
+                ++waitingToRead;
+                m_gate.wait(lock, [this] { return m_heldRead.isEmpty(); });
+                --waitingToRead;
+            }
+        }
+        return m_disk->contents(path);
+    }
     void write(const QString &text, const QString &path) override
     {
         if (failWrites)
@@ -72,6 +86,23 @@ public:
         }
         m_gate.notify_all();
     }
+    // The `nth` read of the file whose path ends in `name` waits on the store's worker until
+    // releaseRead(): whatever the store does next stays in flight for as long as a test needs.
+    void holdRead(const QString &name, int nth)
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_heldRead = QLatin1Char('/') + name;
+        m_heldReadAt = nth;
+        m_reads = 0;
+    }
+    void releaseRead()
+    {
+        {
+            std::lock_guard lock(m_gateMutex);
+            m_heldRead.clear();
+        }
+        m_gate.notify_all();
+    }
     NoteFileStat stat(const QString &path) override { return m_disk->stat(path); }
     bool exists(const QString &path) override { return m_disk->exists(path); }
     int removeUnfinishedWrites(const QString &root) override
@@ -84,6 +115,9 @@ private:
     std::mutex m_gateMutex;
     std::condition_variable m_gate;
     bool m_listingHeld = false;
+    QString m_heldRead;
+    int m_heldReadAt = 0;
+    int m_reads = 0;
 };
 
 class NotebookFixture : public ::testing::Test {
@@ -98,6 +132,7 @@ protected:
     std::unique_ptr<NotebookModel> model;
     int recentSearchSpan = NoteSearch::defaultRecentSpan;
     std::optional<QString> indexPath; // nothing: the index is kept in memory
+    int indexBatch = NotebookEnvironment::defaultIndexBatch;
 
     void makeModel()
     {
@@ -110,6 +145,7 @@ protected:
         env.rescueDictation = [this](const QString &text) { rescued.append(text); };
         env.recentSearchSpan = recentSearchSpan;
         env.indexPath = indexPath;
+        env.indexBatch = indexBatch;
         model = std::make_unique<NotebookModel>(env);
     }
     // `count` notes in the folder, and the model that has listed them.

@@ -67,6 +67,8 @@ public:
         paths.sort();
         return paths;
     }
+    void upsertAll(const QList<NoteRecord> &records) { runTask(m_index.upsertAll(records)); }
+    void placeTitles(const QList<NoteRecord> &records) { runTask(m_index.placeTitles(records)); }
     NoteIndex &index() { return m_index; }
     QStringList staleness(const QList<NoteFileStat> &files, const QString &root)
     {
@@ -249,6 +251,56 @@ TEST(NoteIndex, StalenessAndOrphansAgainstTheFilesOnDisk)
               (QStringList { QStringLiteral("a/gone.md"), QStringLiteral("gone.md") }));
     EXPECT_EQ(index.paths({ fresh.id, QUuid::createUuid() }),
               (QHash<QUuid, QString> { { fresh.id, QStringLiteral("fresh.md") } }));
+}
+
+// A folder indexed titles first: a placed title is found before its note's words, stays stale
+// until the note itself is written, and never replaces what the index holds of a note already.
+TEST(NoteIndex, PlacedTitlesAreFoundFirstAndGiveWayToTheirNotes)
+{
+    NoteTestFolder folder;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notes.sqlite"));
+    SyncIndex index(file);
+    const NoteRecord known = note(QStringLiteral("known.md"), QStringLiteral("Alpha\nkept words"));
+    index.upsert(known);
+    const NoteRecord changed
+        = note(QStringLiteral("known.md"), QStringLiteral("Alpha again\nchanged words"));
+    const NoteRecord bravo
+        = note(QStringLiteral("b.md"), QStringLiteral("Bravo plan\nhidden words"));
+    const NoteRecord charlie = note(QStringLiteral("c.md"), QStringLiteral("Charlie\nmore words"));
+    index.placeTitles({ changed, bravo, charlie });
+    const auto statOf = [&](const NoteRecord &record) {
+        return NoteFileStat { folder.at(record.relativePath), record.size, record.modified };
+    };
+    const QList<NoteFileStat> files = { statOf(known), statOf(bravo), statOf(charlie) };
+
+    const QList<SearchHit> byTitle = index.search(QStringLiteral("bravo"), 10);
+    ASSERT_EQ(hitPaths(byTitle), QStringList { QStringLiteral("b.md") });
+    EXPECT_EQ(byTitle.first().title, QStringLiteral("Bravo plan"));
+    EXPECT_TRUE(byTitle.first().body.isEmpty());
+    EXPECT_TRUE(index.search(QStringLiteral("hidden"), 10).isEmpty());
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("kept"), 10)),
+              QStringList { QStringLiteral("known.md") });
+    EXPECT_TRUE(index.search(QStringLiteral("again"), 10).isEmpty());
+    EXPECT_EQ(index.staleness(files, folder.root),
+              (QStringList { QStringLiteral("b.md"), QStringLiteral("c.md") }));
+
+    index.upsertAll({ bravo, charlie, changed });
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("bravo"), 10)),
+              QStringList { QStringLiteral("b.md") });
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("hidden"), 10)),
+              QStringList { QStringLiteral("b.md") });
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("changed"), 10)),
+              QStringList { QStringLiteral("known.md") });
+    EXPECT_TRUE(index.search(QStringLiteral("kept"), 10).isEmpty());
+    const QList<NoteFileStat> now = { statOf(changed), statOf(bravo), statOf(charlie) };
+    EXPECT_TRUE(index.staleness(now, folder.root).isEmpty());
+    EXPECT_TRUE(index.orphans(now, folder.root).isEmpty());
+    // The full-text index holds exactly the words of the notes' rows: nothing was taken out of it
+    // for a title it never held.
+    index.remove(QStringLiteral("c.md"));
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+    EXPECT_NO_THROW(db.exec("INSERT INTO note_fts (note_fts, rank) VALUES ('integrity-check', 1)"));
 }
 
 TEST(NoteIndex, RebuildReportsProgressAndEmptiesFirst)

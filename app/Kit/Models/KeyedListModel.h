@@ -46,28 +46,24 @@ public:
     const QList<Row> &allRows() const { return m_rows; }
     const Row &row(int index) const { return m_rows.at(index); }
     // The position of the row with `key`; -1 when there is none.
-    int indexOf(const Key &key) const
-    {
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            if (m_rows.at(i).key() == key)
-                return int(i);
-        }
-        return -1;
-    }
+    int indexOf(const Key &key) const { return int(m_keys.indexOf(key)); }
 
     // Replaces the rows. Keys must be unique: a repeated key is a programming error, logged,
     // and only its first row is kept.
     void setRows(QList<Row> rows)
     {
-        QList<Row> fresh = unique(std::move(rows));
+        // Each row's key is made once, and kept beside it: a key can cost more than comparing
+        // two of them.
+        QList<Key> freshKeys;
+        QList<Row> fresh = unique(std::move(rows), freshKeys);
         QHash<Key, qsizetype> freshIndex;
         freshIndex.reserve(fresh.size());
         for (qsizetype i = 0; i < fresh.size(); ++i)
-            freshIndex.insert(fresh.at(i).key(), i);
+            freshIndex.insert(freshKeys.at(i), i);
 
         removeRowsNotIn(freshIndex);
         reorderSurvivors(freshIndex);
-        insertNewRows(fresh);
+        insertNewRows(fresh, freshKeys);
         replaceChangedRows(fresh);
     }
 
@@ -79,8 +75,10 @@ public:
             return;
         at = std::clamp<qsizetype>(at, 0, m_rows.size());
         beginInsertRows(QModelIndex(), int(at), int(at + rows.size() - 1));
-        for (qsizetype k = 0; k < rows.size(); ++k)
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            m_keys.insert(at + k, rows.at(k).key());
             m_rows.insert(at + k, std::move(rows[k]));
+        }
         endInsertRows();
     }
 
@@ -90,13 +88,14 @@ public:
             return;
         beginRemoveRows(QModelIndex(), int(index), int(index));
         m_rows.remove(index);
+        m_keys.remove(index);
         endRemoveRows();
     }
 
     // Replaces the row at `index` with a row of the same key; reported when the value differs.
     void replaceRow(qsizetype index, Row row)
     {
-        QUILLORA_ASSERT(m_rows.at(index).key() == row.key(), return );
+        QUILLORA_ASSERT(m_keys.at(index) == row.key(), return );
         if (m_rows.at(index) == row)
             return;
         m_rows[index] = std::move(row);
@@ -113,18 +112,22 @@ protected:
     }
 
 private:
-    static QList<Row> unique(QList<Row> rows)
+    // The rows with their keys in `keys`, each key once.
+    static QList<Row> unique(QList<Row> rows, QList<Key> &keys)
     {
         QSet<Key> seen;
+        seen.reserve(rows.size());
         QList<Row> kept;
         kept.reserve(rows.size());
+        keys.reserve(rows.size());
         for (Row &row : rows) {
-            const Key key = row.key();
+            Key key = row.key();
             if (seen.contains(key)) {
                 QUILLORA_ASSERT(!"two rows of a list share a key", {});
                 continue;
             }
             seen.insert(key);
+            keys.append(std::move(key));
             kept.append(std::move(row));
         }
         return kept;
@@ -135,15 +138,16 @@ private:
     {
         qsizetype end = m_rows.size();
         while (end > 0) {
-            if (freshIndex.contains(m_rows.at(end - 1).key())) {
+            if (freshIndex.contains(m_keys.at(end - 1))) {
                 --end;
                 continue;
             }
             qsizetype first = end - 1;
-            while (first > 0 && !freshIndex.contains(m_rows.at(first - 1).key()))
+            while (first > 0 && !freshIndex.contains(m_keys.at(first - 1)))
                 --first;
             beginRemoveRows(QModelIndex(), int(first), int(end - 1));
             m_rows.remove(first, end - first);
+            m_keys.remove(first, end - first);
             endRemoveRows();
             end = first;
         }
@@ -153,10 +157,13 @@ private:
     // the views' persistent indexes (selection, current row) along.
     void reorderSurvivors(const QHash<Key, qsizetype> &freshIndex)
     {
+        // Where each survivor goes among the fresh rows.
+        QList<qsizetype> rank(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            rank[i] = freshIndex.value(m_keys.at(i));
         bool ordered = true;
-        for (qsizetype i = 1; i < m_rows.size() && ordered; ++i)
-            ordered
-                = freshIndex.value(m_rows.at(i - 1).key()) < freshIndex.value(m_rows.at(i).key());
+        for (qsizetype i = 1; i < rank.size() && ordered; ++i)
+            ordered = rank.at(i - 1) < rank.at(i);
         if (ordered)
             return;
 
@@ -164,18 +171,21 @@ private:
         QList<qsizetype> order(m_rows.size());
         for (qsizetype i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            return freshIndex.value(m_rows.at(a).key()) < freshIndex.value(m_rows.at(b).key());
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return rank.at(a) < rank.at(b); });
         // order[newPosition] = oldPosition.
         QList<qsizetype> newPosition(order.size());
         QList<Row> sorted;
         sorted.reserve(m_rows.size());
+        QList<Key> sortedKeys;
+        sortedKeys.reserve(m_keys.size());
         for (qsizetype i = 0; i < order.size(); ++i) {
             newPosition[order.at(i)] = i;
             sorted.append(std::move(m_rows[order.at(i)]));
+            sortedKeys.append(std::move(m_keys[order.at(i)]));
         }
         m_rows = std::move(sorted);
+        m_keys = std::move(sortedKeys);
         const QModelIndexList before = persistentIndexList();
         QModelIndexList after;
         after.reserve(before.size());
@@ -187,26 +197,25 @@ private:
 
     // With the survivors in fresh order, inserting each run of new rows at its fresh position,
     // front to back, gives the fresh list.
-    void insertNewRows(const QList<Row> &fresh)
+    void insertNewRows(const QList<Row> &fresh, const QList<Key> &freshKeys)
     {
         if (m_rows.size() == fresh.size())
             return;
-        QSet<Key> present;
-        present.reserve(m_rows.size());
-        for (const Row &row : std::as_const(m_rows))
-            present.insert(row.key());
+        const QSet<Key> present(m_keys.cbegin(), m_keys.cend());
         qsizetype i = 0;
         while (i < fresh.size()) {
-            if (present.contains(fresh.at(i).key())) {
+            if (present.contains(freshKeys.at(i))) {
                 ++i;
                 continue;
             }
             qsizetype end = i + 1;
-            while (end < fresh.size() && !present.contains(fresh.at(end).key()))
+            while (end < fresh.size() && !present.contains(freshKeys.at(end)))
                 ++end;
             beginInsertRows(QModelIndex(), int(i), int(end - 1));
-            for (qsizetype k = i; k < end; ++k)
+            for (qsizetype k = i; k < end; ++k) {
                 m_rows.insert(k, fresh.at(k));
+                m_keys.insert(k, freshKeys.at(k));
+            }
             endInsertRows();
             i = end;
         }
@@ -233,6 +242,8 @@ private:
     }
 
     QList<Row> m_rows;
+    // The key of each row, in the same order.
+    QList<Key> m_keys;
 };
 
 } // namespace Quillora

@@ -27,29 +27,44 @@ qint64 seconds(const QDateTime &time)
 void forget(SQLite::Database &db, const QString &path, const std::optional<QUuid> &id)
 {
     const std::optional<QString> idText = id ? std::optional<QString>(uuidText(*id)) : std::nullopt;
-    Sql::run(db,
-             "DELETE FROM note_fts WHERE rowid IN\n"
-             "    (SELECT rowid FROM note WHERE path = ? OR id = ?)",
-             path, idText);
-    Sql::run(db, "DELETE FROM note WHERE path = ? OR id = ?", path, idText);
+    // A row placed with its title alone (a size of -1) has no index entry to remove.
+    Sql::runCached(db,
+                   "DELETE FROM note_fts WHERE rowid IN\n"
+                   "    (SELECT rowid FROM note WHERE (path = ? OR id = ?) AND file_size >= 0)",
+                   path, idText);
+    Sql::runCached(db, "DELETE FROM note WHERE path = ? OR id = ?", path, idText);
+}
+
+// Writes one note's row and index entry; the caller holds the transaction. The statements are
+// kept on the connection: a folder indexed note by note would otherwise prepare four a note.
+void write(SQLite::Database &db, const NoteRecord &record)
+{
+    forget(db, record.relativePath, record.id);
+    Sql::runCached(db,
+                   "INSERT INTO note (id, path, title, body, created_at, modified_at,\n"
+                   "                  file_size, file_mtime)\n"
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                   uuidText(record.id), record.relativePath, record.title, record.body,
+                   seconds(record.created), seconds(record.modified), record.size,
+                   seconds(record.modified));
+    Sql::runCached(db,
+                   "INSERT INTO note_fts (rowid, title, body)\n"
+                   "SELECT rowid, title, body FROM note WHERE path = ?",
+                   record.relativePath);
 }
 
 void insert(SQLite::Database &db, const NoteRecord &record)
 {
     SQLite::Transaction transaction(db);
-    forget(db, record.relativePath, record.id);
-    Sql::run(db,
-             "INSERT INTO note (id, path, title, body, created_at, modified_at,\n"
-             "                  file_size, file_mtime)\n"
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-             uuidText(record.id), record.relativePath, record.title, record.body,
-             seconds(record.created), seconds(record.modified), record.size,
-             seconds(record.modified));
-    Sql::run(db,
-             "INSERT INTO note_fts (rowid, title, body)\n"
-             "SELECT rowid, title, body FROM note WHERE path = ?",
-             record.relativePath);
+    write(db, record);
     transaction.commit();
+}
+
+// A failure inside a job, as the index reports it.
+DatabaseError indexFailure(const SQLite::Exception &error)
+{
+    return DatabaseError(
+        QStringLiteral("The note index failed: %1").arg(QString::fromUtf8(error.what())));
 }
 
 } // namespace
@@ -112,6 +127,47 @@ QCoro::Task<> NoteIndex::upsert(NoteRecord record)
     co_await std::move(written);
 }
 
+QCoro::Task<> NoteIndex::upsertAll(QList<NoteRecord> records)
+{
+    if (records.isEmpty())
+        co_return;
+    QCoro::Task<> written = m_database->write([records](SQLite::Database &db) {
+        SQLite::Transaction transaction(db);
+        for (const NoteRecord &record : records)
+            write(db, record);
+        transaction.commit();
+    });
+    co_await std::move(written);
+}
+
+QCoro::Task<> NoteIndex::placeTitles(QList<NoteRecord> records)
+{
+    if (records.isEmpty())
+        co_return;
+    QCoro::Task<> written = m_database->write([records](SQLite::Database &db) {
+        SQLite::Transaction transaction(db);
+        for (const NoteRecord &record : records) {
+            // A note the index holds already keeps its row (and its words) until its upsert.
+            const QString id = uuidText(record.id);
+            Sql::Cached known = Sql::prepareCached(
+                db, "SELECT 1 FROM note WHERE path = ? OR id = ?", record.relativePath, id);
+            if (known->executeStep())
+                continue;
+            // A size no file has: staleness lists the note until its words are indexed. The row
+            // gets no full-text entry (one put in now would only be taken out again at the
+            // upsert, at the cost of indexing it twice): searches match such titles themselves.
+            Sql::runCached(db,
+                           "INSERT INTO note (id, path, title, body, created_at, modified_at,\n"
+                           "                  file_size, file_mtime)\n"
+                           "VALUES (?, ?, ?, '', ?, ?, -1, ?)",
+                           id, record.relativePath, record.title, seconds(record.created),
+                           seconds(record.modified), seconds(record.modified));
+        }
+        transaction.commit();
+    });
+    co_await std::move(written);
+}
+
 QCoro::Task<> NoteIndex::remove(QString path)
 {
     QCoro::Task<> written = m_database->write([path](SQLite::Database &db) {
@@ -150,9 +206,7 @@ QCoro::Task<> NoteIndex::rebuild(QList<NoteRecord> records,
                     ++outcome.written;
                 }
             } catch (const SQLite::Exception &error) {
-                outcome.error = std::make_exception_ptr(
-                    DatabaseError(QStringLiteral("The note index failed: %1")
-                                      .arg(QString::fromUtf8(error.what()))));
+                outcome.error = std::make_exception_ptr(indexFailure(error));
             } catch (...) {
                 outcome.error = std::current_exception();
             }
@@ -206,6 +260,45 @@ void appendHits(SQLite::Statement &statement, QList<SearchHit> &hits)
     }
 }
 
+// Whether a title holds every word of the search text: a word as a whole word of the title (or
+// its tag), the last one, while it is still being typed, as the start of one.
+bool titleMatches(const QStringList &words, bool lastIsTyped, const QString &title)
+{
+    const QStringList titleWords = FTSQuery::terms(title);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &word = words.at(i);
+        const QString tag = word.startsWith(QLatin1Char('#')) ? word : QLatin1Char('#') + word;
+        const bool prefix = lastIsTyped && i == words.size() - 1;
+        const bool found = std::any_of(titleWords.begin(), titleWords.end(), [&](const QString &w) {
+            return prefix ? w.startsWith(word) || w.startsWith(tag) : w == word || w == tag;
+        });
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// The notes placed with their title alone whose titles hold the search text, after the hits of
+// the full-text index, up to `limit` hits in all. Only while a folder is being indexed are there
+// any such notes.
+void appendTitleHits(SQLite::Database &db, const QString &text, const CancelToken &cancel,
+                     int limit, QList<SearchHit> &hits)
+{
+    const QStringList words = FTSQuery::terms(text);
+    if (words.isEmpty() || hits.size() >= limit)
+        return;
+    const bool lastIsTyped = !text.isEmpty() && !text.back().isSpace();
+    Sql::Cached statement
+        = Sql::prepareCached(db, "SELECT id, path, title FROM note WHERE file_size = -1");
+    while (hits.size() < limit && !cancel.isCancelled() && statement->executeStep()) {
+        const QString title = Sql::text(statement->getColumn(2));
+        if (!titleMatches(words, lastIsTyped, title))
+            continue;
+        if (const auto id = parseUuid(Sql::text(statement->getColumn(0))))
+            hits.append(SearchHit { *id, Sql::text(statement->getColumn(1)), 0, title, {} });
+    }
+}
+
 // Runs one search's statements; a search cancelled before or while it runs answers nothing.
 template<typename F>
 QList<SearchHit> unlessCancelled(SQLite::Database &db, const CancelToken &cancel, F &&query)
@@ -235,7 +328,7 @@ QCoro::Task<QList<SearchHit>> NoteIndex::search(QString text, int limit, CancelT
     // notes takes longer than a frame, which the interface thread must not wait out. It sees
     // every write that has completed.
     QCoro::Task<QList<SearchHit>> found
-        = m_database->readAside([pattern = *pattern, limit, cancel](SQLite::Database &db) {
+        = m_database->readAside([pattern = *pattern, text, limit, cancel](SQLite::Database &db) {
               return unlessCancelled(db, cancel, [&](QList<SearchHit> &hits) {
                   SQLite::Statement statement = Sql::prepare(
                       db,
@@ -247,6 +340,7 @@ QCoro::Task<QList<SearchHit>> NoteIndex::search(QString text, int limit, CancelT
                       "LIMIT ?",
                       pattern, limit);
                   appendHits(statement, hits);
+                  appendTitleHits(db, text, cancel, limit, hits);
               });
           });
     QList<SearchHit> hits = co_await std::move(found);
@@ -260,7 +354,7 @@ QCoro::Task<std::optional<QList<SearchHit>>> NoteIndex::searchRecent(QString tex
     if (!pattern)
         co_return std::nullopt;
     QCoro::Task<std::optional<QList<SearchHit>>> found
-        = m_database->readAside([pattern = *pattern, limit, span,
+        = m_database->readAside([pattern = *pattern, text, limit, span,
                                  cancel](SQLite::Database &db) -> std::optional<QList<SearchHit>> {
               // Every save gives its note a new row, so the highest rows are the notes written
               // last. Where the index holds no more than the span, the whole search is as quick.
@@ -285,6 +379,7 @@ QCoro::Task<std::optional<QList<SearchHit>>> NoteIndex::searchRecent(QString tex
                                      "LIMIT ?",
                                      pattern, lowest, limit);
                   appendHits(statement, hits);
+                  appendTitleHits(db, text, cancel, limit, hits);
               });
           });
     std::optional<QList<SearchHit>> hits = co_await std::move(found);
@@ -320,13 +415,16 @@ QCoro::Task<QStringList> NoteIndex::staleness(QList<NoteFileStat> files, QString
 
 QCoro::Task<QStringList> NoteIndex::orphans(QList<NoteFileStat> files, QString root)
 {
-    QSet<QString> present;
-    const QStringList spellings = NotesFolder::spellings(root);
-    for (const NoteFileStat &file : std::as_const(files)) {
-        if (const auto relative = NotesFolder::relativePath(file.path, spellings))
-            present.insert(*relative);
-    }
-    QCoro::Task<QStringList> found = m_database->read([present](SQLite::Database &db) {
+    // The files' relative paths are worked out on the worker too: a folder of tens of thousands
+    // of notes would hold the caller's thread for a while.
+    QCoro::Task<QStringList> found = m_database->read([files, root](SQLite::Database &db) {
+        QSet<QString> present;
+        present.reserve(files.size());
+        const QStringList spellings = NotesFolder::spellings(root);
+        for (const NoteFileStat &file : files) {
+            if (const auto relative = NotesFolder::relativePath(file.path, spellings))
+                present.insert(*relative);
+        }
         QStringList result;
         SQLite::Statement statement(db, "SELECT path FROM note");
         while (statement.executeStep()) {

@@ -63,6 +63,13 @@ public:
     // Afterwards exactly one row holds the record's id and path: rows of the same id under an
     // older path (a rename) and of another note at this path are replaced.
     QCoro::Task<> upsert(NoteRecord record);
+    // upsert() of every record, in one transaction: indexing a folder a few hundred notes at a
+    // time costs little more than their words. A failure writes none of them.
+    QCoro::Task<> upsertAll(QList<NoteRecord> records);
+    // Rows with the title alone for the records the index holds nothing of yet (neither their
+    // path nor their id), so a search finds a note by its title before its words are indexed.
+    // Until the note's upsert its row is stale (staleness() lists it) and its body empty.
+    QCoro::Task<> placeTitles(QList<NoteRecord> records);
     // Afterwards no row has the path; an unknown path is fine.
     QCoro::Task<> remove(QString path);
     // Empties the index, then upserts each record in its own transaction, calling `progress` on
