@@ -572,6 +572,9 @@ TEST_F(GalleryTest, SettingsAccountPage)
             keepShot(stage, image,
                      shotName(u"settings-account-"_s + QLatin1String(state), locale, paper));
             EXPECT_LE(page->width(), 600);
+            // Every word of the page in the interface's language, the account's own aside.
+            expectNoFaults(
+                textsOutsideTheTables(page, locale, { u"Sam Doe"_s, u"sam@example.com"_s }));
             if (signedIn) {
                 ASSERT_NE(page->card(), nullptr);
                 EXPECT_EQ(page->card()->rows().size(), 4);
@@ -589,7 +592,6 @@ TEST_F(GalleryTest, SettingsAccountPage)
                 EXPECT_EQ(page->problemLabel() != nullptr, problem);
             }
             delete stage.control();
-            Strings::use(InterfaceLocale::English);
         }
     });
 }
