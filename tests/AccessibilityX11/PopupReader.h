@@ -17,7 +17,6 @@
 #include <atspi/atspi.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -169,18 +168,23 @@ private:
         m_heard.append(heard);
     }
 
-    // Runs the helper thread's events until `done` holds or the reader is stopped; a watchdog
-    // ends a wait for what never comes, so the test fails instead of hanging.
+    // Runs the helper thread's events until `done` holds or the reader is stopped, waiting for
+    // each; a watchdog ends a wait for what never comes, so the test fails instead of hanging.
     template<typename Done> bool listenUntil(Done done)
     {
-        const auto watchdog = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (m_stop || std::chrono::steady_clock::now() > watchdog)
-                return false;
-            if (!g_main_context_iteration(nullptr, FALSE))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        bool expired = false;
+        const guint watchdog = g_timeout_add_seconds(
+            20,
+            [](gpointer flag) -> gboolean {
+                *static_cast<bool *>(flag) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &expired);
+        while (!done() && !expired && !m_stop)
+            g_main_context_iteration(nullptr, TRUE);
+        if (!expired)
+            g_source_remove(watchdog);
+        return done();
     }
 
     qsizetype heardCount() const
