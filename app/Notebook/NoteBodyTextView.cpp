@@ -431,6 +431,14 @@ void NoteBodyTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Shift+F10 opens the page's menu at the caret, as the menu key does on every desktop.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        const QPoint caret = cursorRect().bottomLeft();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, caret, viewport()->mapToGlobal(caret));
+        contextMenuEvent(&menu);
+        return;
+    }
     PageEditing *editor = m_editing;
     if (!editor) {
         if (!isTypedText(event) && !isStockEdit(event))
@@ -661,6 +669,9 @@ void NoteBodyTextView::contextMenuEvent(QContextMenuEvent *event)
             });
         });
     }
+    // An item chosen by a screen reader's action is triggered without the menu's own click, which
+    // would close it: the menu stays open over the changed page unless it closes itself.
+    connect(&menu, &QMenu::triggered, &menu, &QMenu::close);
     menu.exec(event->globalPos());
 }
 

@@ -44,7 +44,9 @@ SettingsRouteRow::SettingsRouteRow(SettingsPage page, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as its lines need at the width it gets: a fixed height would be the height of one
+    // line each for the title and the summary, and cut a summary that wraps.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     syncAccessibility();
@@ -56,6 +58,8 @@ void SettingsRouteRow::setValue(const std::optional<SettingsValue> &value)
         return;
     m_value = value;
     syncAccessibility();
+    // The value takes width from the title and summary, which may then wrap.
+    updateGeometry();
     update();
 }
 
@@ -208,8 +212,11 @@ QSize SettingsRouteRow::sizeHint() const
 
 QSize SettingsRouteRow::minimumSizeHint() const
 {
+    // The height comes from heightForWidth at the width the row gets. The height at this
+    // narrowest width (a word or less to a line) would be the index's least height, and the
+    // settings scroll area would show it that tall: thousands of empty points below the footer.
     const int w = M::rowSide * 2 + M::chevronWidth + 120;
-    return QSize(w, heightForWidth(w));
+    return QSize(w, M::rowMinHeight);
 }
 
 void SettingsRouteRow::paintEvent(QPaintEvent *)
@@ -415,9 +422,15 @@ SettingsIndexView::SettingsIndexView(ValueSource value, const QString &version,
         for (SettingsRouteRow *row : card->rows())
             m_rows[row->page()] = row;
     }
-    // Without an alignment the column takes the width it is given, up to its limit, from the
-    // leading edge.
-    stack->addWidget(column);
+    // The column takes the width it is given, up to its limit, from the leading edge. It stands
+    // in a row with a stretch: a column straight in the stack would be measured for its height at
+    // the stack's whole width, and its rows, which wrap at the narrower width they get, cut.
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    line->addWidget(column, 1);
+    line->addStretch(0);
+    stack->addLayout(line);
 
     m_footer = new TokenLabel(version, style::TypeStyle::Numeral, s.textDisabled);
     m_footer->setObjectName(QStringLiteral("version"));

@@ -2,6 +2,7 @@
 
 #include "Base/ChangeSetter.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "Interface/Strings.h"
 #include "Service/QuilloraSession.h"
 
 #include <QtCore/QPointer>
@@ -191,9 +192,8 @@ void AccountStore::browserAnswered(quint64 attempt, const QUrl &url, bool reused
         return;
     setWorking(false);
     m_pending.reset();
-    setProblem(QStringLiteral("Could not open your browser. Visit ")
-               + QuilloraSession::defaultAccountURL(m_environment).host()
-               + QStringLiteral(" to sign in."));
+    setProblem(Strings::format(u"account.browser_failed",
+                               { QuilloraSession::defaultAccountURL(m_environment).host() }));
 }
 
 void AccountStore::cancelSignIn()

@@ -1,6 +1,7 @@
 #include "QuilloraAccountSummary.h"
 
 #include "Base/Json.h"
+#include "Interface/Strings.h"
 
 namespace Quillora {
 
@@ -12,10 +13,10 @@ std::optional<QString> QuilloraAccountSummary::teamLine() const
     if (organization.active == false)
         return std::nullopt;
     if (organization.role == u"owner")
-        return QString(organization.name + QStringLiteral(" — you own it"));
+        return Strings::format(u"account.team_owner", { organization.name });
     if (organization.role == u"manager")
-        return QString(organization.name + QStringLiteral(" — you manage it"));
-    return QString(organization.name + QStringLiteral(" — managed by your team"));
+        return Strings::format(u"account.team_manager", { organization.name });
+    return Strings::format(u"account.team_member", { organization.name });
 }
 
 QuilloraAccountSummary QuilloraAccountSummary::fromJson(const QByteArray &body)

@@ -1,5 +1,6 @@
 #include "SettingsRoom/PrivacyFacts.h"
 
+#include "Interface/Strings.h"
 #include "Polish/ProviderSelection.h"
 #include "Updates/UpdateStatus.h"
 
@@ -35,27 +36,17 @@ namespace PrivacyCopy {
 
 QString accountLede(const PrivacyFacts &facts)
 {
-    const QString connects = u" Your account is what connects the two."_s;
     switch (facts.speech) {
     case PrivacyFacts::SpeechGoesTo::thisComputer:
-        if (!facts.textToService)
-            return u"Quillora listens and transcribes on this computer, and your words are typed "
-                   u"as you said them. Your account is what connects you to the Quillora "
-                   u"service."_s;
-        return u"Quillora listens and transcribes on this computer, and polishes what you said "
-               u"through the Quillora service."_s
-            + connects;
+        return Strings::get(facts.textToService ? u"account.lede_on_device_polished"
+                                                : u"account.lede_on_device");
     case PrivacyFacts::SpeechGoesTo::assemblyAI:
-        return u"Quillora sends what you say while you hold the key to AssemblyAI to be "
-               u"transcribed"_s
-            + (facts.textToService ? u", and polishes it through the Quillora service."_s : u"."_s)
-            + u" Your account is what connects you to the Quillora service."_s;
+        return Strings::get(facts.textToService ? u"account.lede_assemblyai_polished"
+                                                : u"account.lede_assemblyai");
     case PrivacyFacts::SpeechGoesTo::quilloraService:
         break;
     }
-    return u"Quillora sends what you say while you hold the key to the Quillora service, which "
-           u"turns it into tidy text."_s
-        + connects;
+    return Strings::get(u"account.lede_service");
 }
 
 QList<PrivacyClaimFacts> claims(const PrivacyFacts &facts)

@@ -38,6 +38,7 @@
 #include <QtWidgets/QComboBox>
 
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 
 using namespace Quillora;
 using namespace Quillora::Gallery;
@@ -112,6 +113,18 @@ TEST_F(GalleryTest, SettingsIndex)
                                                InterfaceLocales::rawValue(locale)));
         // Beside the cards the room's own ground shows, not a filled scroll content.
         EXPECT_TRUE(near(image.pixelColor(image.width() - 80, image.height() / 2), ground(), 2));
+        // The room scrolls as far as the index's footer, not into an empty column below it.
+        auto *scroll = room->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_LE(index->height(),
+                  std::max(scroll->viewport()->height(), index->heightForWidth(index->width())));
+        // Every row as tall as its lines, the last (Account's group) whole above the footer.
+        for (const SettingsPage page : allSettingsPages) {
+            SettingsRouteRow *row = index->row(page);
+            SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+            EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+            EXPECT_LE(row->mapTo(index, QPoint(0, row->height())).y(), index->footer()->y());
+        }
         // The whole index, below the fold as well.
         const QImage whole = index->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         save(whole,
@@ -527,23 +540,26 @@ TEST_F(GalleryTest, UpdateWindowResults)
     });
 }
 
-// The account page signed out, waiting for the browser, with a problem, and signed in with a
-// summary, light and dark, English and German.
+// The account page signed out, waiting for the browser, with a problem, signed in with a summary
+// and signed in before the summary came (the service did not answer), light and dark, English and
+// German.
 TEST_F(GalleryTest, SettingsAccountPage)
 {
     Tests::FakeHttpServer server;
-    server.replace(
-        "GET", u"/v1/me"_s,
-        Tests::ScriptedReply::json(200,
-                                   R"({"account":{"email":"sam@example.com","emailVerified":false,)"
-                                   R"("locale":"en","displayName":"Sam Doe"}})"));
+    const Tests::ScriptedReply me = Tests::ScriptedReply::json(
+        200,
+        R"({"account":{"email":"sam@example.com","emailVerified":false,)"
+        R"("locale":"en","displayName":"Sam Doe"}})");
     QNetworkAccessManager network;
-    const char *states[] = { "signedout", "waiting", "problem", "signedin" };
+    const char *states[] = { "signedout", "waiting", "problem", "signedin", "nosummary" };
     forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const char *state : states) {
             SCOPED_TRACE(std::string(state) + " " + lookName(paper) + " "
                          + InterfaceLocales::rawValue(locale).toStdString());
-            const bool signedIn = std::string_view(state) == "signedin";
+            const bool noSummary = std::string_view(state) == "nosummary";
+            const bool signedIn = std::string_view(state) == "signedin" || noSummary;
+            server.replace("GET", u"/v1/me"_s,
+                           noSummary ? Tests::ScriptedReply::json(503, "{}") : me);
             std::optional<QuilloraTokens> tokens;
             if (signedIn)
                 tokens = QuilloraTokens { u"a1"_s, u"r1"_s,
@@ -559,6 +575,7 @@ TEST_F(GalleryTest, SettingsAccountPage)
             AccountStore account(session, Environment(), u"Test Box"_s, std::nullopt, hooks);
             if (signedIn)
                 Tests::runTask(account.refresh());
+            EXPECT_EQ(account.summary().has_value(), signedIn && !noSummary);
             auto *page = new AccountSettingsPage(account, PrivacyFacts(),
                                                  QUrl(u"https://accounts.example/account"_s),
                                                  [](const QUrl &) {});
@@ -572,9 +589,12 @@ TEST_F(GalleryTest, SettingsAccountPage)
             keepShot(stage, image,
                      shotName(u"settings-account-"_s + QLatin1String(state), locale, paper));
             EXPECT_LE(page->width(), 600);
+            // Every word of the page in the interface's language, the account's own aside.
+            expectNoFaults(
+                textsOutsideTheTables(page, locale, { u"Sam Doe"_s, u"sam@example.com"_s }));
             if (signedIn) {
                 ASSERT_NE(page->card(), nullptr);
-                EXPECT_EQ(page->card()->rows().size(), 4);
+                EXPECT_EQ(page->card()->rows().size(), noSummary ? 1 : 4);
                 // Every label on one line, every value whole.
                 for (SettingsFactRowView *row : page->card()->rows()) {
                     const QLabel *label = row->labelLabel();
@@ -589,7 +609,6 @@ TEST_F(GalleryTest, SettingsAccountPage)
                 EXPECT_EQ(page->problemLabel() != nullptr, problem);
             }
             delete stage.control();
-            Strings::use(InterfaceLocale::English);
         }
     });
 }

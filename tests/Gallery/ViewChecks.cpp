@@ -1,13 +1,18 @@
 #include "ViewChecks.h"
 
+#include "Interface/Strings.h"
+
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAccessible>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -189,6 +194,48 @@ QStringList widgetsOutsideTheirParent(QWidget *root)
                                 .arg(g.height())
                                 .arg(parent->width())
                                 .arg(parent->height()));
+        }
+    }
+    return faults;
+}
+
+QStringList textsOutsideTheTables(QWidget *root, InterfaceLocale locale,
+                                  const QStringList &ownWords)
+{
+    // Each text of the table as a pattern: its placeholders stand for any words.
+    static const QRegularExpression placeholder(QStringLiteral(R"(%(?:\d\$)?[@d])"));
+    QList<QRegularExpression> tables;
+    const QHash<QString, QString> &catalogue = Strings::catalogue(locale);
+    for (const QString &text : catalogue) {
+        QStringList pieces;
+        for (const QString &piece : text.split(placeholder))
+            pieces.append(QRegularExpression::escape(piece));
+        // A heading may set its words in capitals.
+        tables.append(QRegularExpression(
+            QRegularExpression::anchoredPattern(pieces.join(QStringLiteral("(.+)"))),
+            QRegularExpression::CaseInsensitiveOption));
+    }
+    const auto fromTheTables = [&](const QString &text) {
+        return text.isEmpty() || ownWords.contains(text)
+            || std::any_of(tables.begin(), tables.end(),
+                           [&](const QRegularExpression &t) { return t.match(text).hasMatch(); });
+    };
+    QStringList faults;
+    const auto check = [&](const QWidget *widget, const QString &what, const QString &text) {
+        if (!fromTheTables(text))
+            faults.append(describe(widget) + u' ' + what + QStringLiteral(" is in no table: \"")
+                          + text + u'"');
+    };
+    for (QWidget *widget : shown(root)) {
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            check(widget, QStringLiteral("text"), label->text());
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            check(widget, QStringLiteral("text"), button->text());
+            check(widget, QStringLiteral("name"), button->accessibleName());
+        }
+        if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+            check(widget, QStringLiteral("placeholder"), field->placeholderText());
+            check(widget, QStringLiteral("name"), field->accessibleName());
         }
     }
     return faults;

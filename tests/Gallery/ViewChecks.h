@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Interface/InterfaceLocale.h"
+
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 
@@ -23,6 +25,11 @@ QStringList widgetsOutsideTheirParent(QWidget *root);
 
 // No name a screen reader says, of a widget or of a painted list's row, carries Markdown's marks.
 QStringList markdownInNames(QWidget *root);
+
+// Every text a label, a button or a field shows is a text of `locale`'s string table, or one of
+// `ownWords` (the user's own data: a name, an address).
+QStringList textsOutsideTheTables(QWidget *root, InterfaceLocale locale,
+                                  const QStringList &ownWords);
 
 // All five.
 QStringList viewFaults(QWidget *root, const QImage &render);

@@ -81,11 +81,9 @@ void AccountSettingsPage::openWeb()
 
 QString AccountSettingsPage::signInText(const QUrl &accountPage)
 {
-    const QString host = accountPage.host().isEmpty() ? QStringLiteral("the Quillora website")
-                                                      : accountPage.host();
-    return QStringLiteral("Sign in with your browser. Quillora will open ") + host
-        + QStringLiteral(", you sign in there, and it hands this computer back a key — no "
-                         "password is ever typed into the app.");
+    const QString host
+        = accountPage.host().isEmpty() ? Strings::get(u"account.the_website") : accountPage.host();
+    return Strings::format(u"account.sign_in_text", { host });
 }
 
 QList<SettingsFactRow>
@@ -93,26 +91,24 @@ AccountSettingsPage::signedInRows(const std::optional<QuilloraAccountSummary> &s
                                   std::function<void()> openWeb, std::function<void()> openPrivacy)
 {
     if (!summary)
-        return { { QStringLiteral("Account"), QStringLiteral("Signed in"), std::nullopt, false,
-                   std::nullopt } };
+        return { { Strings::get(u"settings.page.account.title"), Strings::get(u"account.signed_in"),
+                   std::nullopt, false, std::nullopt } };
     const auto &account = summary->account;
     QList<SettingsFactRow> rows;
-    rows.append({ QStringLiteral("Name"), account.displayName.value_or(account.email), std::nullopt,
-                  false, std::nullopt });
-    rows.append({ QStringLiteral("Email"), account.email, std::nullopt, false, std::nullopt });
+    rows.append({ Strings::get(u"account.name"), account.displayName.value_or(account.email),
+                  std::nullopt, false, std::nullopt });
+    rows.append(
+        { Strings::get(u"account.email"), account.email, std::nullopt, false, std::nullopt });
     if (!account.emailVerified)
-        rows.append({ QStringLiteral("Address"), QStringLiteral("Not confirmed"),
-                      QStringLiteral("Dictation through the service stays locked until you open "
-                                     "the link we emailed you."),
-                      false, SettingsFactRow::Action { QStringLiteral("Open the web"), openWeb } });
+        rows.append({ Strings::get(u"account.address"), Strings::get(u"account.not_confirmed"),
+                      Strings::get(u"account.not_confirmed_detail"), false,
+                      SettingsFactRow::Action { Strings::get(u"account.open_web"), openWeb } });
     if (const std::optional<QString> team = summary->teamLine())
-        rows.append({ QStringLiteral("Team"), *team, std::nullopt, false, std::nullopt });
-    rows.append({ QStringLiteral("What Quillora knows about you"),
-                  QStringLiteral("Your address and your usage"),
-                  QStringLiteral("What you dictate is not kept — not the audio, not the "
-                                 "transcript. The account holds your email address and how many "
-                                 "words you have dictated."),
-                  false, SettingsFactRow::Action { QStringLiteral("Privacy"), openPrivacy } });
+        rows.append({ Strings::get(u"account.team"), *team, std::nullopt, false, std::nullopt });
+    rows.append({ Strings::get(u"account.what_is_known"),
+                  Strings::get(u"account.what_is_known_value"),
+                  Strings::get(u"account.what_is_known_detail"), false,
+                  SettingsFactRow::Action { Strings::get(u"account.privacy"), openPrivacy } });
     return rows;
 }
 
@@ -154,24 +150,23 @@ QWidget *AccountSettingsPage::makeSignInPrompt()
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     const bool working = m_account.isWorking();
-    m_signIn = new TextButton(working ? QStringLiteral("Waiting for your browser…")
-                                      : QStringLiteral("Sign in with your browser"),
+    m_signIn = new TextButton(working ? Strings::get(u"account.waiting_for_browser")
+                                      : Strings::get(u"account.sign_in_browser"),
                               TextButton::primary());
     m_signIn->setAccessibleName(m_signIn->text());
     m_signIn->setEnabled(!working);
     connect(m_signIn, &QAbstractButton::clicked, &m_account, &AccountStore::beginSignIn);
     buttons->addWidget(m_signIn);
     if (working) {
-        m_cancel = new TextButton(QStringLiteral("Cancel"), TextButton::secondary());
+        m_cancel = new TextButton(Strings::get(Strings::Key::cancel), TextButton::secondary());
         m_cancel->setAccessibleName(m_cancel->text());
         connect(m_cancel, &QAbstractButton::clicked, &m_account, &AccountStore::cancelSignIn);
         buttons->addWidget(m_cancel);
     }
     buttons->addStretch(1);
     column->addLayout(buttons);
-    column->addLayout(
-        wrappedRow(text(QStringLiteral("No account yet? The same page will create one."),
-                        style::TypeStyle::Caption, s.textQuiet)));
+    column->addLayout(wrappedRow(
+        text(Strings::get(u"account.no_account_yet"), style::TypeStyle::Caption, s.textQuiet)));
     return prompt;
 }
 
@@ -199,10 +194,10 @@ QWidget *AccountSettingsPage::makeSignedIn()
     accountBlock->addWidget(m_card);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_manage = new TextButton(QStringLiteral("Manage account on the web"), TextButton::secondary());
+    m_manage = new TextButton(Strings::get(u"account.manage"), TextButton::secondary());
     m_manage->setAccessibleName(m_manage->text());
     connect(m_manage, &QAbstractButton::clicked, this, [this] { openWeb(); });
-    m_signOut = new TextButton(QStringLiteral("Sign out"), TextButton::secondary());
+    m_signOut = new TextButton(Strings::get(Strings::Key::signOut), TextButton::secondary());
     m_signOut->setAccessibleName(m_signOut->text());
     // The store's task outlives the page: signing out from a page that is then left is fine.
     connect(m_signOut, &QAbstractButton::clicked, &m_account,
@@ -215,7 +210,7 @@ QWidget *AccountSettingsPage::makeSignedIn()
 
     auto *profile = new QVBoxLayout;
     profile->setSpacing(12);
-    profile->addWidget(makeSectionHeading(QStringLiteral("Your profile")));
+    profile->addWidget(makeSectionHeading(Strings::get(u"account.your_profile")));
     m_picker = new QComboBox;
     m_picker->setMaximumWidth(280);
     const QString label = Strings::get(Strings::Key::settingsInterfaceLanguage);

@@ -5,7 +5,9 @@
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/Style/Tokens.h"
+#include "Interface/Strings.h"
 #include "Service/QuilloraAccountSummary.h"
+#include "app/Kit/Appearance.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -18,34 +20,28 @@ DisplayNameField::DisplayNameField(AccountStore &account, QWidget *parent)
     : QWidget(parent)
     , m_account(account)
     , m_field(new QLineEdit)
-    , m_save(new TextButton(QStringLiteral("Save"), TextButton::secondary()))
-    , m_saved(new TokenLabel(QStringLiteral("Saved"), style::TypeStyle::Caption,
-                             style::surface().textQuiet))
+    , m_label(new TokenLabel(QString(), style::TypeStyle::Body, style::surface().textBody))
+    , m_save(new TextButton(QString(), TextButton::secondary()))
+    , m_saved(new TokenLabel(QString(), style::TypeStyle::Caption, style::surface().textQuiet))
+    , m_note(new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textQuiet))
     , m_savedTimer(new QTimer(this))
 {
-    const auto &s = style::surface();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *label = new TokenLabel(QStringLiteral("Name"), style::TypeStyle::Body, s.textBody);
-    label->setBuddy(m_field);
-    column->addWidget(label);
+    m_label->setBuddy(m_field);
+    column->addWidget(m_label);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    m_field->setPlaceholderText(QStringLiteral("Your name"));
     m_field->setMaximumWidth(280);
-    m_field->setAccessibleName(QStringLiteral("Name"));
     row->addWidget(m_field, 1);
-    m_save->setAccessibleName(m_save->text());
     row->addWidget(m_save);
     row->addWidget(m_saved);
     row->addStretch(0);
     column->addLayout(row);
-    auto *note = new TokenLabel(QStringLiteral("What Quillora calls you in the app and in email."),
-                                style::TypeStyle::Secondary, s.textQuiet);
-    note->setWordWrap(true);
-    note->setMaximumWidth(520);
-    column->addWidget(note);
+    m_note->setWordWrap(true);
+    m_note->setMaximumWidth(520);
+    column->addWidget(m_note);
 
     m_savedTimer->setSingleShot(true);
     m_savedTimer->setInterval(savedMilliseconds);
@@ -61,7 +57,20 @@ DisplayNameField::DisplayNameField(AccountStore &account, QWidget *parent)
         sync();
     });
     connect(&m_account, &AccountStore::isSavingProfileChanged, this, [this] { sync(); });
+    // The field outlives the page's redraws, so it follows a change of language itself.
+    Look::onLanguageChange(this, [this] { retranslate(); });
     seed();
+    retranslate();
+}
+
+void DisplayNameField::retranslate()
+{
+    const QString name = Strings::get(u"account.name");
+    m_label->setText(name);
+    m_field->setPlaceholderText(Strings::get(u"account.name_placeholder"));
+    m_field->setAccessibleName(name);
+    m_saved->setText(Strings::get(u"account.saved"));
+    m_note->setText(Strings::get(u"account.name_note"));
     sync();
 }
 
@@ -96,7 +105,7 @@ void DisplayNameField::sync()
     const bool changes = hasChanges();
     m_field->setEnabled(!saving);
     m_save->setVisible(changes);
-    m_save->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+    m_save->setText(Strings::get(saving ? u"account.saving" : u"account.save"));
     m_save->setAccessibleName(m_save->text());
     m_save->setEnabled(!saving);
     // "Save" wins over "Saved": an edit during the two seconds brings the button back.

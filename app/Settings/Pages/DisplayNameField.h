@@ -37,12 +37,15 @@ private:
     QString storedName() const;
     void seed();
     void sync();
+    void retranslate();
     QCoro::Task<> send(QString name);
 
     AccountStore &m_account;
     QLineEdit *m_field;
+    QLabel *m_label;
     TextButton *m_save;
     QLabel *m_saved;
+    QLabel *m_note;
     QTimer *m_savedTimer;
     std::optional<QString> m_seeded;
     bool m_justSaved = false;

@@ -195,6 +195,55 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Punktliste" },
     { u"format.link", u"Link" },
     { u"format.send_to", u"Send markering til %@" },
+    { u"account.lede_service",
+      u"Quillora sender det, du siger, mens du holder tasten nede, til Quillora-tjenesten, som gør "
+      u"det til pæn tekst. Din konto er det, der forbinder de to." },
+    { u"account.lede_assemblyai",
+      u"Quillora sender det, du siger, mens du holder tasten nede, til AssemblyAI for at få det "
+      u"skrevet ud. Din konto er det, der forbinder dig med Quillora-tjenesten." },
+    { u"account.lede_assemblyai_polished",
+      u"Quillora sender det, du siger, mens du holder tasten nede, til AssemblyAI for at få det "
+      u"skrevet ud, og pudser det af gennem Quillora-tjenesten. Din konto er det, der forbinder "
+      u"dig med Quillora-tjenesten." },
+    { u"account.lede_on_device",
+      u"Quillora lytter og skriver ud på denne computer, og dine ord bliver skrevet, som du sagde "
+      u"dem. Din konto er det, der forbinder dig med Quillora-tjenesten." },
+    { u"account.lede_on_device_polished",
+      u"Quillora lytter og skriver ud på denne computer og pudser det, du sagde, af gennem "
+      u"Quillora-tjenesten. Din konto er det, der forbinder de to." },
+    { u"account.sign_in_text",
+      u"Log ind med din browser. Quillora åbner %@, du logger ind der, og computeren får en nøgle "
+      u"tilbage – der skrives aldrig en adgangskode i appen." },
+    { u"account.the_website", u"Quilloras websted" },
+    { u"account.sign_in_browser", u"Log ind med browseren" },
+    { u"account.waiting_for_browser", u"Venter på browseren…" },
+    { u"account.no_account_yet", u"Ingen konto endnu? Samme side opretter en." },
+    { u"account.signed_in", u"Logget ind" },
+    { u"account.name", u"Navn" },
+    { u"account.email", u"E-mail" },
+    { u"account.address", u"Adresse" },
+    { u"account.not_confirmed", u"Ikke bekræftet" },
+    { u"account.not_confirmed_detail",
+      u"Diktat gennem tjenesten er låst, indtil du åbner linket, vi har mailet dig." },
+    { u"account.open_web", u"Åbn på nettet" },
+    { u"account.team", u"Hold" },
+    { u"account.team_owner", u"%@ – du ejer det" },
+    { u"account.team_manager", u"%@ – du administrerer det" },
+    { u"account.team_member", u"%@ – administreres af dit hold" },
+    { u"account.what_is_known", u"Hvad Quillora ved om dig" },
+    { u"account.what_is_known_value", u"Din adresse og dit forbrug" },
+    { u"account.what_is_known_detail",
+      u"Det, du dikterer, gemmes ikke – hverken lyden eller teksten. Kontoen rummer din "
+      u"e-mailadresse og hvor mange ord, du har dikteret." },
+    { u"account.privacy", u"Privatliv" },
+    { u"account.manage", u"Administrer kontoen på nettet" },
+    { u"account.your_profile", u"Din profil" },
+    { u"account.name_placeholder", u"Dit navn" },
+    { u"account.name_note", u"Det, Quillora kalder dig i appen og i mails." },
+    { u"account.save", u"Gem" },
+    { u"account.saving", u"Gemmer…" },
+    { u"account.saved", u"Gemt" },
+    { u"account.browser_failed", u"Browseren kunne ikke åbnes. Gå til %@ for at logge ind." },
 };
 
 } // namespace

@@ -199,6 +199,56 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Opsomming" },
     { u"format.link", u"Link" },
     { u"format.send_to", u"Selectie sturen naar %@" },
+    { u"account.lede_service",
+      u"Quillora stuurt wat je zegt terwijl je de toets ingedrukt houdt naar de Quillora-dienst, "
+      u"die er nette tekst van maakt. Je account verbindt die twee." },
+    { u"account.lede_assemblyai",
+      u"Quillora stuurt wat je zegt terwijl je de toets ingedrukt houdt naar AssemblyAI om uit te "
+      u"schrijven. Je account verbindt je met de Quillora-dienst." },
+    { u"account.lede_assemblyai_polished",
+      u"Quillora stuurt wat je zegt terwijl je de toets ingedrukt houdt naar AssemblyAI om uit te "
+      u"schrijven, en poetst het op via de Quillora-dienst. Je account verbindt je met de "
+      u"Quillora-dienst." },
+    { u"account.lede_on_device",
+      u"Quillora luistert en schrijft uit op deze computer, en je woorden worden getypt zoals je "
+      u"ze zei. Je account verbindt je met de Quillora-dienst." },
+    { u"account.lede_on_device_polished",
+      u"Quillora luistert en schrijft uit op deze computer, en poetst wat je zei op via de "
+      u"Quillora-dienst. Je account verbindt die twee." },
+    { u"account.sign_in_text",
+      u"Log in met je browser. Quillora opent %@, je logt daar in, en deze computer krijgt een "
+      u"sleutel terug – er wordt nooit een wachtwoord in de app getypt." },
+    { u"account.the_website", u"de website van Quillora" },
+    { u"account.sign_in_browser", u"Inloggen met je browser" },
+    { u"account.waiting_for_browser", u"Wachten op je browser…" },
+    { u"account.no_account_yet", u"Nog geen account? Op dezelfde pagina maak je er een." },
+    { u"account.signed_in", u"Ingelogd" },
+    { u"account.name", u"Naam" },
+    { u"account.email", u"E-mailadres" },
+    { u"account.address", u"Adres" },
+    { u"account.not_confirmed", u"Niet bevestigd" },
+    { u"account.not_confirmed_detail",
+      u"Dicteren via de dienst blijft vergrendeld tot je de link opent die we je mailden." },
+    { u"account.open_web", u"Open op het web" },
+    { u"account.team", u"Organisatie" },
+    { u"account.team_owner", u"%@ – van jou" },
+    { u"account.team_manager", u"%@ – jij beheert het" },
+    { u"account.team_member", u"%@ – beheerd door je team" },
+    { u"account.what_is_known", u"Wat Quillora over je weet" },
+    { u"account.what_is_known_value", u"Je adres en je gebruik" },
+    { u"account.what_is_known_detail",
+      u"Wat je dicteert wordt niet bewaard – niet de audio, niet de tekst. Het account bevat je "
+      u"e-mailadres en hoeveel woorden je hebt gedicteerd." },
+    { u"account.privacy", u"Privacy en gegevens" },
+    { u"account.manage", u"Account beheren op het web" },
+    { u"account.your_profile", u"Je profiel" },
+    { u"account.name_placeholder", u"Je naam" },
+    { u"account.name_note", u"Hoe Quillora je noemt in de app en in e-mails." },
+    { u"account.save", u"Bewaren" },
+    { u"account.saving", u"Bewaren…" },
+    { u"account.saved", u"Bewaard" },
+    { u"account.browser_failed",
+      u"Je browser kon niet worden geopend. Ga naar %@ om in te loggen." },
 };
 
 } // namespace

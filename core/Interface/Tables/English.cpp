@@ -193,6 +193,55 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Bulleted list" },
     { u"format.link", u"Link" },
     { u"format.send_to", u"Send selection to %@" },
+    { u"account.lede_service",
+      u"Quillora sends what you say while you hold the key to the Quillora service, which turns it "
+      u"into tidy text. Your account is what connects the two." },
+    { u"account.lede_assemblyai",
+      u"Quillora sends what you say while you hold the key to AssemblyAI to be transcribed. Your "
+      u"account is what connects you to the Quillora service." },
+    { u"account.lede_assemblyai_polished",
+      u"Quillora sends what you say while you hold the key to AssemblyAI to be transcribed, and "
+      u"polishes it through the Quillora service. Your account is what connects you to the "
+      u"Quillora service." },
+    { u"account.lede_on_device",
+      u"Quillora listens and transcribes on this computer, and your words are typed as you said "
+      u"them. Your account is what connects you to the Quillora service." },
+    { u"account.lede_on_device_polished",
+      u"Quillora listens and transcribes on this computer, and polishes what you said through the "
+      u"Quillora service. Your account is what connects the two." },
+    { u"account.sign_in_text",
+      u"Sign in with your browser. Quillora will open %@, you sign in there, and it hands this "
+      u"computer back a key — no password is ever typed into the app." },
+    { u"account.the_website", u"the Quillora website" },
+    { u"account.sign_in_browser", u"Sign in with your browser" },
+    { u"account.waiting_for_browser", u"Waiting for your browser…" },
+    { u"account.no_account_yet", u"No account yet? The same page will create one." },
+    { u"account.signed_in", u"Signed in" },
+    { u"account.name", u"Name" },
+    { u"account.email", u"Email" },
+    { u"account.address", u"Address" },
+    { u"account.not_confirmed", u"Not confirmed" },
+    { u"account.not_confirmed_detail",
+      u"Dictation through the service stays locked until you open the link we emailed you." },
+    { u"account.open_web", u"Open the web" },
+    { u"account.team", u"Team" },
+    { u"account.team_owner", u"%@ — you own it" },
+    { u"account.team_manager", u"%@ — you manage it" },
+    { u"account.team_member", u"%@ — managed by your team" },
+    { u"account.what_is_known", u"What Quillora knows about you" },
+    { u"account.what_is_known_value", u"Your address and your usage" },
+    { u"account.what_is_known_detail",
+      u"What you dictate is not kept — not the audio, not the transcript. The account holds your "
+      u"email address and how many words you have dictated." },
+    { u"account.privacy", u"Privacy" },
+    { u"account.manage", u"Manage account on the web" },
+    { u"account.your_profile", u"Your profile" },
+    { u"account.name_placeholder", u"Your name" },
+    { u"account.name_note", u"What Quillora calls you in the app and in email." },
+    { u"account.save", u"Save" },
+    { u"account.saving", u"Saving…" },
+    { u"account.saved", u"Saved" },
+    { u"account.browser_failed", u"Could not open your browser. Visit %@ to sign in." },
 };
 
 } // namespace

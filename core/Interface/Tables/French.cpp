@@ -208,6 +208,57 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Liste à puces" },
     { u"format.link", u"Lien" },
     { u"format.send_to", u"Envoyer la sélection à %@" },
+    { u"account.lede_service",
+      u"Quillora envoie ce que vous dites pendant que vous maintenez la touche au service "
+      u"Quillora, qui en fait un texte soigné. Votre compte relie les deux." },
+    { u"account.lede_assemblyai",
+      u"Quillora envoie ce que vous dites pendant que vous maintenez la touche à AssemblyAI pour "
+      u"le transcrire. Votre compte vous relie au service Quillora." },
+    { u"account.lede_assemblyai_polished",
+      u"Quillora envoie ce que vous dites pendant que vous maintenez la touche à AssemblyAI pour "
+      u"le transcrire, et le peaufine avec le service Quillora. Votre compte vous relie au service "
+      u"Quillora." },
+    { u"account.lede_on_device",
+      u"Quillora écoute et transcrit sur cet ordinateur, et vos mots sont saisis tels que vous les "
+      u"avez dits. Votre compte vous relie au service Quillora." },
+    { u"account.lede_on_device_polished",
+      u"Quillora écoute et transcrit sur cet ordinateur, et peaufine ce que vous avez dit avec le "
+      u"service Quillora. Votre compte relie les deux." },
+    { u"account.sign_in_text",
+      u"Connectez-vous avec votre navigateur. Quillora ouvre %@, vous vous y connectez, et cet "
+      u"ordinateur reçoit une clé en retour — aucun mot de passe n’est jamais saisi dans l’app." },
+    { u"account.the_website", u"le site de Quillora" },
+    { u"account.sign_in_browser", u"Se connecter avec le navigateur" },
+    { u"account.waiting_for_browser", u"En attente du navigateur…" },
+    { u"account.no_account_yet", u"Pas encore de compte ? La même page en crée un." },
+    { u"account.signed_in", u"Connecté" },
+    { u"account.name", u"Nom" },
+    { u"account.email", u"Adresse e-mail" },
+    { u"account.address", u"Adresse" },
+    { u"account.not_confirmed", u"Non confirmée" },
+    { u"account.not_confirmed_detail",
+      u"La dictée par le service reste verrouillée tant que vous n’avez pas ouvert le lien que "
+      u"nous vous avons envoyé." },
+    { u"account.open_web", u"Ouvrir le site" },
+    { u"account.team", u"Équipe" },
+    { u"account.team_owner", u"%@ — vous en êtes propriétaire" },
+    { u"account.team_manager", u"%@ — vous le gérez" },
+    { u"account.team_member", u"%@ — géré par votre équipe" },
+    { u"account.what_is_known", u"Ce que Quillora sait de vous" },
+    { u"account.what_is_known_value", u"Votre adresse et votre usage" },
+    { u"account.what_is_known_detail",
+      u"Ce que vous dictez n’est pas conservé — ni l’audio, ni la transcription. Le compte "
+      u"contient votre adresse e-mail et le nombre de mots que vous avez dictés." },
+    { u"account.privacy", u"Confidentialité" },
+    { u"account.manage", u"Gérer le compte sur le web" },
+    { u"account.your_profile", u"Votre profil" },
+    { u"account.name_placeholder", u"Votre nom" },
+    { u"account.name_note", u"Le nom que Quillora vous donne dans l’app et dans les e-mails." },
+    { u"account.save", u"Enregistrer" },
+    { u"account.saving", u"Enregistrement…" },
+    { u"account.saved", u"Enregistré" },
+    { u"account.browser_failed",
+      u"Impossible d’ouvrir votre navigateur. Rendez-vous sur %@ pour vous connecter." },
 };
 
 } // namespace

@@ -208,6 +208,56 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Aufzählung" },
     { u"format.link", u"Link" },
     { u"format.send_to", u"Auswahl senden an %@" },
+    { u"account.lede_service",
+      u"Quillora schickt, was du sagst, solange du die Taste hältst, an den Quillora-Dienst, der "
+      u"daraus sauberen Text macht. Dein Konto verbindet die beiden." },
+    { u"account.lede_assemblyai",
+      u"Quillora schickt, was du sagst, solange du die Taste hältst, zum Abschreiben an "
+      u"AssemblyAI. Dein Konto verbindet dich mit dem Quillora-Dienst." },
+    { u"account.lede_assemblyai_polished",
+      u"Quillora schickt, was du sagst, solange du die Taste hältst, zum Abschreiben an AssemblyAI "
+      u"und glättet es über den Quillora-Dienst. Dein Konto verbindet dich mit dem "
+      u"Quillora-Dienst." },
+    { u"account.lede_on_device",
+      u"Quillora hört zu und schreibt auf diesem Computer mit, und deine Worte werden so getippt, "
+      u"wie du sie gesagt hast. Dein Konto verbindet dich mit dem Quillora-Dienst." },
+    { u"account.lede_on_device_polished",
+      u"Quillora hört zu und schreibt auf diesem Computer mit und glättet das Gesagte über den "
+      u"Quillora-Dienst. Dein Konto verbindet die beiden." },
+    { u"account.sign_in_text",
+      u"Melde dich mit deinem Browser an. Quillora öffnet %@, du meldest dich dort an, und dieser "
+      u"Computer bekommt einen Schlüssel zurück – in die App wird nie ein Passwort getippt." },
+    { u"account.the_website", u"die Quillora-Website" },
+    { u"account.sign_in_browser", u"Mit dem Browser anmelden" },
+    { u"account.waiting_for_browser", u"Warte auf deinen Browser…" },
+    { u"account.no_account_yet", u"Noch kein Konto? Auf derselben Seite legst du eins an." },
+    { u"account.signed_in", u"Angemeldet" },
+    { u"account.name", u"Anzeigename" },
+    { u"account.email", u"E-Mail-Adresse" },
+    { u"account.address", u"Adresse" },
+    { u"account.not_confirmed", u"Nicht bestätigt" },
+    { u"account.not_confirmed_detail",
+      u"Das Diktieren über den Dienst bleibt gesperrt, bis du den Link aus unserer E-Mail "
+      u"öffnest." },
+    { u"account.open_web", u"Im Web öffnen" },
+    { u"account.team", u"Organisation" },
+    { u"account.team_owner", u"%@ – gehört dir" },
+    { u"account.team_manager", u"%@ – du verwaltest es" },
+    { u"account.team_member", u"%@ – von deinem Team verwaltet" },
+    { u"account.what_is_known", u"Was Quillora über dich weiß" },
+    { u"account.what_is_known_value", u"Deine Adresse und deine Nutzung" },
+    { u"account.what_is_known_detail",
+      u"Was du diktierst, wird nicht aufbewahrt – weder die Aufnahme noch der Text. Das Konto "
+      u"enthält deine E-Mail-Adresse und wie viele Wörter du diktiert hast." },
+    { u"account.privacy", u"Datenschutz" },
+    { u"account.manage", u"Konto im Web verwalten" },
+    { u"account.your_profile", u"Dein Profil" },
+    { u"account.name_placeholder", u"Dein Name" },
+    { u"account.name_note", u"Wie Quillora dich in der App und in E-Mails nennt." },
+    { u"account.save", u"Sichern" },
+    { u"account.saving", u"Wird gesichert…" },
+    { u"account.saved", u"Gesichert" },
+    { u"account.browser_failed", u"Dein Browser ließ sich nicht öffnen. Melde dich auf %@ an." },
 };
 
 } // namespace

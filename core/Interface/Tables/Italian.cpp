@@ -207,6 +207,56 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Elenco puntato" },
     { u"format.link", u"Link" },
     { u"format.send_to", u"Invia la selezione a %@" },
+    { u"account.lede_service",
+      u"Quillora invia ciò che dici mentre tieni premuto il tasto al servizio Quillora, che lo "
+      u"trasforma in testo ordinato. Il tuo account è ciò che collega le due cose." },
+    { u"account.lede_assemblyai",
+      u"Quillora invia ciò che dici mentre tieni premuto il tasto ad AssemblyAI per la "
+      u"trascrizione. Il tuo account è ciò che ti collega al servizio Quillora." },
+    { u"account.lede_assemblyai_polished",
+      u"Quillora invia ciò che dici mentre tieni premuto il tasto ad AssemblyAI per la "
+      u"trascrizione e lo rifinisce con il servizio Quillora. Il tuo account è ciò che ti collega "
+      u"al servizio Quillora." },
+    { u"account.lede_on_device",
+      u"Quillora ascolta e trascrive su questo computer, e le tue parole vengono scritte come le "
+      u"hai dette. Il tuo account è ciò che ti collega al servizio Quillora." },
+    { u"account.lede_on_device_polished",
+      u"Quillora ascolta e trascrive su questo computer e rifinisce ciò che hai detto con il "
+      u"servizio Quillora. Il tuo account è ciò che collega le due cose." },
+    { u"account.sign_in_text",
+      u"Accedi con il browser. Quillora apre %@, tu accedi lì e questo computer riceve una chiave: "
+      u"nell’app non si digita mai una password." },
+    { u"account.the_website", u"il sito di Quillora" },
+    { u"account.sign_in_browser", u"Accedi con il browser" },
+    { u"account.waiting_for_browser", u"In attesa del browser…" },
+    { u"account.no_account_yet", u"Non hai ancora un account? La stessa pagina ne crea uno." },
+    { u"account.signed_in", u"Accesso eseguito" },
+    { u"account.name", u"Nome visualizzato" },
+    { u"account.email", u"Indirizzo email" },
+    { u"account.address", u"Indirizzo" },
+    { u"account.not_confirmed", u"Non confermato" },
+    { u"account.not_confirmed_detail",
+      u"La dettatura tramite il servizio resta bloccata finché non apri il link che ti abbiamo "
+      u"inviato per email." },
+    { u"account.open_web", u"Apri il sito" },
+    { u"account.team", u"Squadra" },
+    { u"account.team_owner", u"%@ — ne sei il titolare" },
+    { u"account.team_manager", u"%@ — lo gestisci tu" },
+    { u"account.team_member", u"%@ — gestito dal tuo team" },
+    { u"account.what_is_known", u"Che cosa sa Quillora di te" },
+    { u"account.what_is_known_value", u"Il tuo indirizzo e il tuo utilizzo" },
+    { u"account.what_is_known_detail",
+      u"Ciò che detti non viene conservato: né l’audio né la trascrizione. L’account contiene il "
+      u"tuo indirizzo email e quante parole hai dettato." },
+    { u"account.privacy", u"Privacy e dati" },
+    { u"account.manage", u"Gestisci l’account sul web" },
+    { u"account.your_profile", u"Il tuo profilo" },
+    { u"account.name_placeholder", u"Il tuo nome" },
+    { u"account.name_note", u"Come ti chiama Quillora nell’app e nelle email." },
+    { u"account.save", u"Salva" },
+    { u"account.saving", u"Salvataggio…" },
+    { u"account.saved", u"Salvato" },
+    { u"account.browser_failed", u"Impossibile aprire il browser. Visita %@ per accedere." },
 };
 
 } // namespace

@@ -196,6 +196,55 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Punktliste" },
     { u"format.link", u"Lenke" },
     { u"format.send_to", u"Send markeringen til %@" },
+    { u"account.lede_service",
+      u"Quillora sender det du sier mens du holder tasten nede, til Quillora-tjenesten, som gjør "
+      u"det om til ryddig tekst. Kontoen din er det som knytter dem sammen." },
+    { u"account.lede_assemblyai",
+      u"Quillora sender det du sier mens du holder tasten nede, til AssemblyAI for å skrives ut. "
+      u"Kontoen din er det som knytter deg til Quillora-tjenesten." },
+    { u"account.lede_assemblyai_polished",
+      u"Quillora sender det du sier mens du holder tasten nede, til AssemblyAI for å skrives ut, "
+      u"og finpusser det gjennom Quillora-tjenesten. Kontoen din er det som knytter deg til "
+      u"Quillora-tjenesten." },
+    { u"account.lede_on_device",
+      u"Quillora lytter og skriver ut på denne datamaskinen, og ordene dine skrives slik du sa "
+      u"dem. Kontoen din er det som knytter deg til Quillora-tjenesten." },
+    { u"account.lede_on_device_polished",
+      u"Quillora lytter og skriver ut på denne datamaskinen, og finpusser det du sa gjennom "
+      u"Quillora-tjenesten. Kontoen din er det som knytter dem sammen." },
+    { u"account.sign_in_text",
+      u"Logg inn med nettleseren. Quillora åpner %@, du logger inn der, og datamaskinen får en "
+      u"nøkkel tilbake – det skrives aldri et passord i appen." },
+    { u"account.the_website", u"Quilloras nettsted" },
+    { u"account.sign_in_browser", u"Logg inn med nettleseren" },
+    { u"account.waiting_for_browser", u"Venter på nettleseren…" },
+    { u"account.no_account_yet", u"Ingen konto ennå? Den samme siden oppretter en." },
+    { u"account.signed_in", u"Logget inn" },
+    { u"account.name", u"Navn" },
+    { u"account.email", u"E-post" },
+    { u"account.address", u"Adresse" },
+    { u"account.not_confirmed", u"Ikke bekreftet" },
+    { u"account.not_confirmed_detail",
+      u"Diktering gjennom tjenesten er låst til du åpner lenken vi sendte deg på e-post." },
+    { u"account.open_web", u"Åpne på nettet" },
+    { u"account.team", u"Lag" },
+    { u"account.team_owner", u"%@ – du eier det" },
+    { u"account.team_manager", u"%@ – du administrerer det" },
+    { u"account.team_member", u"%@ – administreres av laget ditt" },
+    { u"account.what_is_known", u"Hva Quillora vet om deg" },
+    { u"account.what_is_known_value", u"Adressen din og bruken din" },
+    { u"account.what_is_known_detail",
+      u"Det du dikterer, lagres ikke – verken lyden eller teksten. Kontoen inneholder "
+      u"e-postadressen din og hvor mange ord du har diktert." },
+    { u"account.privacy", u"Personvern" },
+    { u"account.manage", u"Administrer kontoen på nettet" },
+    { u"account.your_profile", u"Profilen din" },
+    { u"account.name_placeholder", u"Navnet ditt" },
+    { u"account.name_note", u"Det Quillora kaller deg i appen og i e-post." },
+    { u"account.save", u"Lagre" },
+    { u"account.saving", u"Lagrer…" },
+    { u"account.saved", u"Lagret" },
+    { u"account.browser_failed", u"Kunne ikke åpne nettleseren. Gå til %@ for å logge inn." },
 };
 
 } // namespace

@@ -193,6 +193,56 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Lista punktowana" },
     { u"format.link", u"Link" },
     { u"format.send_to", u"Wyślij zaznaczenie do %@" },
+    { u"account.lede_service",
+      u"Quillora wysyła to, co mówisz, gdy trzymasz klawisz, do usługi Quillora, która zamienia to "
+      u"w schludny tekst. Twoje konto łączy jedno z drugim." },
+    { u"account.lede_assemblyai",
+      u"Quillora wysyła to, co mówisz, gdy trzymasz klawisz, do AssemblyAI do transkrypcji. Twoje "
+      u"konto łączy cię z usługą Quillora." },
+    { u"account.lede_assemblyai_polished",
+      u"Quillora wysyła to, co mówisz, gdy trzymasz klawisz, do AssemblyAI do transkrypcji i "
+      u"wygładza to przez usługę Quillora. Twoje konto łączy cię z usługą Quillora." },
+    { u"account.lede_on_device",
+      u"Quillora słucha i transkrybuje na tym komputerze, a twoje słowa są wpisywane tak, jak je "
+      u"wypowiedziałeś. Twoje konto łączy cię z usługą Quillora." },
+    { u"account.lede_on_device_polished",
+      u"Quillora słucha i transkrybuje na tym komputerze, a to, co powiedziałeś, wygładza przez "
+      u"usługę Quillora. Twoje konto łączy jedno z drugim." },
+    { u"account.sign_in_text",
+      u"Zaloguj się w przeglądarce. Quillora otworzy %@, tam się logujesz, a ten komputer dostaje "
+      u"klucz — w aplikacji nigdy nie wpisuje się hasła." },
+    { u"account.the_website", u"stronę Quillora" },
+    { u"account.sign_in_browser", u"Zaloguj się w przeglądarce" },
+    { u"account.waiting_for_browser", u"Czekam na przeglądarkę…" },
+    { u"account.no_account_yet", u"Nie masz jeszcze konta? Ta sama strona je utworzy." },
+    { u"account.signed_in", u"Zalogowano" },
+    { u"account.name", u"Imię i nazwisko" },
+    { u"account.email", u"E-mail" },
+    { u"account.address", u"Adres" },
+    { u"account.not_confirmed", u"Niepotwierdzony" },
+    { u"account.not_confirmed_detail",
+      u"Dyktowanie przez usługę pozostaje zablokowane, dopóki nie otworzysz linku z naszego "
+      u"e-maila." },
+    { u"account.open_web", u"Otwórz w sieci" },
+    { u"account.team", u"Zespół" },
+    { u"account.team_owner", u"%@ — jesteś właścicielem" },
+    { u"account.team_manager", u"%@ — zarządzasz nim" },
+    { u"account.team_member", u"%@ — zarządza twój zespół" },
+    { u"account.what_is_known", u"Co Quillora o tobie wie" },
+    { u"account.what_is_known_value", u"Twój adres i twoje użycie" },
+    { u"account.what_is_known_detail",
+      u"To, co dyktujesz, nie jest przechowywane — ani dźwięk, ani transkrypcja. Konto zawiera "
+      u"twój adres e-mail i liczbę podyktowanych słów." },
+    { u"account.privacy", u"Prywatność" },
+    { u"account.manage", u"Zarządzaj kontem w sieci" },
+    { u"account.your_profile", u"Twój profil" },
+    { u"account.name_placeholder", u"Twoje imię" },
+    { u"account.name_note", u"Jak Quillora zwraca się do ciebie w aplikacji i w e-mailach." },
+    { u"account.save", u"Zapisz" },
+    { u"account.saving", u"Zapisywanie…" },
+    { u"account.saved", u"Zapisano" },
+    { u"account.browser_failed",
+      u"Nie udało się otworzyć przeglądarki. Wejdź na %@, aby się zalogować." },
 };
 
 } // namespace

@@ -203,6 +203,57 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Lista com marcadores" },
     { u"format.link", u"Ligação" },
     { u"format.send_to", u"Enviar a seleção para %@" },
+    { u"account.lede_service",
+      u"O Quillora envia o que dizes enquanto manténs a tecla premida para o serviço Quillora, que "
+      u"o transforma em texto limpo. A tua conta é o que liga os dois." },
+    { u"account.lede_assemblyai",
+      u"O Quillora envia o que dizes enquanto manténs a tecla premida para a AssemblyAI, para ser "
+      u"transcrito. A tua conta é o que te liga ao serviço Quillora." },
+    { u"account.lede_assemblyai_polished",
+      u"O Quillora envia o que dizes enquanto manténs a tecla premida para a AssemblyAI, para ser "
+      u"transcrito, e aperfeiçoa-o através do serviço Quillora. A tua conta é o que te liga ao "
+      u"serviço Quillora." },
+    { u"account.lede_on_device",
+      u"O Quillora ouve e transcreve neste computador, e as tuas palavras são escritas tal como as "
+      u"disseste. A tua conta é o que te liga ao serviço Quillora." },
+    { u"account.lede_on_device_polished",
+      u"O Quillora ouve e transcreve neste computador, e aperfeiçoa o que disseste através do "
+      u"serviço Quillora. A tua conta é o que liga os dois." },
+    { u"account.sign_in_text",
+      u"Inicia sessão com o teu navegador. O Quillora abre %@, inicias sessão lá e este computador "
+      u"recebe uma chave — nunca se escreve uma palavra-passe na aplicação." },
+    { u"account.the_website", u"o site do Quillora" },
+    { u"account.sign_in_browser", u"Iniciar sessão com o navegador" },
+    { u"account.waiting_for_browser", u"À espera do navegador…" },
+    { u"account.no_account_yet", u"Ainda não tens conta? A mesma página cria uma." },
+    { u"account.signed_in", u"Sessão iniciada" },
+    { u"account.name", u"Nome" },
+    { u"account.email", u"E-mail" },
+    { u"account.address", u"Endereço" },
+    { u"account.not_confirmed", u"Não confirmado" },
+    { u"account.not_confirmed_detail",
+      u"O ditado através do serviço fica bloqueado até abrires a ligação que te enviámos por "
+      u"e-mail." },
+    { u"account.open_web", u"Abrir na web" },
+    { u"account.team", u"Equipa" },
+    { u"account.team_owner", u"%@ — é teu" },
+    { u"account.team_manager", u"%@ — és tu que geres" },
+    { u"account.team_member", u"%@ — gerido pela tua equipa" },
+    { u"account.what_is_known", u"O que o Quillora sabe de ti" },
+    { u"account.what_is_known_value", u"O teu endereço e a tua utilização" },
+    { u"account.what_is_known_detail",
+      u"O que ditas não é guardado — nem o áudio, nem a transcrição. A conta guarda o teu endereço "
+      u"de e-mail e quantas palavras ditaste." },
+    { u"account.privacy", u"Privacidade" },
+    { u"account.manage", u"Gerir a conta na web" },
+    { u"account.your_profile", u"O teu perfil" },
+    { u"account.name_placeholder", u"O teu nome" },
+    { u"account.name_note", u"Como o Quillora te chama na aplicação e nos e-mails." },
+    { u"account.save", u"Guardar" },
+    { u"account.saving", u"A guardar…" },
+    { u"account.saved", u"Guardado" },
+    { u"account.browser_failed",
+      u"Não foi possível abrir o navegador. Visita %@ para iniciar sessão." },
 };
 
 } // namespace

@@ -197,6 +197,55 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Маркированный список" },
     { u"format.link", u"Ссылка" },
     { u"format.send_to", u"Отправить выделенное в %@" },
+    { u"account.lede_service",
+      u"Пока вы держите клавишу, Quillora отправляет сказанное в сервис Quillora, который "
+      u"превращает его в аккуратный текст. Ваша учётная запись связывает одно с другим." },
+    { u"account.lede_assemblyai",
+      u"Пока вы держите клавишу, Quillora отправляет сказанное в AssemblyAI для расшифровки. Ваша "
+      u"учётная запись связывает вас с сервисом Quillora." },
+    { u"account.lede_assemblyai_polished",
+      u"Пока вы держите клавишу, Quillora отправляет сказанное в AssemblyAI для расшифровки и "
+      u"шлифует текст через сервис Quillora. Ваша учётная запись связывает вас с сервисом "
+      u"Quillora." },
+    { u"account.lede_on_device",
+      u"Quillora слушает и расшифровывает на этом компьютере, а ваши слова печатаются так, как вы "
+      u"их сказали. Ваша учётная запись связывает вас с сервисом Quillora." },
+    { u"account.lede_on_device_polished",
+      u"Quillora слушает и расшифровывает на этом компьютере, а сказанное шлифует через сервис "
+      u"Quillora. Ваша учётная запись связывает одно с другим." },
+    { u"account.sign_in_text",
+      u"Войдите через браузер. Quillora откроет %@, вы войдёте там, и этот компьютер получит ключ "
+      u"— пароль в приложении никогда не вводится." },
+    { u"account.the_website", u"сайт Quillora" },
+    { u"account.sign_in_browser", u"Войти через браузер" },
+    { u"account.waiting_for_browser", u"Ожидание браузера…" },
+    { u"account.no_account_yet", u"Ещё нет учётной записи? Та же страница её создаст." },
+    { u"account.signed_in", u"Вход выполнен" },
+    { u"account.name", u"Имя" },
+    { u"account.email", u"Эл. почта" },
+    { u"account.address", u"Адрес" },
+    { u"account.not_confirmed", u"Не подтверждён" },
+    { u"account.not_confirmed_detail",
+      u"Диктовка через сервис заблокирована, пока вы не откроете ссылку из нашего письма." },
+    { u"account.open_web", u"Открыть сайт" },
+    { u"account.team", u"Команда" },
+    { u"account.team_owner", u"%@ — вы владелец" },
+    { u"account.team_manager", u"%@ — вы управляете" },
+    { u"account.team_member", u"%@ — управляет ваша команда" },
+    { u"account.what_is_known", u"Что Quillora знает о вас" },
+    { u"account.what_is_known_value", u"Ваш адрес и ваше использование" },
+    { u"account.what_is_known_detail",
+      u"Надиктованное не хранится — ни звук, ни расшифровка. В учётной записи есть ваш адрес эл. "
+      u"почты и число надиктованных слов." },
+    { u"account.privacy", u"Конфиденциальность" },
+    { u"account.manage", u"Управлять учётной записью на сайте" },
+    { u"account.your_profile", u"Ваш профиль" },
+    { u"account.name_placeholder", u"Ваше имя" },
+    { u"account.name_note", u"Как Quillora называет вас в приложении и в письмах." },
+    { u"account.save", u"Сохранить" },
+    { u"account.saving", u"Сохранение…" },
+    { u"account.saved", u"Сохранено" },
+    { u"account.browser_failed", u"Не удалось открыть браузер. Откройте %@, чтобы войти." },
 };
 
 } // namespace

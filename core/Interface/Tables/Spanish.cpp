@@ -203,6 +203,55 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Lista con viñetas" },
     { u"format.link", u"Enlace" },
     { u"format.send_to", u"Enviar la selección a %@" },
+    { u"account.lede_service",
+      u"Quillora envía lo que dices mientras mantienes la tecla al servicio de Quillora, que lo "
+      u"convierte en texto limpio. Tu cuenta es lo que une ambos." },
+    { u"account.lede_assemblyai",
+      u"Quillora envía lo que dices mientras mantienes la tecla a AssemblyAI para transcribirlo. "
+      u"Tu cuenta es lo que te une al servicio de Quillora." },
+    { u"account.lede_assemblyai_polished",
+      u"Quillora envía lo que dices mientras mantienes la tecla a AssemblyAI para transcribirlo, y "
+      u"lo pule con el servicio de Quillora. Tu cuenta es lo que te une al servicio de Quillora." },
+    { u"account.lede_on_device",
+      u"Quillora escucha y transcribe en este ordenador, y tus palabras se escriben tal como las "
+      u"dijiste. Tu cuenta es lo que te une al servicio de Quillora." },
+    { u"account.lede_on_device_polished",
+      u"Quillora escucha y transcribe en este ordenador, y pule lo que dijiste con el servicio de "
+      u"Quillora. Tu cuenta es lo que une ambos." },
+    { u"account.sign_in_text",
+      u"Inicia sesión con tu navegador. Quillora abrirá %@, inicias sesión allí y este ordenador "
+      u"recibe una llave: nunca se escribe una contraseña en la aplicación." },
+    { u"account.the_website", u"el sitio web de Quillora" },
+    { u"account.sign_in_browser", u"Iniciar sesión con el navegador" },
+    { u"account.waiting_for_browser", u"Esperando al navegador…" },
+    { u"account.no_account_yet", u"¿Aún no tienes cuenta? La misma página te creará una." },
+    { u"account.signed_in", u"Sesión iniciada" },
+    { u"account.name", u"Nombre" },
+    { u"account.email", u"Correo" },
+    { u"account.address", u"Dirección" },
+    { u"account.not_confirmed", u"Sin confirmar" },
+    { u"account.not_confirmed_detail",
+      u"El dictado a través del servicio sigue bloqueado hasta que abras el enlace que te enviamos "
+      u"por correo." },
+    { u"account.open_web", u"Abrir la web" },
+    { u"account.team", u"Equipo" },
+    { u"account.team_owner", u"%@ — es tuyo" },
+    { u"account.team_manager", u"%@ — lo administras tú" },
+    { u"account.team_member", u"%@ — lo administra tu equipo" },
+    { u"account.what_is_known", u"Lo que Quillora sabe de ti" },
+    { u"account.what_is_known_value", u"Tu dirección y tu uso" },
+    { u"account.what_is_known_detail",
+      u"Lo que dictas no se guarda: ni el audio ni la transcripción. La cuenta guarda tu dirección "
+      u"de correo y cuántas palabras has dictado." },
+    { u"account.privacy", u"Privacidad" },
+    { u"account.manage", u"Gestionar la cuenta en la web" },
+    { u"account.your_profile", u"Tu perfil" },
+    { u"account.name_placeholder", u"Tu nombre" },
+    { u"account.name_note", u"Cómo te llama Quillora en la aplicación y en los correos." },
+    { u"account.save", u"Guardar" },
+    { u"account.saving", u"Guardando…" },
+    { u"account.saved", u"Guardado" },
+    { u"account.browser_failed", u"No se pudo abrir el navegador. Visita %@ para iniciar sesión." },
 };
 
 } // namespace

@@ -194,6 +194,55 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Punktlista" },
     { u"format.link", u"Länk" },
     { u"format.send_to", u"Skicka markeringen till %@" },
+    { u"account.lede_service",
+      u"Quillora skickar det du säger medan du håller ned tangenten till Quillora-tjänsten, som "
+      u"gör om det till prydlig text. Ditt konto är det som knyter ihop dem." },
+    { u"account.lede_assemblyai",
+      u"Quillora skickar det du säger medan du håller ned tangenten till AssemblyAI för att "
+      u"skrivas ut. Ditt konto är det som knyter dig till Quillora-tjänsten." },
+    { u"account.lede_assemblyai_polished",
+      u"Quillora skickar det du säger medan du håller ned tangenten till AssemblyAI för att "
+      u"skrivas ut, och putsar det genom Quillora-tjänsten. Ditt konto är det som knyter dig till "
+      u"Quillora-tjänsten." },
+    { u"account.lede_on_device",
+      u"Quillora lyssnar och skriver ut på den här datorn, och dina ord skrivs som du sa dem. Ditt "
+      u"konto är det som knyter dig till Quillora-tjänsten." },
+    { u"account.lede_on_device_polished",
+      u"Quillora lyssnar och skriver ut på den här datorn, och putsar det du sa genom "
+      u"Quillora-tjänsten. Ditt konto är det som knyter ihop dem." },
+    { u"account.sign_in_text",
+      u"Logga in med webbläsaren. Quillora öppnar %@, du loggar in där, och datorn får tillbaka en "
+      u"nyckel – inget lösenord skrivs någonsin i appen." },
+    { u"account.the_website", u"Quilloras webbplats" },
+    { u"account.sign_in_browser", u"Logga in med webbläsaren" },
+    { u"account.waiting_for_browser", u"Väntar på webbläsaren…" },
+    { u"account.no_account_yet", u"Inget konto än? Samma sida skapar ett." },
+    { u"account.signed_in", u"Inloggad" },
+    { u"account.name", u"Namn" },
+    { u"account.email", u"E-post" },
+    { u"account.address", u"Adress" },
+    { u"account.not_confirmed", u"Inte bekräftad" },
+    { u"account.not_confirmed_detail",
+      u"Diktering via tjänsten är låst tills du öppnar länken vi mejlade dig." },
+    { u"account.open_web", u"Öppna på webben" },
+    { u"account.team", u"Organisation" },
+    { u"account.team_owner", u"%@ – du äger det" },
+    { u"account.team_manager", u"%@ – du hanterar det" },
+    { u"account.team_member", u"%@ – hanteras av ditt team" },
+    { u"account.what_is_known", u"Vad Quillora vet om dig" },
+    { u"account.what_is_known_value", u"Din adress och din användning" },
+    { u"account.what_is_known_detail",
+      u"Det du dikterar sparas inte – varken ljudet eller texten. Kontot innehåller din "
+      u"e-postadress och hur många ord du har dikterat." },
+    { u"account.privacy", u"Integritet" },
+    { u"account.manage", u"Hantera kontot på webben" },
+    { u"account.your_profile", u"Din profil" },
+    { u"account.name_placeholder", u"Ditt namn" },
+    { u"account.name_note", u"Det Quillora kallar dig i appen och i mejl." },
+    { u"account.save", u"Spara" },
+    { u"account.saving", u"Sparar…" },
+    { u"account.saved", u"Sparat" },
+    { u"account.browser_failed", u"Webbläsaren kunde inte öppnas. Gå till %@ för att logga in." },
 };
 
 } // namespace

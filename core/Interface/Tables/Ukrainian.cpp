@@ -194,6 +194,55 @@ constexpr StringRow rows[] = {
     { u"format.bulleted_list", u"Маркований список" },
     { u"format.link", u"Посилання" },
     { u"format.send_to", u"Надіслати виділене до %@" },
+    { u"account.lede_service",
+      u"Поки ви тримаєте клавішу, Quillora надсилає сказане до сервісу Quillora, який перетворює "
+      u"його на охайний текст. Ваш обліковий запис поєднує одне з одним." },
+    { u"account.lede_assemblyai",
+      u"Поки ви тримаєте клавішу, Quillora надсилає сказане до AssemblyAI для розшифрування. Ваш "
+      u"обліковий запис поєднує вас із сервісом Quillora." },
+    { u"account.lede_assemblyai_polished",
+      u"Поки ви тримаєте клавішу, Quillora надсилає сказане до AssemblyAI для розшифрування та "
+      u"шліфує текст через сервіс Quillora. Ваш обліковий запис поєднує вас із сервісом "
+      u"Quillora." },
+    { u"account.lede_on_device",
+      u"Quillora слухає й розшифровує на цьому комп’ютері, а ваші слова друкуються так, як ви їх "
+      u"сказали. Ваш обліковий запис поєднує вас із сервісом Quillora." },
+    { u"account.lede_on_device_polished",
+      u"Quillora слухає й розшифровує на цьому комп’ютері, а сказане шліфує через сервіс Quillora. "
+      u"Ваш обліковий запис поєднує одне з одним." },
+    { u"account.sign_in_text",
+      u"Увійдіть через браузер. Quillora відкриє %@, ви ввійдете там, і цей комп’ютер отримає ключ "
+      u"— пароль у застосунку ніколи не вводиться." },
+    { u"account.the_website", u"сайт Quillora" },
+    { u"account.sign_in_browser", u"Увійти через браузер" },
+    { u"account.waiting_for_browser", u"Очікування браузера…" },
+    { u"account.no_account_yet", u"Ще немає облікового запису? Та сама сторінка його створить." },
+    { u"account.signed_in", u"Вхід виконано" },
+    { u"account.name", u"Ім’я" },
+    { u"account.email", u"Ел. пошта" },
+    { u"account.address", u"Адреса" },
+    { u"account.not_confirmed", u"Не підтверджено" },
+    { u"account.not_confirmed_detail",
+      u"Диктування через сервіс заблоковане, доки ви не відкриєте посилання з нашого листа." },
+    { u"account.open_web", u"Відкрити сайт" },
+    { u"account.team", u"Команда" },
+    { u"account.team_owner", u"%@ — ви власник" },
+    { u"account.team_manager", u"%@ — ви керуєте" },
+    { u"account.team_member", u"%@ — керує ваша команда" },
+    { u"account.what_is_known", u"Що Quillora знає про вас" },
+    { u"account.what_is_known_value", u"Ваша адреса і ваше використання" },
+    { u"account.what_is_known_detail",
+      u"Надиктоване не зберігається — ні звук, ні розшифровка. В обліковому записі є ваша адреса "
+      u"ел. пошти і кількість надиктованих слів." },
+    { u"account.privacy", u"Приватність" },
+    { u"account.manage", u"Керувати обліковим записом на сайті" },
+    { u"account.your_profile", u"Ваш профіль" },
+    { u"account.name_placeholder", u"Ваше ім’я" },
+    { u"account.name_note", u"Як Quillora називає вас у застосунку та в листах." },
+    { u"account.save", u"Зберегти" },
+    { u"account.saving", u"Збереження…" },
+    { u"account.saved", u"Збережено" },
+    { u"account.browser_failed", u"Не вдалося відкрити браузер. Відкрийте %@, щоб увійти." },
 };
 
 } // namespace
