@@ -113,20 +113,34 @@ public:
     }
 
     QList<HeldFrame> frames;
+    // How often the window's shape changed in an update that painted nothing: whatever the
+    // new shape adds shows what the display had there until an exposure comes back to it.
+    int unpaintedShapes = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Paint) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            m_paints += widget && widget->window() == m_window ? 1 : 0;
+            return false;
+        }
         if (m_inside || (watched != m_window && watched != m_window->windowHandle()))
             return false;
-        const QEvent::Type type = event->type();
         if (type != QEvent::UpdateRequest && type != QEvent::Expose)
             return false;
         // The window carries the event out first (a paint is sent to the server), then the frame
         // is read.
+        QWindow *handle = m_window->windowHandle();
+        const QRegion shape = handle ? handle->mask() : QRegion();
+        const int paints = m_paints;
         m_inside = true;
         watched->event(event);
         m_inside = false;
+        if (type == QEvent::UpdateRequest && handle && handle->mask() != shape
+            && m_paints == paints)
+            ++unpaintedShapes;
         read(type == QEvent::UpdateRequest ? u"painted"_s : u"exposed"_s);
         return true;
     }
@@ -135,6 +149,7 @@ private:
     Display *m_display;
     QWidget *m_window;
     bool m_inside = false;
+    int m_paints = 0;
 };
 
 class PillFrames : public ::testing::TestWithParam<bool> {
@@ -230,34 +245,54 @@ std::string blackFrames(const QList<HeldFrame> &frames, bool composited)
 } // namespace
 
 // The pill turns to listening: its body grows from 57 to 157 over 0.2 s, and every frame on the
-// way shows the body as drawn, never the part still to come as a black capsule.
+// way shows the body as drawn, never the part still to come as a black capsule. The display's
+// exposures come when they come: one may arrive between a step of the growth and the frame that
+// follows it and have the step painted then, under the shape it had before; the update that widens
+// the shape must still paint what it widens.
 TEST_P(PillFrames, TheBodyGrowsWithoutABlackFrame)
 {
     hud->start();
     PillPanel *panel = hud->panel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     PillView *view = panel->view();
-    ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
-    FrameReader reader(panel);
-    // Each step of the easing, as the application changes the outline, and each frame it paints.
-    QObject::connect(view, &PillView::outlineChanged, &reader, [&] { reader.read(u"stepped"_s); });
-    hud->update(DictationState::listening());
-    ASSERT_TRUE(view->isEasing()) << "the body grows over time";
-    ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
-    processPendingEvents();
-    reader.read(u"grown"_s);
-    ASSERT_GT(reader.frames.size(), 4) << "too few frames to follow the growth";
-    // The shape goes to the display just before the frame that fills it; a display busy with
-    // other clients may show a frame's new sliver before its pixels arrive. A black capsule is
-    // black in every frame of the growth, and in the grown pill.
-    qsizetype black = 0;
-    for (const HeldFrame &frame : std::as_const(reader.frames))
-        black += blackPixels(frame, GetParam()) > 0 ? 1 : 0;
-    EXPECT_LE(black, reader.frames.size() / 4) << blackFrames(reader.frames, GetParam());
-    EXPECT_EQ(blackPixels(reader.frames.last(), GetParam()), 0) << "the grown pill shows black";
-    EXPECT_GE(reader.frames.last().shape.boundingRect().width(),
-              int(G::pillRect(PillState::listening(), PillEdge::bottom).width()) - 1)
-        << "the window grew with the body";
+    for (const bool exposedBetweenSteps : { false, true }) {
+        SCOPED_TRACE(exposedBetweenSteps ? "exposed between steps" : "painted step by step");
+        hud->update(DictationState::idle());
+        ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
+        processPendingEvents();
+        FrameReader reader(panel);
+        // Each step of the easing, as the application changes the outline, and each frame it
+        // paints.
+        const QMetaObject::Connection stepped
+            = QObject::connect(view, &PillView::outlineChanged, &reader, [&] {
+                  reader.read(u"stepped"_s);
+                  if (!exposedBetweenSteps)
+                      return;
+                  QExposeEvent exposure(QRegion(panel->rect()));
+                  QCoreApplication::sendEvent(panel->windowHandle(), &exposure);
+              });
+        hud->update(DictationState::listening());
+        ASSERT_TRUE(view->isEasing()) << "the body grows over time";
+        ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
+        processPendingEvents();
+        QObject::disconnect(stepped);
+        reader.read(u"grown"_s);
+        ASSERT_GT(reader.frames.size(), 4) << "too few frames to follow the growth";
+        EXPECT_EQ(reader.unpaintedShapes, 0) << "the shape changed without a frame to fill it";
+        // Our shape reaches the screen through openbox's frame, which copies it when openbox gets
+        // round to it: a busy openbox widens its frame after our frame was painted (and clipped
+        // to the frame's old shape), and the strip it uncovers shows what the display had there
+        // until its exposure comes back to us. A few such strips, never a black capsule: black
+        // in every frame of the growth, and in the grown pill.
+        qsizetype black = 0;
+        for (const HeldFrame &frame : std::as_const(reader.frames))
+            black += blackPixels(frame, GetParam()) > 0 ? 1 : 0;
+        EXPECT_LE(black, reader.frames.size() / 4) << blackFrames(reader.frames, GetParam());
+        EXPECT_EQ(blackPixels(reader.frames.last(), GetParam()), 0) << "the grown pill shows black";
+        EXPECT_GE(reader.frames.last().shape.boundingRect().width(),
+                  int(G::pillRect(PillState::listening(), PillEdge::bottom).width()) - 1)
+            << "the window grew with the body";
+    }
 }
 
 // A notice comes, stays, fades (with a compositor) and goes, twice: no frame of it is an empty
