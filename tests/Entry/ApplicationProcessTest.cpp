@@ -101,6 +101,19 @@ protected:
         return lock;
     }
 
+    // Starts the application as the running copy and waits until it listens for later ones.
+    ::testing::AssertionResult startRunningCopy()
+    {
+        running.setProcessEnvironment(environment);
+        running.setProcessChannelMode(QProcess::ForwardedChannels);
+        running.start(application, {});
+        if (!running.waitForStarted())
+            return ::testing::AssertionFailure() << "the application did not start";
+        if (!runningCopyListens())
+            return ::testing::AssertionFailure() << "the running copy never listened";
+        return ::testing::AssertionSuccess();
+    }
+
     bool runningCopyListens()
     {
         return Tests::processEventsUntil([&] { return InstanceGate::answers(dataFolder(), 100); },
@@ -124,11 +137,7 @@ protected:
 
 TEST_F(ApplicationProcess, SecondStartHandsTheCallbackToTheRunningCopy)
 {
-    running.setProcessEnvironment(environment);
-    running.setProcessChannelMode(QProcess::ForwardedChannels);
-    running.start(application, {});
-    ASSERT_TRUE(running.waitForStarted());
-    ASSERT_TRUE(runningCopyListens());
+    ASSERT_TRUE(startRunningCopy());
 
     EXPECT_EQ(runToEnd({ QStringLiteral("quillora://auth?code=abc&state=xyz") }), 0);
     // The running copy has no sign-in under way, so it drops the callback; what matters is that
@@ -294,11 +303,7 @@ TEST_F(ApplicationProcess, ARestartedCopyConfirmsAndTakesOverWhenTheOldOneEnds)
 // running copy's socket; once the copy continues it takes the request and the link.
 TEST_F(ApplicationProcess, ASecondStartSaysWhenTheRunningCopyIsStopped)
 {
-    running.setProcessEnvironment(environment);
-    running.setProcessChannelMode(QProcess::ForwardedChannels);
-    running.start(application, {});
-    ASSERT_TRUE(running.waitForStarted());
-    ASSERT_TRUE(runningCopyListens());
+    ASSERT_TRUE(startRunningCopy());
     const pid_t copy = pid_t(running.processId());
     ASSERT_EQ(::kill(copy, SIGSTOP), 0);
     auto resume = qScopeGuard([copy] { ::kill(copy, SIGCONT); });
