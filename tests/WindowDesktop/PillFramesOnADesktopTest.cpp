@@ -12,6 +12,7 @@
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
 #include "Compositing.h"
+#include "support/PillDesktop.h"
 #include "support/RunTask.h"
 #include "support/WindowManagerProbes.h"
 
@@ -152,56 +153,12 @@ private:
     int m_paints = 0;
 };
 
-class PillFrames : public ::testing::TestWithParam<bool> {
+class PillFrames : public ::testing::TestWithParam<bool>, protected PillDesktop {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
-            GTEST_FAIL() << "openbox is needed";
-        m_openbox.start(u"openbox"_s, { u"--sm-disable"_s });
-        ASSERT_TRUE(m_openbox.waitForStarted());
-        ASSERT_TRUE(waitOutsideTheLoop([] { return windowManagerRuns(); }))
-            << "openbox never took the screen";
-        ASSERT_TRUE(windowManagerFramesNewWindows()) << "openbox never framed a window";
-        compositing = createCompositing();
-        if (GetParam()) {
-            if (QStandardPaths::findExecutable(u"xcompmgr"_s).isEmpty())
-                GTEST_FAIL() << "xcompmgr is needed";
-            m_compositor.start(u"xcompmgr"_s, {});
-            ASSERT_TRUE(m_compositor.waitForStarted());
-            ASSERT_TRUE(processEventsUntil([&] { return compositing->isActive(); }))
-                << "xcompmgr never took the screen";
-        }
-        hud = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
-            clock, folder.path(), budgets, pointer, *compositing));
+        ASSERT_TRUE(start({ .compositor = GetParam(), .framesNewWindows = true }));
     }
-    void TearDown() override
-    {
-        hud.reset();
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            m_compositor.waitForFinished();
-        }
-        m_openbox.terminate();
-        m_openbox.waitForFinished();
-    }
-
-    class StillPointer final : public PillPointer {
-    public:
-        std::optional<QPointF> position() override { return QPointF(0, 0); }
-        bool isOverOurWindows(QPointF) override { return false; }
-    };
-
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    QTemporaryDir folder;
-    NoticeBudgetStore budgets { folder.path() };
-    StillPointer pointer;
-    std::shared_ptr<Compositing> compositing;
-    std::unique_ptr<HUDPanelController> hud;
-
-private:
-    QProcess m_openbox;
-    QProcess m_compositor;
 };
 
 // How many pixels of `frame` the desktop shows black. Without a compositor a pixel of the
