@@ -110,6 +110,9 @@ public:
                                  rectangles[i].height);
         if (rectangles)
             XFree(rectangles);
+        // What the desktop shows of it: openbox's frame takes the window's shape as its own
+        // when openbox gets round to it, and until then clips whatever the window adds.
+        frame.shape &= frameShape(window);
         frames.append(frame);
     }
 
@@ -147,6 +150,38 @@ protected:
     }
 
 private:
+    // The shape of the window manager's frame around `window`, in the window's coordinates; all
+    // of the window where it has no frame.
+    QRegion frameShape(Window window)
+    {
+        const QRegion everywhere(QRect(QPoint(0, 0), m_window->size()));
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
+            return everywhere;
+        if (children)
+            XFree(children);
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (parent == root
+            || !XTranslateCoordinates(m_display, window, parent, 0, 0, &x, &y, &child))
+            return everywhere;
+        int rectangleCount = 0;
+        int ordering = 0;
+        XRectangle *rectangles
+            = XShapeGetRectangles(m_display, parent, ShapeBounding, &rectangleCount, &ordering);
+        QRegion shape;
+        for (int i = 0; i < rectangleCount; ++i)
+            shape += QRect(rectangles[i].x - x, rectangles[i].y - y, rectangles[i].width,
+                           rectangles[i].height);
+        if (rectangles)
+            XFree(rectangles);
+        return shape;
+    }
+
     Display *m_display;
     QWidget *m_window;
     bool m_inside = false;
@@ -236,11 +271,11 @@ TEST_P(PillFrames, TheBodyGrowsWithoutABlackFrame)
         reader.read(u"grown"_s);
         ASSERT_GT(reader.frames.size(), 4) << "too few frames to follow the growth";
         EXPECT_EQ(reader.unpaintedShapes, 0) << "the shape changed without a frame to fill it";
-        // Our shape reaches the screen through openbox's frame, which copies it when openbox gets
-        // round to it: a busy openbox widens its frame after our frame was painted (and clipped
-        // to the frame's old shape), and the strip it uncovers shows what the display had there
-        // until its exposure comes back to us. A few such strips, never a black capsule: black
-        // in every frame of the growth, and in the grown pill.
+        // Openbox widens its frame to our new shape when it gets round to it. A busy openbox does
+        // so after our frame was painted (and clipped to the frame's old shape): the strip it
+        // uncovers shows what the display had there until the display's exposure comes back to
+        // us and the frame is put there again. A few such strips, never a black capsule: black in
+        // every frame of the growth, and in the grown pill.
         qsizetype black = 0;
         for (const HeldFrame &frame : std::as_const(reader.frames))
             black += blackPixels(frame, GetParam()) > 0 ? 1 : 0;
