@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -150,6 +151,47 @@ void aimAt(QLocalSocket &socket, const QString &name)
     socket.connectToServer(name);
 }
 
+// The process that holds the lock on the file at `path`, from the kernel's table of locks
+// ("1: FLOCK  ADVISORY  WRITE 4242 08:01:131090 0 EOF"; "1: -> FLOCK …" is one waiting for it).
+std::optional<qint64> lockHolder(const QString &path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray file
+        = QByteArray::number(qulonglong(::major(st.st_dev)), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(qulonglong(::minor(st.st_dev)), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(qulonglong(st.st_ino));
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] != "FLOCK" || fields[5] != file)
+            continue;
+        bool ok = false;
+        const qint64 process = fields[4].toLongLong(&ok);
+        if (ok && process > 0)
+            return process;
+    }
+    return std::nullopt;
+}
+
+// Whether `process` is stopped (by a signal or a debugger): it answers nothing until it goes on.
+bool isStopped(qint64 process)
+{
+    QFile stat(QStringLiteral("/proc/") + QString::number(process) + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "4242 (quillora) T …": the state follows the name, which may itself hold ") ".
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(") ");
+    if (end < 0 || end + 2 >= text.size())
+        return false;
+    const char state = text.at(end + 2);
+    return state == 'T' || state == 't';
+}
+
 } // namespace
 
 InstanceGate::InstanceGate(QString dataFolder, QObject *parent)
@@ -162,7 +204,12 @@ InstanceGate::InstanceGate(QString dataFolder, QObject *parent)
 InstanceGate::~InstanceGate()
 {
     // The socket goes before the lock: a copy that takes the lock next finds no socket of ours.
-    m_server.reset();
+    // The listener is deleted on its own thread, at the latest as the thread ends.
+    if (m_thread) {
+        m_server->deleteLater();
+        m_thread->quit();
+        m_thread->wait();
+    }
     if (m_lock >= 0)
         ::close(m_lock);
 }
@@ -254,8 +301,7 @@ void InstanceGate::listen()
                                    + error.description());
             return;
         }
-        m_server = std::move(server);
-        connect(m_server.get(), &QLocalServer::newConnection, this, &InstanceGate::accept);
+        serve(std::move(server));
         return;
     }
     // Only the lock's holder gets here: a socket file still there is a crashed copy's.
@@ -265,8 +311,17 @@ void InstanceGate::listen()
                                + server->errorString());
         return;
     }
-    m_server = std::move(server);
-    connect(m_server.get(), &QLocalServer::newConnection, this, &InstanceGate::accept);
+    serve(std::move(server));
+}
+
+void InstanceGate::serve(std::unique_ptr<QLocalServer> server)
+{
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("instance gate"));
+    m_server = server.release();
+    connect(m_server, &QLocalServer::newConnection, m_server, [this] { accept(); });
+    m_server->moveToThread(m_thread.get());
+    m_thread->start();
 }
 
 bool InstanceGate::connectToRunning(int timeoutMilliseconds)
@@ -284,15 +339,22 @@ bool InstanceGate::connectToRunning(int timeoutMilliseconds)
         socket->abort();
         return false;
     }
+    m_runningProcess = LocalPeer::processID(socket->socketDescriptor());
     m_socket = std::move(socket);
     return true;
+}
+
+bool InstanceGate::runningCopyIsStopped() const
+{
+    return m_runningProcess && isStopped(*m_runningProcess);
 }
 
 InstanceGate::Role InstanceGate::claim()
 {
     // The lock decides; the socket only carries the message. The running copy listens right
-    // after taking the lock, so a later copy may have to wait a moment for it to answer.
-    const QDeadlineTimer deadline(std::chrono::seconds(5));
+    // after taking the lock, so a later copy may have to wait a moment for it to answer; never
+    // for one that is stopped.
+    const QDeadlineTimer deadline(socketWaitMilliseconds);
     for (;;) {
         if (takeLock()) {
             listen();
@@ -307,7 +369,12 @@ InstanceGate::Role InstanceGate::claim()
             m_role = Role::running;
             return m_role;
         }
-        if (connectToRunning(100) || deadline.hasExpired()) {
+        if (connectToRunning(100)) {
+            m_role = Role::yielding;
+            return m_role;
+        }
+        m_runningProcess = lockHolder(lockPathFor(m_folder));
+        if (runningCopyIsStopped() || deadline.hasExpired()) {
             m_role = Role::yielding;
             return m_role;
         }
@@ -315,24 +382,33 @@ InstanceGate::Role InstanceGate::claim()
     }
 }
 
-bool InstanceGate::handOver(const QByteArray &message, int timeoutMilliseconds)
+InstanceGate::Delivery InstanceGate::handOver(const QByteArray &message, int answerMilliseconds)
 {
-    if (!m_socket && !connectToRunning(timeoutMilliseconds))
-        return false;
-    QDeadlineTimer deadline(timeoutMilliseconds);
+    if (!m_socket && !connectToRunning(answerMilliseconds))
+        return Delivery::unreachable;
+    const QDeadlineTimer deadline(answerMilliseconds);
+    // The message goes into the running copy's socket whatever happens next: a copy that is
+    // stopped or slow takes it from there once it gets to it.
     m_socket->write(framed(message));
     while (m_socket->bytesToWrite() > 0) {
-        if (!m_socket->waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
+        if (!m_socket->waitForBytesWritten(int(qMax<qint64>(deadline.remainingTime(), 1))))
+            return runningCopyIsStopped() ? Delivery::stopped : Delivery::unanswered;
     }
+    // It answers at once from its own thread unless it is stopped or stuck; a stopped one is
+    // told apart at once, a stuck one by the time it takes.
     while (m_socket->bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !m_socket->waitForReadyRead(int(deadline.remainingTime())))
-            return false;
+        if (runningCopyIsStopped())
+            return Delivery::stopped;
+        if (deadline.hasExpired())
+            return Delivery::unanswered;
+        if (!m_socket->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 100)))
+            && m_socket->state() != QLocalSocket::ConnectedState && m_socket->bytesAvailable() < 1)
+            return Delivery::unreachable;
     }
     char answer = 0;
     const bool ok = m_socket->getChar(&answer) && answer == taken;
     m_socket->disconnectFromServer();
-    return ok;
+    return ok ? Delivery::taken : Delivery::unreachable;
 }
 
 void InstanceGate::accept()
@@ -345,9 +421,11 @@ void InstanceGate::accept()
             continue;
         }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        // Read on the gate's thread, where the socket lives.
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readFrom(socket); });
         // A message that does not arrive whole in time is dropped with its connection.
-        QTimer::singleShot(m_messageTimeoutMilliseconds, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(m_messageTimeoutMilliseconds.load(), socket,
+                           [socket] { socket->abort(); });
         readFrom(socket);
     }
 }

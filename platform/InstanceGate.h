@@ -4,10 +4,13 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
+class QThread;
 
 namespace Quillora {
 
@@ -22,15 +25,35 @@ namespace Quillora {
 // so two copies starting at the same moment cannot both take over. Each end still asks the kernel
 // who is at the other end (SO_PEERCRED) and deals only with its own user; a message is bounded in
 // size and must arrive whole within a time limit, or the connection goes.
+//
+// The running copy takes hand-overs on a thread of its own and answers at once, whatever its main
+// thread is busy with (starting up, say): the message waits for the main thread in the queue of
+// `messageReceived`. So a running copy that does not answer within a second is not busy but
+// stopped or stuck, and a later copy need not wait longer to say so.
 class InstanceGate final : public QObject {
     Q_OBJECT
 
 public:
     enum class Role { running, yielding };
+    // What became of a hand-over.
+    enum class Delivery {
+        // The running copy took the message.
+        taken,
+        // The running copy's process is stopped (a debugger, a job control stop): the message
+        // waits in its socket, and it takes it once it continues.
+        stopped,
+        // The running copy did not answer in time: the message waits in its socket for it.
+        unanswered,
+        // The running copy holds the lock but nobody listens for it: the message went nowhere.
+        unreachable,
+    };
 
     // Larger than any list of arguments, far smaller than what a flood could make the copy keep.
     static constexpr qsizetype maximumMessageBytes = 64 * 1024;
     static constexpr int defaultMessageTimeoutMilliseconds = 5000;
+    // How long a later copy waits for the running copy's answer, and for its socket.
+    static constexpr int defaultAnswerMilliseconds = 1000;
+    static constexpr int socketWaitMilliseconds = 2000;
 
     // The gate of the copies that keep their files in `dataFolder`.
     explicit InstanceGate(QString dataFolder, QObject *parent = nullptr);
@@ -56,14 +79,18 @@ public:
     const QString &name() const { return m_name; }
 
     // Becomes the running copy, or finds the one already running (then role() is `yielding` and
-    // handOver() delivers to it). Waits briefly for the running copy's socket; called once, at
-    // start. A copy that holds the lock and never answers is still the running copy.
+    // handOver() delivers to it). Waits briefly for the running copy's socket, not at all when
+    // the lock's holder is stopped; called once, at start. A copy that holds the lock and never
+    // answers is still the running copy.
     Role claim();
     Role role() const { return m_role; }
 
-    // A yielding copy: sends `message` to the running copy and waits until it was taken. False
-    // when the running copy did not take it in time (it may just have quit).
-    bool handOver(const QByteArray &message, int timeoutMilliseconds = 3000);
+    // A yielding copy: sends `message` to the running copy and waits until it was taken, at most
+    // `answerMilliseconds`, and not at all once its process is found stopped.
+    Delivery handOver(const QByteArray &message,
+                      int answerMilliseconds = defaultAnswerMilliseconds);
+    // A yielding copy: the running copy's process, when the kernel could tell.
+    std::optional<qint64> runningProcess() const { return m_runningProcess; }
 
     // How long a connection may take to deliver its whole message before it is dropped.
     void setMessageTimeout(int milliseconds) { m_messageTimeoutMilliseconds = milliseconds; }
@@ -77,14 +104,19 @@ private:
     void readFrom(QLocalSocket *socket);
     bool takeLock();
     void listen();
+    void serve(std::unique_ptr<QLocalServer> server);
     bool connectToRunning(int timeoutMilliseconds);
+    bool runningCopyIsStopped() const;
 
     QString m_folder;
     QString m_name;
     int m_lock = -1;
     Role m_role = Role::running;
-    int m_messageTimeoutMilliseconds = defaultMessageTimeoutMilliseconds;
-    std::unique_ptr<QLocalServer> m_server;
+    std::atomic<int> m_messageTimeoutMilliseconds = defaultMessageTimeoutMilliseconds;
+    std::optional<qint64> m_runningProcess;
+    // The running copy's listener and the thread it answers on.
+    std::unique_ptr<QThread> m_thread;
+    QLocalServer *m_server = nullptr;
     std::unique_ptr<QLocalSocket> m_socket;
 };
 

@@ -156,6 +156,10 @@ void PillPanel::applyShape()
         return;
     m_shape = shape;
     window->setMask(shape);
+    // And the frame is painted here whatever was painted before: an exposure that came between
+    // the last step and now may already have painted this step under the old shape, and then
+    // nothing would fill what the new shape adds until the display's next exposure.
+    update();
 }
 
 void PillPanel::showEvent(QShowEvent *event)

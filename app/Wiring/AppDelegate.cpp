@@ -3,6 +3,7 @@
 #include "Account/AccountStore.h"
 #include "Base/Json.h"
 #include "Base/Text.h"
+#include "Diagnostics/DiagnosticsLog.h"
 #include "InstanceGate.h"
 #include "Onboarding/ApplicationRestart.h"
 #include "Service/QuilloraSession.h"
@@ -22,6 +23,32 @@ QJsonArray textArray(const QStringList &texts)
     for (const QString &text : texts)
         array.append(text);
     return array;
+}
+
+// What a start that could not hand over to the running copy tells its terminal and the log.
+QString notHandedOver(InstanceGate::Delivery delivery, std::optional<qint64> process)
+{
+    const QString running = process ? QStringLiteral("Quillora is already running (process ")
+            + QString::number(*process) + QStringLiteral(")")
+                                    : QStringLiteral("Quillora is already running");
+    switch (delivery) {
+    case InstanceGate::Delivery::taken:
+        break;
+    case InstanceGate::Delivery::stopped:
+        return running
+            + QStringLiteral(" but is stopped, so this start ends. The running copy takes this "
+                             "start's request when it continues.");
+    case InstanceGate::Delivery::unanswered:
+        return running
+            + QStringLiteral(" but did not answer, so this start ends. The running copy takes this "
+                             "start's request if it recovers; if it stays unresponsive, quit it "
+                             "and start Quillora again.");
+    case InstanceGate::Delivery::unreachable:
+        return running
+            + QStringLiteral(" but takes no requests from other starts, so this start ends. Quit "
+                             "it and start Quillora again.");
+    }
+    return QString();
 }
 
 } // namespace
@@ -91,7 +118,15 @@ bool AppDelegate::finishLaunching(const QStringList &arguments)
     // Forwarded only once the running copy said it took the message: it reads the parked
     // callbacks when it does. Otherwise they wait in the file for the running copy's next hand-over
     // or start, and the log says so rather than claim a delivery nobody received.
-    const bool taken = m_gate.handOver(Json::serializeCompact(message));
+    const InstanceGate::Delivery delivery = m_gate.handOver(Json::serializeCompact(message));
+    const bool taken = delivery == InstanceGate::Delivery::taken;
+    // Said on the terminal and kept in the log: a start that ends without a word looks like one
+    // that did nothing.
+    if (!taken) {
+        const QString words = notHandedOver(delivery, m_gate.runningProcess());
+        DiagnosticsLog::always(words);
+        DiagnosticsLog::record(words);
+    }
     for (const QString &host : std::as_const(hosts)) {
         AccountStore::signInLog(taken ? QStringLiteral("open urls: forwarded host=") + host
                                         + QStringLiteral(" to incumbent")

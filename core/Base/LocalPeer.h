@@ -14,6 +14,10 @@ namespace Quillora::LocalPeer {
 // one that listened); none when the kernel cannot tell.
 std::optional<uint> userID(qintptr descriptor);
 
+// The process at the other end of a connected local socket (for a client: the one that
+// listened); none when the kernel cannot tell.
+std::optional<qint64> processID(qintptr descriptor);
+
 // The peer runs as the user this process runs as. False when that cannot be told.
 bool isOwnUser(qintptr descriptor);
 

@@ -9,10 +9,12 @@
 
 #include "Onboarding/ApplicationRestart.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
@@ -21,7 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Quillora;
 
@@ -61,18 +67,51 @@ protected:
     QString dataFolder() const { return dataHome() + QStringLiteral("/Quillora"); }
 
     // Runs the application to its end; its exit code, or a negative number when it did not end.
-    int runToEnd(const QStringList &arguments)
+    // What it said on its error output goes to `said` when asked for.
+    int runToEnd(const QStringList &arguments, QString *said = nullptr)
     {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(said ? QProcess::ForwardedOutputChannel
+                                           : QProcess::ForwardedChannels);
         process.start(application, arguments);
         if (!process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
             return -1;
         }
+        if (said)
+            *said = QString::fromUtf8(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
+
+    // Holds the gate's lock as a running copy would, from this process. -1 when it could not.
+    int holdTheLock()
+    {
+        if (!QDir().mkpath(dataFolder())
+            || ::chmod(QFile::encodeName(dataFolder()).constData(), 0700) != 0)
+            return -1;
+        const int lock
+            = ::open(QFile::encodeName(InstanceGate::lockPathFor(dataFolder())).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lock);
+            return -1;
+        }
+        return lock;
+    }
+
+    // Starts the application as the running copy and waits until it listens for later ones.
+    ::testing::AssertionResult startRunningCopy()
+    {
+        running.setProcessEnvironment(environment);
+        running.setProcessChannelMode(QProcess::ForwardedChannels);
+        running.start(application, {});
+        if (!running.waitForStarted())
+            return ::testing::AssertionFailure() << "the application did not start";
+        if (!runningCopyListens())
+            return ::testing::AssertionFailure() << "the running copy never listened";
+        return ::testing::AssertionSuccess();
     }
 
     bool runningCopyListens()
@@ -98,11 +137,7 @@ protected:
 
 TEST_F(ApplicationProcess, SecondStartHandsTheCallbackToTheRunningCopy)
 {
-    running.setProcessEnvironment(environment);
-    running.setProcessChannelMode(QProcess::ForwardedChannels);
-    running.start(application, {});
-    ASSERT_TRUE(running.waitForStarted());
-    ASSERT_TRUE(runningCopyListens());
+    ASSERT_TRUE(startRunningCopy());
 
     EXPECT_EQ(runToEnd({ QStringLiteral("quillora://auth?code=abc&state=xyz") }), 0);
     // The running copy has no sign-in under way, so it drops the callback; what matters is that
@@ -261,4 +296,103 @@ TEST_F(ApplicationProcess, ARestartedCopyConfirmsAndTakesOverWhenTheOldOneEnds)
     EXPECT_TRUE(handedOver.isEmpty());
     // Only the running copy registers the link handler.
     EXPECT_TRUE(QFile::exists(dataHome() + QStringLiteral("/applications/quillora.desktop")));
+}
+
+// A copy holds the gate but cannot take what a second start hands it: its process is stopped. The
+// second start finds that out, says so, parks the sign-in link and leaves its request in the
+// running copy's socket; once the copy continues it takes the request and the link.
+TEST_F(ApplicationProcess, ASecondStartSaysWhenTheRunningCopyIsStopped)
+{
+    ASSERT_TRUE(startRunningCopy());
+    const pid_t copy = pid_t(running.processId());
+    ASSERT_EQ(::kill(copy, SIGSTOP), 0);
+    auto resume = qScopeGuard([copy] { ::kill(copy, SIGCONT); });
+
+    QString said;
+    EXPECT_EQ(runToEnd({ QStringLiteral("quillora://auth?code=abc&state=xyz") }, &said), 0);
+    const QString words = QStringLiteral("Quillora is already running (process %1) but is "
+                                         "stopped, so this start ends. The running copy takes "
+                                         "this start's request when it continues.")
+                              .arg(copy);
+    EXPECT_TRUE(said.contains(words)) << said.toStdString();
+    EXPECT_TRUE(diagLines().join(u'\n').contains(words));
+    EXPECT_TRUE(diagLines().join(u'\n').contains(
+        u"signin ◆ open urls: parked host=auth, the running copy did not answer"));
+    EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/pending-callback")));
+
+    resume.dismiss();
+    ASSERT_EQ(::kill(copy, SIGCONT), 0);
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return diagLines().join(u'\n').contains(u"handleCallback host=auth"); },
+        std::chrono::seconds(60)))
+        << diagLines().join(u'\n').toStdString();
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return !QFile::exists(dataFolder() + QStringLiteral("/pending-callback")); },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(diagLines().join(u'\n').count(u"handleCallback"), 1);
+    EXPECT_EQ(running.state(), QProcess::Running);
+}
+
+// A copy holds the gate's lock and either takes the connection and never answers, or listens
+// nowhere. A second start with a sign-in link ends, parks the link, and says which it found and
+// what becomes of its request.
+TEST_F(ApplicationProcess, ASecondStartSaysWhenTheRunningCopyDoesNotAnswer)
+{
+    struct Case {
+        const char *name;
+        bool listens;
+        QString words;
+    };
+    const QString holder = QStringLiteral("Quillora is already running (process ")
+        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(")");
+    const Case cases[] = {
+        { "takes the connection and never answers", true,
+          holder
+              + QStringLiteral(" but did not answer, so this start ends. The running copy takes "
+                               "this start's request if it recovers; if it stays unresponsive, "
+                               "quit it and start Quillora again.") },
+        { "listens nowhere", false,
+          holder
+              + QStringLiteral(" but takes no requests from other starts, so this start ends. "
+                               "Quit it and start Quillora again.") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dataFolder() + QStringLiteral("/diag.log"));
+        QFile::remove(dataFolder() + QStringLiteral("/pending-callback"));
+        const int lock = holdTheLock();
+        ASSERT_GE(lock, 0);
+        const auto unlock = qScopeGuard([lock] { ::close(lock); });
+        // This process is the running copy; it takes connections and reads them, but never
+        // answers.
+        QLocalServer server;
+        QByteArray heard;
+        if (c.listens) {
+            QLocalServer::removeServer(InstanceGate::socketPathFor(dataFolder()));
+            ASSERT_TRUE(server.listen(InstanceGate::socketPathFor(dataFolder())));
+            QObject::connect(&server, &QLocalServer::newConnection, [&] {
+                while (QLocalSocket *socket = server.nextPendingConnection()) {
+                    heard += socket->readAll();
+                    QObject::connect(socket, &QLocalSocket::readyRead,
+                                     [socket, &heard] { heard += socket->readAll(); });
+                }
+            });
+        }
+
+        QString said;
+        EXPECT_EQ(runToEnd({ QStringLiteral("quillora://auth?code=abc&state=xyz") }, &said), 0);
+        EXPECT_TRUE(said.contains(c.words)) << said.toStdString();
+        const QString log = diagLines().join(u'\n');
+        EXPECT_TRUE(log.contains(c.words)) << log.toStdString();
+        EXPECT_TRUE(
+            log.contains(u"signin ◆ open urls: parked host=auth, the running copy did not answer"));
+        EXPECT_FALSE(log.contains(u"forwarded"));
+        EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/pending-callback")));
+        if (c.listens) {
+            // The request waits in the socket for the running copy to read it.
+            EXPECT_TRUE(Tests::processEventsUntil([&] {
+                return heard.contains("quillora://auth?code=abc&state=xyz");
+            })) << heard.toStdString();
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "unavailable/UnavailableFocusedElement.h"
 
 #include "Base/Clock.h"
+#include "support/OwnDisplayTarget.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -43,11 +44,7 @@ class PasteIntoALateTarget : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s)
-            << "the test program does not run on an X11 display";
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        ASSERT_NE(x11, nullptr);
-        display = QByteArray(DisplayString(x11->display()));
+        ASSERT_TRUE(Tests::ownX11Display(&display));
         ASSERT_TRUE(pasteboard->availability().available)
             << pasteboard->availability().reason.toStdString();
         ASSERT_TRUE(poster->isAvailable());
@@ -55,17 +52,7 @@ protected:
 
     std::unique_ptr<Tests::TargetApplication> launch(const QStringList &arguments)
     {
-        const QString program = QCoreApplication::applicationDirPath() + u"/quillora-test-target"_s;
-        if (!QFile::exists(program))
-            return nullptr;
-        QProcessEnvironment environment;
-        environment.insert(u"DISPLAY"_s, QString::fromLatin1(display));
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        QProcess *process = session.spawn(program, arguments, environment);
-        if (!process)
-            return nullptr;
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        return std::make_unique<Tests::TargetApplication>(process);
+        return Tests::launchOnDisplay(session, display, arguments);
     }
 
     QString plainText()

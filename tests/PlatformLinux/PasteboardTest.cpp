@@ -3,6 +3,7 @@
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/Pasteboard/QtPasteboard.h"
 
+#include "support/OwnDisplayTarget.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -32,21 +33,11 @@ protected:
     void SetUp() override
     {
         // Registered to run on a display of its own: anywhere else it would test nothing.
-        ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s)
-            << "the test program does not run on an X11 display";
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        ASSERT_NE(x11, nullptr);
-        display = QByteArray(DisplayString(x11->display()));
-        const QString program = QCoreApplication::applicationDirPath() + u"/quillora-test-target"_s;
-        if (!QFile::exists(program))
+        ASSERT_TRUE(Tests::ownX11Display(&display));
+        if (!QFile::exists(Tests::targetProgram()))
             GTEST_SKIP() << "the target application was not built";
-        QProcessEnvironment environment;
-        environment.insert(u"DISPLAY"_s, QString::fromLatin1(display));
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        QProcess *process = session.spawn(program, {}, environment);
-        ASSERT_NE(process, nullptr);
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        target = std::make_unique<Tests::TargetApplication>(process);
+        target = Tests::launchOnDisplay(session, display);
+        ASSERT_NE(target, nullptr);
         ASSERT_TRUE(pasteboard.availability().available)
             << pasteboard.availability().reason.toStdString();
     }

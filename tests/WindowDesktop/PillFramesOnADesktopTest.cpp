@@ -12,7 +12,7 @@
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
 #include "Compositing.h"
-#include "support/KeptPillLanguages.h"
+#include "support/PillDesktop.h"
 #include "support/RunTask.h"
 #include "support/WindowManagerProbes.h"
 
@@ -110,86 +110,90 @@ public:
                                  rectangles[i].height);
         if (rectangles)
             XFree(rectangles);
+        // What the desktop shows of it: openbox's frame takes the window's shape as its own
+        // when openbox gets round to it, and until then clips whatever the window adds.
+        frame.shape &= frameShape(window);
         frames.append(frame);
     }
 
     QList<HeldFrame> frames;
+    // How often the window's shape changed in an update that painted nothing: whatever the
+    // new shape adds shows what the display had there until an exposure comes back to it.
+    int unpaintedShapes = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Paint) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            m_paints += widget && widget->window() == m_window ? 1 : 0;
+            return false;
+        }
         if (m_inside || (watched != m_window && watched != m_window->windowHandle()))
             return false;
-        const QEvent::Type type = event->type();
         if (type != QEvent::UpdateRequest && type != QEvent::Expose)
             return false;
         // The window carries the event out first (a paint is sent to the server), then the frame
         // is read.
+        QWindow *handle = m_window->windowHandle();
+        const QRegion shape = handle ? handle->mask() : QRegion();
+        const int paints = m_paints;
         m_inside = true;
         watched->event(event);
         m_inside = false;
+        if (type == QEvent::UpdateRequest && handle && handle->mask() != shape
+            && m_paints == paints)
+            ++unpaintedShapes;
         read(type == QEvent::UpdateRequest ? u"painted"_s : u"exposed"_s);
         return true;
     }
 
 private:
+    // The shape of the window manager's frame around `window`, in the window's coordinates; all
+    // of the window where it has no frame.
+    QRegion frameShape(Window window)
+    {
+        const QRegion everywhere(QRect(QPoint(0, 0), m_window->size()));
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
+            return everywhere;
+        if (children)
+            XFree(children);
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (parent == root
+            || !XTranslateCoordinates(m_display, window, parent, 0, 0, &x, &y, &child))
+            return everywhere;
+        int rectangleCount = 0;
+        int ordering = 0;
+        XRectangle *rectangles
+            = XShapeGetRectangles(m_display, parent, ShapeBounding, &rectangleCount, &ordering);
+        QRegion shape;
+        for (int i = 0; i < rectangleCount; ++i)
+            shape += QRect(rectangles[i].x - x, rectangles[i].y - y, rectangles[i].width,
+                           rectangles[i].height);
+        if (rectangles)
+            XFree(rectangles);
+        return shape;
+    }
+
     Display *m_display;
     QWidget *m_window;
     bool m_inside = false;
+    int m_paints = 0;
 };
 
-class PillFrames : public ::testing::TestWithParam<bool> {
+class PillFrames : public ::testing::TestWithParam<bool>, protected PillDesktop {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
-            GTEST_FAIL() << "openbox is needed";
-        m_openbox.start(u"openbox"_s, { u"--sm-disable"_s });
-        ASSERT_TRUE(m_openbox.waitForStarted());
-        ASSERT_TRUE(waitOutsideTheLoop([] { return windowManagerRuns(); }))
-            << "openbox never took the screen";
-        ASSERT_TRUE(windowManagerFramesNewWindows()) << "openbox never framed a window";
-        compositing = createCompositing();
-        if (GetParam()) {
-            if (QStandardPaths::findExecutable(u"xcompmgr"_s).isEmpty())
-                GTEST_FAIL() << "xcompmgr is needed";
-            m_compositor.start(u"xcompmgr"_s, {});
-            ASSERT_TRUE(m_compositor.waitForStarted());
-            ASSERT_TRUE(processEventsUntil([&] { return compositing->isActive(); }))
-                << "xcompmgr never took the screen";
-        }
-        hud = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
-            clock, folder.path(), budgets, pointer, *compositing, menu, languages));
+        ASSERT_TRUE(start({ .compositor = GetParam(), .framesNewWindows = true }));
     }
-    void TearDown() override
-    {
-        hud.reset();
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            m_compositor.waitForFinished();
-        }
-        m_openbox.terminate();
-        m_openbox.waitForFinished();
-    }
-
-    class StillPointer final : public PillPointer {
-    public:
-        std::optional<QPointF> position() override { return QPointF(0, 0); }
-        bool isOverOurWindows(QPointF) override { return false; }
-    };
-
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    QTemporaryDir folder;
-    NoticeBudgetStore budgets { folder.path() };
-    StillPointer pointer;
-    std::shared_ptr<Compositing> compositing;
-    QMenu menu;
-    KeptPillLanguages languages;
-    std::unique_ptr<HUDPanelController> hud;
-
-private:
-    QProcess m_openbox;
-    QProcess m_compositor;
 };
 
 // How many pixels of `frame` the desktop shows black. Without a compositor a pixel of the
@@ -233,34 +237,54 @@ std::string blackFrames(const QList<HeldFrame> &frames, bool composited)
 } // namespace
 
 // The pill turns to listening: its body grows from 57 to 157 over 0.2 s, and every frame on the
-// way shows the body as drawn, never the part still to come as a black capsule.
+// way shows the body as drawn, never the part still to come as a black capsule. The display's
+// exposures come when they come: one may arrive between a step of the growth and the frame that
+// follows it and have the step painted then, under the shape it had before; the update that widens
+// the shape must still paint what it widens.
 TEST_P(PillFrames, TheBodyGrowsWithoutABlackFrame)
 {
     hud->start();
     PillPanel *panel = hud->panel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     PillView *view = panel->view();
-    ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
-    FrameReader reader(panel);
-    // Each step of the easing, as the application changes the outline, and each frame it paints.
-    QObject::connect(view, &PillView::outlineChanged, &reader, [&] { reader.read(u"stepped"_s); });
-    hud->update(DictationState::listening());
-    ASSERT_TRUE(view->isEasing()) << "the body grows over time";
-    ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
-    processPendingEvents();
-    reader.read(u"grown"_s);
-    ASSERT_GT(reader.frames.size(), 4) << "too few frames to follow the growth";
-    // The shape goes to the display just before the frame that fills it; a display busy with
-    // other clients may show a frame's new sliver before its pixels arrive. A black capsule is
-    // black in every frame of the growth, and in the grown pill.
-    qsizetype black = 0;
-    for (const HeldFrame &frame : std::as_const(reader.frames))
-        black += blackPixels(frame, GetParam()) > 0 ? 1 : 0;
-    EXPECT_LE(black, reader.frames.size() / 4) << blackFrames(reader.frames, GetParam());
-    EXPECT_EQ(blackPixels(reader.frames.last(), GetParam()), 0) << "the grown pill shows black";
-    EXPECT_GE(reader.frames.last().shape.boundingRect().width(),
-              int(G::pillRect(PillState::listening(), PillEdge::bottom).width()) - 1)
-        << "the window grew with the body";
+    for (const bool exposedBetweenSteps : { false, true }) {
+        SCOPED_TRACE(exposedBetweenSteps ? "exposed between steps" : "painted step by step");
+        hud->update(DictationState::idle());
+        ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
+        processPendingEvents();
+        FrameReader reader(panel);
+        // Each step of the easing, as the application changes the outline, and each frame it
+        // paints.
+        const QMetaObject::Connection stepped
+            = QObject::connect(view, &PillView::outlineChanged, &reader, [&] {
+                  reader.read(u"stepped"_s);
+                  if (!exposedBetweenSteps)
+                      return;
+                  QExposeEvent exposure(QRegion(panel->rect()));
+                  QCoreApplication::sendEvent(panel->windowHandle(), &exposure);
+              });
+        hud->update(DictationState::listening());
+        ASSERT_TRUE(view->isEasing()) << "the body grows over time";
+        ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
+        processPendingEvents();
+        QObject::disconnect(stepped);
+        reader.read(u"grown"_s);
+        ASSERT_GT(reader.frames.size(), 4) << "too few frames to follow the growth";
+        EXPECT_EQ(reader.unpaintedShapes, 0) << "the shape changed without a frame to fill it";
+        // Openbox widens its frame to our new shape when it gets round to it. A busy openbox does
+        // so after our frame was painted (and clipped to the frame's old shape): the strip it
+        // uncovers shows what the display had there until the display's exposure comes back to
+        // us and the frame is put there again. A few such strips, never a black capsule: black in
+        // every frame of the growth, and in the grown pill.
+        qsizetype black = 0;
+        for (const HeldFrame &frame : std::as_const(reader.frames))
+            black += blackPixels(frame, GetParam()) > 0 ? 1 : 0;
+        EXPECT_LE(black, reader.frames.size() / 4) << blackFrames(reader.frames, GetParam());
+        EXPECT_EQ(blackPixels(reader.frames.last(), GetParam()), 0) << "the grown pill shows black";
+        EXPECT_GE(reader.frames.last().shape.boundingRect().width(),
+                  int(G::pillRect(PillState::listening(), PillEdge::bottom).width()) - 1)
+            << "the window grew with the body";
+    }
 }
 
 // A notice comes, stays, fades (with a compositor) and goes, twice: no frame of it is an empty

@@ -18,7 +18,7 @@
 #include "Compositing.h"
 #include "linux/XSettings/XSettingsAnimationSwitch.h"
 #include "Pill/Notices.h"
-#include "support/KeptPillLanguages.h"
+#include "support/PillDesktop.h"
 #include "support/RunTask.h"
 #include "support/WindowManagerProbes.h"
 
@@ -90,45 +90,9 @@ private:
     Window m_window;
 };
 
-class StillPointer final : public PillPointer {
-public:
-    std::optional<QPointF> position() override { return QPointF(0, 0); }
-    bool isOverOurWindows(QPointF) override { return false; }
-};
-
-class PillOnADesktop : public ::testing::Test {
+class PillOnADesktop : public ::testing::Test, protected PillDesktop {
 protected:
-    void SetUp() override
-    {
-        if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
-            GTEST_FAIL() << "openbox is needed";
-        m_openbox.start(u"openbox"_s, { u"--sm-disable"_s });
-        ASSERT_TRUE(m_openbox.waitForStarted());
-        // Openbox has taken the screen once it stands for the desktop's hints again.
-        ASSERT_TRUE(waitOutsideTheLoop([] { return windowManagerRuns(); }))
-            << "openbox never took the screen";
-        compositing = createCompositing();
-        hud = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
-            clock, folder.path(), budgets, pointer, *compositing, menu, languages));
-    }
-    void TearDown() override
-    {
-        hud.reset();
-        m_openbox.terminate();
-        m_openbox.waitForFinished();
-    }
-
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    QTemporaryDir folder;
-    NoticeBudgetStore budgets { folder.path() };
-    StillPointer pointer;
-    std::shared_ptr<Compositing> compositing;
-    QMenu menu;
-    KeptPillLanguages languages;
-    std::unique_ptr<HUDPanelController> hud;
-
-private:
-    QProcess m_openbox;
+    void SetUp() override { ASSERT_TRUE(start({})); }
 };
 
 } // namespace
