@@ -101,8 +101,9 @@ public:
         // The per-user folder every file lives in.
         QString dataFolder;
         Environment environment;
-        // createPlatform() in the application; FakePlatform::platform() in tests.
-        Platform platform;
+        // createPlatform() in the application; FakePlatform::platform() in tests. Always given:
+        // a context made without one ends the process at once.
+        std::optional<Platform> platform;
         QString deviceName;
         // The service; from the environment when empty.
         QUrl serviceURL;
@@ -154,7 +155,7 @@ public:
     AppContext(const AppContext &) = delete;
     AppContext &operator=(const AppContext &) = delete;
 
-    const std::shared_ptr<Clock> &clock() const { return m_clock; }
+    const std::shared_ptr<Clock> &clock() const { return m_clock.pointer(); }
     const QString &dataFolder() const { return m_dataFolder; }
     const Environment &environment() const { return m_environment; }
     QNetworkAccessManager &network() const { return *m_network; }
@@ -265,7 +266,7 @@ private:
     void makeUpdates(const Options &options);
 
     // Declared in construction order.
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
     QString m_dataFolder;
     Environment m_environment;
     std::unique_ptr<DiagnosticsLog> m_diagnostics;
