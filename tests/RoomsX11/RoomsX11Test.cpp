@@ -29,6 +29,7 @@
 #include "WordsRoom/WordsRoute.h"
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
+#include "support/RoomOwners.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -106,7 +107,8 @@ TEST_F(RoomsX11Test, TheDictionaryTakesAFirstWordFromTheKeyboard)
 {
     WordsModel words(folder.path() + u"/words"_s, nullptr);
     WordsRoute route(words);
-    auto *room = new DictionaryRoom(words, route, nullptr);
+    Tests::UnaskedReadiness readiness;
+    auto *room = new DictionaryRoom(words, route, readiness);
     show(room);
     room->activate();
     shoot(u"dictionary-empty"_s);
@@ -146,7 +148,10 @@ TEST_F(RoomsX11Test, HistorySearchesAsTheUserTypes)
     struct : KeptRecordingsRetry {
         void retryAll() override { }
     } retry;
-    auto *room = new HistoryRoom(model, nullptr, nullptr, { kept, retry, desktop });
+    NotesPreferences preferences(NotesSettingsStore(keptFolder.filePath(u"notes"_s)),
+                                 keptFolder.path());
+    Tests::WordsAside words;
+    auto *room = new HistoryRoom(model, preferences, words, { kept, retry, desktop });
     show(room);
     room->activate();
     waitFor([&] { return model.isIdle() && !model.sections().isEmpty(); });
