@@ -97,6 +97,15 @@ std::optional<QString> systemFullName()
     return name;
 }
 
+// Every capability is always there: a context made without its platform cannot run, and says so
+// where it is made instead of later, at the first key or sound.
+const Platform &givenPlatform(const AppContext::Options &options)
+{
+    if (!options.platform)
+        qFatal("Quillora: the application context was made without a platform");
+    return *options.platform;
+}
+
 } // namespace
 
 AppContext::Options AppContext::systemOptions()
@@ -122,15 +131,15 @@ AppContext::AppContext(Options options)
     , m_diagnostics(std::make_unique<DiagnosticsLog>(
           DiagnosticsLog::fromEnvironment(m_environment, m_dataFolder)))
     , m_network(std::make_unique<QNetworkAccessManager>())
-    , m_tokens(std::make_shared<FileTokenStore>(m_dataFolder,
-                                                legacySessionItem(options.platform.legacySecrets)))
+    , m_tokens(std::make_shared<FileTokenStore>(
+          m_dataFolder, legacySessionItem(givenPlatform(options).legacySecrets)))
     , m_session(std::make_unique<QuilloraSession>(
           options.serviceURL.isEmpty() ? QuilloraSession::defaultBaseURL(m_environment)
                                        : options.serviceURL,
           m_tokens, options.deviceName, m_network.get(), m_clock))
     , m_shortcuts(std::make_unique<ShortcutFileStore>(m_dataFolder))
     , m_onboarding(std::make_unique<OnboardingProgressFile>(m_dataFolder))
-    , m_platform(std::move(options.platform))
+    , m_platform(givenPlatform(options))
     , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
 {
     m_interfaceLanguage = std::make_unique<InterfaceLanguage>(options.interfaceLocale);
@@ -158,17 +167,18 @@ AppContext::AppContext(Options options)
     m_appFinder = std::make_unique<CatalogAppFinder>(m_platform.applications);
     std::shared_ptr<ReadinessProbe> probe = std::move(options.readinessProbe);
     if (!probe) {
-        SystemReadinessProbe::Parts probing;
-        probing.permissions = m_platform.permissions;
-        probing.recognizer = m_platform.speech;
-        probing.usesOnDeviceSpeech = m_usesOnDeviceSpeech;
-        probing.accessibilityWhenOff
-            = [] { return DesktopRequirementActions::accessibilityOffStatus(); };
-        probing.isWaylandSession = LinuxReadiness::isWaylandSession(m_environment);
-        probing.isSignedIn = [session = m_session.get()] { return session->isSignedIn(); };
-        probing.serviceBaseURL = m_session->baseURL();
-        probing.network = m_network.get();
-        probing.clock = m_clock;
+        SystemReadinessProbe::Parts probing {
+            .permissions = m_platform.permissions,
+            .recognizer = m_platform.speech,
+            .isSignedIn = [session = m_session.get()] { return session->isSignedIn(); },
+            .serviceBaseURL = m_session->baseURL(),
+            .network = m_network.get(),
+            .clock = m_clock,
+            .usesOnDeviceSpeech = m_usesOnDeviceSpeech,
+            .accessibilityWhenOff
+            = [] { return DesktopRequirementActions::accessibilityOffStatus(); },
+            .isWaylandSession = LinuxReadiness::isWaylandSession(m_environment),
+        };
         probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
     }
     m_owners = std::make_unique<AppOwners>(AppOwners::Recipe {

@@ -102,8 +102,9 @@ public:
         // The per-user folder every file lives in.
         QString dataFolder;
         Environment environment;
-        // createPlatform() in the application; FakePlatform::platform() in tests.
-        Platform platform;
+        // createPlatform() in the application; FakePlatform::platform() in tests. Always given:
+        // a context made without one ends the process at once.
+        std::optional<Platform> platform;
         QString deviceName;
         // The service; from the environment when empty.
         QUrl serviceURL;
@@ -259,7 +260,7 @@ private:
     void makeUpdates(const Options &options);
 
     // Declared in construction order.
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
     QString m_dataFolder;
     Environment m_environment;
     std::unique_ptr<DiagnosticsLog> m_diagnostics;

@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<Quillora::DesktopSettings> portal = Quillora::makeDesktopSettings();
     const std::shared_ptr<Quillora::AnimationSwitch> animations = Quillora::createAnimationSwitch();
     Quillora::SwitchedDesktopSettings desktop(*portal, *animations);
-    Quillora::Appearance appearance(desktop, &parts.themes);
+    Quillora::Appearance appearance(desktop, parts.themes);
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
 
     // The main window's side: the window itself is made the first time it is shown.

@@ -47,12 +47,10 @@ std::shared_ptr<Capability> backendOrStandIn(std::shared_ptr<Capability> backend
 
 Platform createPlatform()
 {
-    Platform platform;
-    platform.keyEvents = backendOrStandIn<UnavailableKeyEventSource, KeyEventSource>(
-        std::make_shared<X11KeyTap>(), u"Global keys are not available in this desktop session."_s);
-    platform.keystrokes = backendOrStandIn<UnavailableKeystrokePoster, KeystrokePoster>(
-        std::make_shared<X11KeystrokePoster>(),
-        u"Keys cannot be posted in this desktop session."_s);
+    const std::shared_ptr<KeyEventSource> keyEvents
+        = backendOrStandIn<UnavailableKeyEventSource, KeyEventSource>(
+            std::make_shared<X11KeyTap>(),
+            u"Global keys are not available in this desktop session."_s);
     // What may come while the application runs (the accessibility bus started, the sound server
     // started or a microphone plugged in, the speech model installed) keeps its backend whatever
     // it says now; each answers for its availability every time it is asked.
@@ -60,34 +58,42 @@ Platform createPlatform()
     auto catalog = std::make_shared<DesktopApplicationCatalog>();
     auto workspace = std::make_shared<X11Workspace>(QByteArray(), catalog);
     const bool readsWindows = workspace->availability().available;
-    platform.focusedElement = std::make_shared<AtspiFocusedElement>(
+    const std::shared_ptr<FocusedElement> focusedElement = std::make_shared<AtspiFocusedElement>(
         readsWindows ? std::shared_ptr<ActiveWindowOwner>(workspace)
                      : std::make_shared<UnknownActiveWindowOwner>());
-    platform.audioInput = std::make_shared<PulseAudioInput>();
-    platform.loginItem = backendOrStandIn<UnavailableLoginItem, LoginItem>(
-        std::make_shared<XdgLoginItem>(), u"There is no autostart folder."_s);
-    platform.sounds = std::make_shared<PulseSoundPlayer>();
-    platform.speech = std::make_shared<SphinxRecognizer>();
-    platform.legacySecrets = backendOrStandIn<UnavailableLegacySecretStore, LegacySecretStore>(
-        nullptr, u"Earlier versions never ran on Linux, so there is no legacy item to find."_s);
-    platform.systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(
-        nullptr, u"Linux desktops keep no system shortcut list of that shape."_s);
-    platform.permissions = backendOrStandIn<UnavailablePermissions, Permissions>(
-        std::make_shared<LinuxPermissions>(platform.audioInput, platform.speech,
-                                           platform.focusedElement, platform.keyEvents),
-        u"The desktop's settings cannot be reached."_s);
-    platform.pasteboard = backendOrStandIn<UnavailablePasteboard, Pasteboard>(
-        std::make_shared<QtPasteboard>(),
-        u"The clipboard cannot be reached in this desktop session."_s);
-    // One catalog answers both which application is in front and which are installed, so the
-    // identifiers the two report are the same.
-    platform.applications = catalog;
-    platform.workspace = backendOrStandIn<UnavailableWorkspace, Workspace>(
-        std::move(workspace), u"The active window cannot be read in this desktop session."_s);
-    platform.spelling = backendOrStandIn<UnavailableSpellChecker, SpellChecker>(
-        std::make_shared<EnchantSpellChecker>(), u"There is no spell checker on this computer."_s);
-    platform.compositing = createCompositing();
-    return platform;
+    const std::shared_ptr<AudioInput> audioInput = std::make_shared<PulseAudioInput>();
+    const std::shared_ptr<SpeechRecognizer> speech = std::make_shared<SphinxRecognizer>();
+    return Platform {
+        .keyEvents = keyEvents,
+        .keystrokes = backendOrStandIn<UnavailableKeystrokePoster, KeystrokePoster>(
+            std::make_shared<X11KeystrokePoster>(),
+            u"Keys cannot be posted in this desktop session."_s),
+        .focusedElement = focusedElement,
+        .audioInput = audioInput,
+        .loginItem = backendOrStandIn<UnavailableLoginItem, LoginItem>(
+            std::make_shared<XdgLoginItem>(), u"There is no autostart folder."_s),
+        .sounds = std::make_shared<PulseSoundPlayer>(),
+        .speech = speech,
+        .legacySecrets = backendOrStandIn<UnavailableLegacySecretStore, LegacySecretStore>(
+            nullptr, u"Earlier versions never ran on Linux, so there is no legacy item to find."_s),
+        .systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(
+            nullptr, u"Linux desktops keep no system shortcut list of that shape."_s),
+        .permissions = backendOrStandIn<UnavailablePermissions, Permissions>(
+            std::make_shared<LinuxPermissions>(audioInput, speech, focusedElement, keyEvents),
+            u"The desktop's settings cannot be reached."_s),
+        .pasteboard = backendOrStandIn<UnavailablePasteboard, Pasteboard>(
+            std::make_shared<QtPasteboard>(),
+            u"The clipboard cannot be reached in this desktop session."_s),
+        .workspace = backendOrStandIn<UnavailableWorkspace, Workspace>(
+            std::move(workspace), u"The active window cannot be read in this desktop session."_s),
+        // One catalog answers both which application is in front and which are installed, so
+        // the identifiers the two report are the same.
+        .applications = catalog,
+        .spelling = backendOrStandIn<UnavailableSpellChecker, SpellChecker>(
+            std::make_shared<EnchantSpellChecker>(),
+            u"There is no spell checker on this computer."_s),
+        .compositing = createCompositing(),
+    };
 }
 
 } // namespace Quillora

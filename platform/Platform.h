@@ -16,6 +16,8 @@
 #include "SystemHotkeysSource.h"
 #include "Workspace.h"
 
+#include "Base/NotNull.h"
+
 #include <memory>
 
 namespace Quillora {
@@ -23,27 +25,27 @@ namespace Quillora {
 class Compositing;
 
 // Every operating-system capability the application uses, one narrow interface each. Each member
-// is never null: where this machine offers no backend, it holds a stand-in whose availability()
-// says why and whose operations do nothing.
+// is there (the type holds no null): where this machine offers no backend, it holds a stand-in
+// whose availability() says why and whose operations do nothing.
 struct Platform {
-    std::shared_ptr<KeyEventSource> keyEvents;
-    std::shared_ptr<KeystrokePoster> keystrokes;
-    std::shared_ptr<FocusedElement> focusedElement;
-    std::shared_ptr<AudioInput> audioInput;
-    std::shared_ptr<LoginItem> loginItem;
-    std::shared_ptr<SoundPlayer> sounds;
-    std::shared_ptr<SpeechRecognizer> speech;
-    std::shared_ptr<LegacySecretStore> legacySecrets;
-    std::shared_ptr<SystemHotkeysSource> systemHotkeys;
-    std::shared_ptr<Permissions> permissions;
-    std::shared_ptr<Pasteboard> pasteboard;
-    std::shared_ptr<Workspace> workspace;
+    SharedNotNull<KeyEventSource> keyEvents;
+    SharedNotNull<KeystrokePoster> keystrokes;
+    SharedNotNull<FocusedElement> focusedElement;
+    SharedNotNull<AudioInput> audioInput;
+    SharedNotNull<LoginItem> loginItem;
+    SharedNotNull<SoundPlayer> sounds;
+    SharedNotNull<SpeechRecognizer> speech;
+    SharedNotNull<LegacySecretStore> legacySecrets;
+    SharedNotNull<SystemHotkeysSource> systemHotkeys;
+    SharedNotNull<Permissions> permissions;
+    SharedNotNull<Pasteboard> pasteboard;
+    SharedNotNull<Workspace> workspace;
     // The installed applications, by the identifiers `workspace` reports.
-    std::shared_ptr<ApplicationCatalog> applications;
+    SharedNotNull<ApplicationCatalog> applications;
     // The spelling dictionaries of the languages the user writes.
-    std::shared_ptr<SpellChecker> spelling;
+    SharedNotNull<SpellChecker> spelling;
     // Whether a compositing manager draws the desktop, followed as one starts or stops.
-    std::shared_ptr<Compositing> compositing;
+    SharedNotNull<Compositing> compositing;
 };
 
 // The capabilities of this machine: for each one the Linux backend when it is built and

@@ -15,6 +15,7 @@ stage_done
 stage "Formatting, layering and build weight"
 scripts/check-format.sh
 scripts/check-deps.py
+scripts/check-joins.py
 quiet configure-dev cmake --preset dev
 scripts/check-build-weight.py build/dev
 # The Debug build and the compiler cache take about 3 GB: said here, a full disk is read at once.

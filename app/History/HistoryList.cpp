@@ -90,7 +90,7 @@ QString shownText(const HistoryItem &item)
 using namespace HistoryLayout;
 using Kind = HistoryItem::Kind;
 
-HistoryRoom::List::List(HistoryRoom *room, ListModel *items)
+HistoryRoom::List::List(HistoryRoom *room, ListModel &items)
     : m_room(room)
     , m_items(items)
 {
@@ -151,7 +151,7 @@ void HistoryRoom::List::placeOverlays()
     QString title;
     if (top.isValid()) {
         for (int r = top.row(); r >= 0; --r) {
-            const HistoryItem &item = m_items->row(r);
+            const HistoryItem &item = m_items.row(r);
             if (item.kind == Kind::day) {
                 title = item.title;
                 break;
@@ -167,7 +167,7 @@ void HistoryRoom::List::placeOverlays()
 
 void HistoryRoom::List::showClusterOn(const QModelIndex &index)
 {
-    const bool row = index.isValid() && m_items->row(index.row()).kind == Kind::row;
+    const bool row = index.isValid() && m_items.row(index.row()).kind == Kind::row;
     if (!row && m_cluster->isAncestorOf(QApplication::focusWidget()))
         return;
     m_clusterRow = row ? QPersistentModelIndex(index) : QPersistentModelIndex();
@@ -209,16 +209,16 @@ void HistoryRoom::List::mouseReleaseEvent(QMouseEvent *event)
     QListView::mouseReleaseEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid()
-        && m_items->row(index.row()).kind == Kind::row)
-        m_room->toggle(m_items->row(index.row()).dictation);
+        && m_items.row(index.row()).kind == Kind::row)
+        m_room->toggle(m_items.row(index.row()).dictation);
 }
 
 void HistoryRoom::List::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
     if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && current.isValid()
-        && m_items->row(current.row()).kind == Kind::row) {
-        m_room->toggle(m_items->row(current.row()).dictation);
+        && m_items.row(current.row()).kind == Kind::row) {
+        m_room->toggle(m_items.row(current.row()).dictation);
         return;
     }
     QListView::keyPressEvent(event);
@@ -237,7 +237,7 @@ void HistoryRoom::List::contextMenuEvent(QContextMenuEvent *event)
     if (!index.isValid())
         return;
     QMenu menu;
-    const HistoryItem &item = m_items->row(index.row());
+    const HistoryItem &item = m_items.row(index.row());
     if (item.kind == Kind::row) {
         fillMenu(&menu, index);
     } else if (item.kind == Kind::day) {
@@ -277,7 +277,7 @@ const Dictation *HistoryRoom::List::clusterDictation() const
 {
     if (!m_clusterRow.isValid())
         return nullptr;
-    const HistoryItem &item = m_items->row(m_clusterRow.row());
+    const HistoryItem &item = m_items.row(m_clusterRow.row());
     return item.kind == Kind::row ? &item.dictation : nullptr;
 }
 
@@ -291,20 +291,18 @@ void HistoryRoom::List::saveAsNote(const Dictation &row)
 void HistoryRoom::List::fillMenu(QMenu *menu, const QModelIndex &index)
 {
     menu->clear();
-    if (!index.isValid() || m_items->row(index.row()).kind != Kind::row)
+    if (!index.isValid() || m_items.row(index.row()).kind != Kind::row)
         return;
-    const HistoryItem item = m_items->row(index.row());
+    const HistoryItem item = m_items.row(index.row());
     const Dictation row = item.dictation;
     menu->addAction(QStringLiteral("Copy"), this, [this, row] { m_room->m_model.copy(row); });
     menu->addAction(QStringLiteral("Save as note"), this, [this, row] { saveAsNote(row); });
     if (row.rawDiffers())
         menu->addAction(item.showsRaw ? HistoryCopy::showPolished : QStringLiteral("Show raw"),
                         this, [this, row] { m_room->toggleRaw(row); });
-    if (m_room->m_route) {
-        const QString text = shownText(item);
-        menu->addAction(QStringLiteral("Add to Dictionary"), this,
-                        [this, text] { m_room->m_route->addToDictionary(text); });
-    }
+    const QString text = shownText(item);
+    menu->addAction(QStringLiteral("Add to Dictionary"), this,
+                    [this, text] { m_room->m_route.addToDictionary(text); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Delete"), this,
                     [this, row] { m_room->m_model.deleteRow(row); });

@@ -85,7 +85,7 @@ private:
 // the day of the topmost row stays pinned at the top of the viewport.
 class HistoryRoom::List final : public QListView {
 public:
-    List(HistoryRoom *room, ListModel *items);
+    List(HistoryRoom *room, ListModel &items);
     QPersistentModelIndex clusterRow() const { return m_clusterRow; }
     QString pinnedTitle() const { return m_pinned->isVisible() ? m_pinnedTitle : QString(); }
     void placeOverlays();
@@ -110,7 +110,7 @@ private:
     void fillMenu(QMenu *menu, const QModelIndex &index);
 
     HistoryRoom *m_room;
-    ListModel *m_items;
+    ListModel &m_items;
     QWidget *m_cluster = nullptr;
     QMenu *m_menu = nullptr;
     QWidget *m_pinned = nullptr;
@@ -123,7 +123,7 @@ public:
     // A row opens and closes on the settle curve over 0.22 s (0.132 s under reduce motion).
     static constexpr double expandSeconds = 0.22;
 
-    Delegate(List *list, ListModel *items);
+    Delegate(List *list, ListModel &items);
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -139,7 +139,7 @@ private:
     void heightsMoved();
 
     List *m_list;
-    ListModel *m_items;
+    ListModel &m_items;
     LocalCalendar m_calendar = LocalCalendar::current();
     QVariantAnimation *m_expansion;
     QHash<QUuid, int> m_from;

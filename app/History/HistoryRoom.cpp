@@ -93,7 +93,7 @@ TextButton *secondary(QStringView key)
 
 } // namespace
 
-HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences, WordsRoute *route,
+HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences, WordsRoute &route,
                          Actions actions, QWidget *parent)
     : RoomView(Room::history, parent)
     , m_model(model)
@@ -171,8 +171,8 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     buildEmptyBlock();
 
     m_items = new ListModel(model, this);
-    m_list = new List(this, m_items);
-    m_list->setItemDelegate(new Delegate(m_list, m_items));
+    m_list = new List(this, *m_items);
+    m_list->setItemDelegate(new Delegate(m_list, *m_items));
     m_list->setModel(m_items);
     // Each dictation one element named in a sentence; the days read as headings.
     Accessibility::readRowsFromModel(m_list);
@@ -264,14 +264,13 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     connect(&model, &HistoryRoomModel::isUnreadableChanged, this, &HistoryRoom::syncBlocks);
     connect(&model, &HistoryRoomModel::noticeChanged, this, &HistoryRoom::syncNotice);
     connect(&model, &HistoryRoomModel::undoableChanged, this, &HistoryRoom::syncNotice);
-    if (m_preferences)
-        connect(m_preferences, &NotesPreferences::settingsChanged, this, [this] {
-            syncBlocks();
-            if (QWidget *footer
-                = m_list->indexWidget(m_items->index(m_items->indexOf(HistoryItem::footerKey()))))
-                if (auto *line = footer->findChild<QLabel *>(QStringLiteral("retention")))
-                    line->setText(HistoryCopy::footer(m_preferences->settings().retention));
-        });
+    connect(&m_preferences, &NotesPreferences::settingsChanged, this, [this] {
+        syncBlocks();
+        if (QWidget *footer
+            = m_list->indexWidget(m_items->index(m_items->indexOf(HistoryItem::footerKey()))))
+            if (auto *line = footer->findChild<QLabel *>(QStringLiteral("retention")))
+                line->setText(HistoryCopy::footer(m_preferences.settings().retention));
+    });
     rebuild();
     syncNotice();
 }
@@ -325,16 +324,14 @@ void HistoryRoom::refresh()
 
 bool HistoryRoom::captures() const
 {
-    return !m_preferences || m_preferences->settings().capturesEveryDictation;
+    return m_preferences.settings().capturesEveryDictation;
 }
 
 void HistoryRoom::setCaptures(bool on)
 {
-    if (!m_preferences)
-        return;
-    NotesSettings settings = m_preferences->settings();
+    NotesSettings settings = m_preferences.settings();
     settings.capturesEveryDictation = on;
-    m_preferences->setSettings(settings);
+    m_preferences.setSettings(settings);
 }
 
 void HistoryRoom::rebuild()
@@ -350,10 +347,8 @@ void HistoryRoom::rebuild()
         auto *layout = new QVBoxLayout(footer);
         layout->setContentsMargins(gutter, 32, gutter, 32);
         layout->setSpacing(12);
-        auto *line
-            = new TokenLabel(HistoryCopy::footer(m_preferences ? m_preferences->settings().retention
-                                                               : RetentionPolicy::keepForever),
-                             style::TypeStyle::Secondary, s.textQuiet);
+        auto *line = new TokenLabel(HistoryCopy::footer(m_preferences.settings().retention),
+                                    style::TypeStyle::Secondary, s.textQuiet);
         line->setObjectName(QStringLiteral("retention"));
         line->setWordWrap(true);
         layout->addWidget(line);

@@ -39,9 +39,9 @@ public:
         QString databasePath {};
     };
 
-    // `preferences` and `route` may be none: the switch then shows history on, and the row menu
-    // has no "Add to Dictionary".
-    HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences, WordsRoute *route,
+    // `preferences` hold the history switch and its retention; `route` takes a row's words to
+    // the dictionary.
+    HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences, WordsRoute &route,
                 Actions actions, QWidget *parent = nullptr);
     ~HistoryRoom() override;
 
@@ -92,8 +92,8 @@ private:
     void setCaptures(bool on);
 
     HistoryRoomModel &m_model;
-    NotesPreferences *m_preferences;
-    WordsRoute *m_route;
+    NotesPreferences &m_preferences;
+    WordsRoute &m_route;
     Actions m_actions;
     QLineEdit *m_search;
     TextButton *m_clear;

@@ -19,7 +19,7 @@ namespace Quillora {
 using namespace HistoryLayout;
 using Kind = HistoryItem::Kind;
 
-HistoryRoom::Delegate::Delegate(List *list, ListModel *items)
+HistoryRoom::Delegate::Delegate(List *list, ListModel &items)
     : QStyledItemDelegate(list)
     , m_list(list)
     , m_items(items)
@@ -43,7 +43,7 @@ int HistoryRoom::Delegate::heightAt(int row) const
 {
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, m_list->viewport()->width(), 0);
-    return sizeHint(option, m_items->index(row)).height();
+    return sizeHint(option, m_items.index(row)).height();
 }
 
 void HistoryRoom::Delegate::easeHeights(const QHash<QUuid, int> &from, int ms)
@@ -64,9 +64,9 @@ void HistoryRoom::Delegate::easeHeights(const QHash<QUuid, int> &from, int ms)
 void HistoryRoom::Delegate::heightsMoved()
 {
     for (auto it = m_from.cbegin(); it != m_from.cend(); ++it) {
-        const int at = m_items->indexOf(HistoryItem::rowKey(it.key()));
+        const int at = m_items.indexOf(HistoryItem::rowKey(it.key()));
         if (at >= 0)
-            Q_EMIT sizeHintChanged(m_items->index(at));
+            Q_EMIT sizeHintChanged(m_items.index(at));
     }
 }
 
@@ -79,7 +79,7 @@ QSize HistoryRoom::Delegate::sizeHint(const QStyleOptionViewItem &option,
         const int height = widget->heightForWidth(width);
         return QSize(width, height > 0 ? height : widget->sizeHint().height());
     }
-    const HistoryItem &item = m_items->row(index.row());
+    const HistoryItem &item = m_items.row(index.row());
     switch (item.kind) {
     case Kind::day:
         return QSize(width, dayHeight);
@@ -111,7 +111,7 @@ void HistoryRoom::Delegate::paint(QPainter *painter, const QStyleOptionViewItem 
                                   const QModelIndex &index) const
 {
     const auto &s = style::surface();
-    const HistoryItem &item = m_items->row(index.row());
+    const HistoryItem &item = m_items.row(index.row());
     const QRect rect = option.rect;
     painter->save();
     switch (item.kind) {

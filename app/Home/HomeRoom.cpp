@@ -211,7 +211,7 @@ void KeyedSentence::setText(const QString &text)
 }
 
 HomeRoom::HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, SettingsWords words,
-                   const UsageModel &usage, std::shared_ptr<Clock> clock, ShellModel &shell,
+                   const UsageModel &usage, SharedNotNull<Clock> clock, ShellModel &shell,
                    WindowActions &actions, QWidget *parent)
     : RoomView(Room::home, parent)
     , m_readiness(readiness)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/NotNull.h"
 #include "app/Kit/Style/Tokens.h"
 #include "Onboarding/SettingsWords.h"
 #include "app/Shell/RoomView.h"
@@ -42,7 +43,7 @@ public:
     // The figures and the activity card follow `usage` while the room lives; the days they
     // count run by `clock`.
     HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, SettingsWords words,
-             const UsageModel &usage, std::shared_ptr<Clock> clock, ShellModel &shell,
+             const UsageModel &usage, SharedNotNull<Clock> clock, ShellModel &shell,
              WindowActions &actions, QWidget *parent = nullptr);
 
     // The parts the gallery and tests look at.
@@ -72,7 +73,7 @@ private:
     const DictationKeyLabel &m_key;
     SettingsWords m_words;
     const UsageModel &m_usage;
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
     ShellModel &m_shell;
     WindowActions &m_actions;
 

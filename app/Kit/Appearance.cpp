@@ -42,16 +42,15 @@ private:
 
 } // namespace
 
-Appearance::Appearance(DesktopSettings &desktop, ThemeStore *themes, QObject *parent)
+Appearance::Appearance(DesktopSettings &desktop, ThemeStore &themes, QObject *parent)
     : QObject(parent)
     , m_desktop(desktop)
-    , m_themes(themes)
+    , m_themes(&themes)
 {
     if (qGuiApp)
         m_desktopPaletteDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     connect(&m_desktop, &DesktopSettings::changed, this, &Appearance::refresh);
-    if (m_themes)
-        connect(m_themes, &ThemeStore::themeChanged, this, &Appearance::refresh);
+    connect(&themes, &ThemeStore::themeChanged, this, &Appearance::refresh);
     m_paper = true;
     refresh();
 }

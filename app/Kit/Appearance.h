@@ -46,7 +46,7 @@ void onLanguageChange(QWidget *widget, std::function<void()> react);
 class Appearance final : public QObject {
     Q_OBJECT
 public:
-    Appearance(DesktopSettings &desktop, ThemeStore *themes = nullptr, QObject *parent = nullptr);
+    Appearance(DesktopSettings &desktop, ThemeStore &themes, QObject *parent = nullptr);
     ~Appearance() override;
 
     bool isPaper() const { return m_paper; }
@@ -61,6 +61,7 @@ private:
     void refresh();
 
     DesktopSettings &m_desktop;
+    // Always given; watched because the owner of the choice may go first at shutdown.
     QPointer<ThemeStore> m_themes;
     bool m_desktopPaletteDark = false;
     bool m_paper = true;

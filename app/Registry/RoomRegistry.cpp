@@ -121,7 +121,7 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
     // One case per room and no default, so a new room without a view is a compiler warning.
     switch (room) {
     case Room::dictionary:
-        return new DictionaryRoom(app.words, app.wordsRoute, &app.readiness, parent);
+        return new DictionaryRoom(app.words, app.wordsRoute, app.readiness, parent);
     case Room::snippets:
         return new SnippetsRoom(app.words, app.wordsRoute, parent);
     case Room::history: {
@@ -130,7 +130,7 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         HistoryRoom::Actions actions { app.keptRecordings, app.keptRecordingsRetry, app.desktop };
         if (app.history.path())
             actions.databasePath = *app.history.path();
-        auto *view = new HistoryRoom(*model, &app.notesPreferences, &app.wordsRoute,
+        auto *view = new HistoryRoom(*model, app.notesPreferences, app.wordsRoute,
                                      std::move(actions), parent);
         model->setParent(view);
         // "Save as note": the window's notebook makes the note (and selects it); the room then

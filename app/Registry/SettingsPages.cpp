@@ -149,8 +149,8 @@ SettingsPageView *makeLanguages(const AppModels &models, WindowModels &, QWidget
 
 SettingsPageView *makeHistory(const AppModels &models, WindowModels &, QWidget *parent)
 {
-    return new HistorySettingsPage(models.notesPreferences, &models.history, {},
-                                   models.applications, parent);
+    return new HistorySettingsPage(models.notesPreferences, models.history, {}, models.applications,
+                                   parent);
 }
 
 SettingsPageView *makeNotes(const AppModels &models, WindowModels &window, QWidget *parent)
@@ -160,7 +160,7 @@ SettingsPageView *makeNotes(const AppModels &models, WindowModels &window, QWidg
 
 SettingsPageView *makeKeys(const AppModels &models, WindowModels &, QWidget *parent)
 {
-    return new KeysSettingsPage(models.shortcuts, &models.readiness, {}, parent);
+    return new KeysSettingsPage(models.shortcuts, models.readiness, {}, parent);
 }
 
 std::optional<SettingsValue> keysValue(const AppModels &models)

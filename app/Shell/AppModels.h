@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Environment.h"
+#include "Base/NotNull.h"
 #include "Onboarding/SettingsWords.h"
 #include "app/Shell/InstalledApplications.h"
 
@@ -60,7 +61,7 @@ struct AppModels {
     StyleModel &style;
     StylePreviewEngine &stylePreviews;
     // The root's clock: what a page stamps and waits by.
-    std::shared_ptr<Clock> clock;
+    SharedNotNull<Clock> clock;
     // Tries every kept recording again.
     KeptRecordingsRetry &keptRecordingsRetry;
     // The updater; a build without an update feed still has one, which answers "current".

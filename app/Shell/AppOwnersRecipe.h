@@ -3,6 +3,7 @@
 #include "app/Shell/AppOwners.h"
 
 #include "Base/Environment.h"
+#include "Base/NotNull.h"
 #include "Language/LanguagesModel.h"
 #include "StyleRoom/StyleModel.h"
 
@@ -25,14 +26,14 @@ struct AppOwners::Recipe {
     QString dataFolder;
     // Where the standard notes folder is.
     QString homeFolder;
-    std::shared_ptr<Clock> clock;
+    SharedNotNull<Clock> clock;
     Environment environment;
     // The small preferences the appearance choice is kept in.
     PreferenceStore &preferences;
     // The spoken languages the back end hears; its folder and clock are the recipe's.
     LanguagesModelEnvironment languages;
     // Says what dictation needs and whether it has it.
-    std::shared_ptr<ReadinessProbe> probe;
+    SharedNotNull<ReadinessProbe> probe;
     // The installed program is whole.
     bool installIsSane = true;
     // Finds an installed application by its desktop id, for the styles; it outlives the owners.

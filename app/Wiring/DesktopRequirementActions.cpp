@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
-DesktopRequirementActions::DesktopRequirementActions(std::shared_ptr<AudioInput> audio,
+DesktopRequirementActions::DesktopRequirementActions(SharedNotNull<AudioInput> audio,
                                                      QString dataFolder)
     : m_audio(std::move(audio))
     , m_dataFolder(std::move(dataFolder))
@@ -87,8 +87,7 @@ std::optional<QString> DesktopRequirementActions::act(Requirement requirement,
 
 std::optional<QString> DesktopRequirementActions::chooseMicrophone(QWidget *anchor)
 {
-    const QList<AudioDeviceFacts> devices
-        = m_audio ? m_audio->devices() : QList<AudioDeviceFacts>();
+    const QList<AudioDeviceFacts> devices = m_audio->devices();
     QList<AudioDeviceFacts> inputs;
     for (const AudioDeviceFacts &device : devices)
         if (device.inputChannels > 0 && !device.uid.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/NotNull.h"
 #include "Onboarding/RequirementCopy.h"
 
 #include <QtCore/QString>
@@ -20,7 +21,7 @@ class AudioInput;
 // show under the rows, when there is one.
 class DesktopRequirementActions {
 public:
-    DesktopRequirementActions(std::shared_ptr<AudioInput> audio, QString dataFolder);
+    DesktopRequirementActions(SharedNotNull<AudioInput> audio, QString dataFolder);
 
     std::optional<QString> act(Requirement requirement, RequirementAction action, QWidget *anchor);
 
@@ -36,7 +37,7 @@ public:
 private:
     std::optional<QString> chooseMicrophone(QWidget *anchor);
 
-    std::shared_ptr<AudioInput> m_audio;
+    SharedNotNull<AudioInput> m_audio;
     QString m_dataFolder;
 };
 

@@ -2,15 +2,13 @@
 
 namespace Quillora {
 
-CatalogAppFinder::CatalogAppFinder(std::shared_ptr<ApplicationCatalog> catalog)
+CatalogAppFinder::CatalogAppFinder(SharedNotNull<ApplicationCatalog> catalog)
     : m_catalog(std::move(catalog))
 {
 }
 
 std::optional<InstalledApp> CatalogAppFinder::find(const QString &bundleID) const
 {
-    if (!m_catalog)
-        return std::nullopt;
     const auto app = m_catalog->find(bundleID);
     if (!app)
         return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "ApplicationCatalog.h"
 
+#include "Base/NotNull.h"
+
 #include "app/Shell/InstalledApplications.h"
 #include "StyleRoom/StyleModel.h"
 
@@ -16,11 +18,11 @@ namespace Quillora {
 // detection reports, which are the ones the history and the settings store.
 class CatalogAppFinder final : public InstalledAppFinder {
 public:
-    explicit CatalogAppFinder(std::shared_ptr<ApplicationCatalog> catalog);
+    explicit CatalogAppFinder(SharedNotNull<ApplicationCatalog> catalog);
     std::optional<InstalledApp> find(const QString &bundleID) const override;
 
 private:
-    std::shared_ptr<ApplicationCatalog> m_catalog;
+    SharedNotNull<ApplicationCatalog> m_catalog;
 };
 
 // The installed applications for the views that list and offer them (the excluded-applications

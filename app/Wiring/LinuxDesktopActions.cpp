@@ -29,8 +29,7 @@ LinuxDesktopActions::~LinuxDesktopActions() = default;
 
 bool LinuxDesktopActions::hasLoginItem() const
 {
-    const std::shared_ptr<LoginItem> &login = m_parts.platform.loginItem;
-    return login && login->availability().available;
+    return m_parts.platform.loginItem->availability().available;
 }
 
 bool LinuxDesktopActions::loginItemEnabled() const
@@ -57,16 +56,13 @@ void LinuxDesktopActions::reveal(const QString &path)
 
 QList<AudioDeviceFacts> LinuxDesktopActions::inputDevices() const
 {
-    const std::shared_ptr<AudioInput> &input = m_parts.platform.audioInput;
-    return input ? input->devices() : QList<AudioDeviceFacts> {};
+    return m_parts.platform.audioInput->devices();
 }
 
 void LinuxDesktopActions::previewCue(CueLoudness loudness)
 {
     // The very player and volumes a dictation's start and stop use.
-    std::shared_ptr<SoundPlayer> sounds = m_parts.platform.sounds;
-    if (!sounds)
-        return;
+    const SharedNotNull<SoundPlayer> sounds = m_parts.platform.sounds;
     const float volume = CueSound::volume(loudness);
     sounds->play(CueSound::rising(), volume);
     m_parts.clock->schedule(CueSound::previewGap, nullptr,
@@ -106,11 +102,9 @@ std::optional<QString> LinuxDesktopActions::lastInsertionApp() const
 QHash<QString, QString> LinuxDesktopActions::runningApps() const
 {
     QHash<QString, QString> running;
-    if (const std::shared_ptr<Workspace> &workspace = m_parts.platform.workspace) {
-        for (const FrontApplication &app : workspace->runningApplications()) {
-            if (app.bundleID)
-                running.insert(*app.bundleID, app.name);
-        }
+    for (const FrontApplication &app : m_parts.platform.workspace->runningApplications()) {
+        if (app.bundleID)
+            running.insert(*app.bundleID, app.name);
     }
     return running;
 }

@@ -27,7 +27,7 @@ public:
     // and the entry points (the restart quits through them). All outlive this object.
     struct Parts {
         const Platform &platform;
-        std::shared_ptr<Clock> clock;
+        SharedNotNull<Clock> clock;
         QString dataFolder;
         const Coordinator &coordinator;
         SelectionSender &sender;

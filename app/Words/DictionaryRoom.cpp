@@ -301,7 +301,7 @@ private:
     ListModel *m_model;
 };
 
-DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessStore *readiness,
+DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessStore &readiness,
                                QWidget *parent)
     : RoomView(Room::dictionary, parent)
     , m_words(words)
@@ -395,9 +395,7 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
         if (isActive() && m_route.focus())
             m_model.claimRoute();
     });
-    if (m_readiness)
-        connect(m_readiness, &ReadinessStore::readinessChanged, this,
-                &DictionaryRoom::readReadiness);
+    connect(&m_readiness, &ReadinessStore::readinessChanged, this, &DictionaryRoom::readReadiness);
     readReadiness();
     refresh();
 }
@@ -417,20 +415,17 @@ void DictionaryRoom::didActivate(bool first)
     Q_UNUSED(first)
     m_model.claimRoute();
     // The polisher notice follows the polish engine while the room shows.
-    if (m_readiness)
-        m_readiness->showRequirements(this, { Requirement::polishEngine });
+    m_readiness.showRequirements(this, { Requirement::polishEngine });
 }
 
 void DictionaryRoom::didDeactivate()
 {
-    if (m_readiness)
-        m_readiness->showRequirements(this, {});
+    m_readiness.showRequirements(this, {});
 }
 
 void DictionaryRoom::readReadiness()
 {
-    m_model.setPolisherAvailable(
-        m_readiness && m_readiness->readiness()[Requirement::polishEngine].isGranted());
+    m_model.setPolisherAvailable(m_readiness.readiness()[Requirement::polishEngine].isGranted());
 }
 
 QWidget *DictionaryRoom::makeWidget(const DictionaryItem &item)

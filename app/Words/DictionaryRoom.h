@@ -25,8 +25,8 @@ class WordsRoute;
 class DictionaryRoom final : public RoomView {
     Q_OBJECT
 public:
-    // `readiness` may be none (the polisher then counts as offline).
-    DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessStore *readiness,
+    // `readiness` says whether the polisher is there (the room lists a notice while it is not).
+    DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessStore &readiness,
                    QWidget *parent = nullptr);
     ~DictionaryRoom() override;
 
@@ -60,7 +60,7 @@ private:
 
     WordsModel &m_words;
     WordsRoute &m_route;
-    ReadinessStore *m_readiness;
+    ReadinessStore &m_readiness;
     DictionaryRoomModel m_model;
     WordsPage *m_page;
     ListModel *m_items;

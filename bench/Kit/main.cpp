@@ -58,7 +58,7 @@ void paintColumn(benchmark::State &state)
     MemoryPreferenceStore preferences;
     ThemeStore themes(preferences);
     themes.setTheme(state.range(0) ? AppTheme::Light : AppTheme::Dark);
-    Appearance appearance(desktop, &themes);
+    Appearance appearance(desktop, themes);
     auto column = makeColumn();
     QImage target(column->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -89,7 +89,7 @@ template<typename Widget> void repaint(benchmark::State &state, Widget &widget)
     FakeDesktopSettings desktop;
     MemoryPreferenceStore preferences;
     ThemeStore themes(preferences);
-    Appearance appearance(desktop, &themes);
+    Appearance appearance(desktop, themes);
     Look::setAnimationsEnabled(false);
     widget.resize(cardSize);
     if (widget.layout())

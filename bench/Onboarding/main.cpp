@@ -27,6 +27,7 @@
 #include "Service/QuilloraSession.h"
 #include "app/Engines/Readiness/SystemReadinessProbe.h"
 #include "fake/FakePermissions.h"
+#include "fake/FakeSpeechRecognizer.h"
 #include "linux/Permissions/LinuxPermissions.h"
 #include "support/AwaitTask.h"
 
@@ -48,6 +49,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <optional>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -228,7 +230,7 @@ BENCHMARK(firstPaintPlainLabels)->Unit(benchmark::kMillisecond);
 struct Desktop {
     Tests::DesktopSession session;
     QString whyNot;
-    Platform platform;
+    std::optional<Platform> platform;
     std::shared_ptr<SystemReadinessProbe> probe;
     // The first answer of each cheap requirement in this process, in milliseconds.
     std::map<R, double> firstMs;
@@ -243,10 +245,11 @@ struct Desktop {
             }
         }
         platform = createPlatform();
-        SystemReadinessProbe::Parts probing;
-        probing.permissions = platform.permissions;
-        probing.recognizer = platform.speech;
-        probing.isSignedIn = [] { return false; };
+        SystemReadinessProbe::Parts probing { .permissions = platform->permissions,
+                                              .recognizer = platform->speech,
+                                              .isSignedIn = [] { return false; },
+                                              .serviceBaseURL = {},
+                                              .clock = Clock::system() };
         probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
         for (const R requirement : { R::microphone, R::accessibility, R::inputMonitoring }) {
             QElapsedTimer timer;
@@ -287,9 +290,11 @@ void cheapProbeInMemory(benchmark::State &state)
 {
     const R requirement = cheap[state.range(0)];
     state.SetLabel(requirementName(requirement).toStdString());
-    SystemReadinessProbe::Parts probing;
-    probing.permissions = std::make_shared<FakePermissions>();
-    probing.isSignedIn = [] { return false; };
+    SystemReadinessProbe::Parts probing { .permissions = std::make_shared<FakePermissions>(),
+                                          .recognizer = std::make_shared<FakeSpeechRecognizer>(),
+                                          .isSignedIn = [] { return false; },
+                                          .serviceBaseURL = {},
+                                          .clock = Clock::system() };
     SystemReadinessProbe probe(std::move(probing), QString(), QUrl());
     for (auto _ : state)
         benchmark::DoNotOptimize(Bench::await(probe.status(requirement)));

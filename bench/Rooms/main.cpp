@@ -32,6 +32,7 @@
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/RoomView.h"
 #include "support/PlainRoom.h"
+#include "support/RoomOwners.h"
 #include "support/RunTask.h"
 #include "app/Shell/WindowModels.h"
 #include "StyleRoom/StyleModel.h"
@@ -227,7 +228,7 @@ struct Setting {
     FakeDesktopSettings desktop;
     MemoryPreferenceStore preferences;
     ThemeStore themes { preferences };
-    Appearance appearance { desktop, &themes };
+    Appearance appearance { desktop, themes };
     std::shared_ptr<FakeReadinessProbe> probe;
     std::unique_ptr<ReadinessStore> readiness;
     DictationKeyLabel key;
@@ -553,9 +554,10 @@ void dictionaryAdd(benchmark::State &state)
     if (merges != 1)
         state.SkipWithError("the first sync did not reach the service");
     WordsRoute route(words);
+    Tests::UnaskedReadiness readiness;
     QWidget page;
     page.resize(content);
-    auto *room = new DictionaryRoom(words, route, nullptr, &page);
+    auto *room = new DictionaryRoom(words, route, readiness, &page);
     room->resize(content);
     page.show();
     QApplication::setActiveWindow(&page);

@@ -45,7 +45,7 @@ struct Models {
         , notes(NotesSettingsStore(folder.path()), folder.path())
         , readiness(FakeReadinessProbe::allGranted(), OnboardingProgressFile(folder.path()), true,
                     Clock::system())
-        , appearance(desktop, &themes)
+        , appearance(desktop, themes)
     {
     }
     QTemporaryDir folder;

@@ -120,7 +120,7 @@ struct Setup {
     MemoryPreferenceStore preferences;
     ThemeStore themes { preferences };
     FakeDesktopSettings desktop;
-    Appearance appearance { desktop, &themes };
+    Appearance appearance { desktop, themes };
     NotesPreferences notes { NotesSettingsStore(folder.path()), folder.path() };
 };
 
@@ -132,7 +132,7 @@ void pageDeleteEverything(benchmark::State &state)
         qFatal("The history could not be opened.");
     // The real alert, answered the moment it is up.
     HistorySettingsPage page(
-        setup.notes, &history,
+        setup.notes, history,
         [](QWidget *parent, const QString &message, const QString &detail,
            std::function<void(bool)> answer) {
             HistorySettingsPage::confirmWithAlert(parent, message, detail, std::move(answer));
@@ -244,7 +244,7 @@ void historyPage(benchmark::State &state)
     Setup setup;
     HistoryService history(setup.path);
     for (auto _ : state) {
-        HistorySettingsPage page(setup.notes, &history);
+        HistorySettingsPage page(setup.notes, history);
         drawn(page);
     }
 }

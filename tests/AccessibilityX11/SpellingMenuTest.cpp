@@ -59,7 +59,7 @@ void chooseASuggestionOnTheBus(InterfaceLocale locale, const QString &menuKey)
     checker->setSuggestions(u"wrold"_s, { u"world"_s, u"wold"_s });
     SeededWindow window(locale, false, [&](AppContext::Options &options) {
         options.dataFolder = data.path();
-        options.platform.spelling = checker;
+        options.platform->spelling = checker;
     });
     ASSERT_TRUE(bridgeIsOn());
     auto *room = qobject_cast<NotebookRoom *>(window.show(Room::notes));

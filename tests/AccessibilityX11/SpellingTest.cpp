@@ -225,7 +225,7 @@ TEST(AccessibilityX11, AMisspelledWordIsUnderlinedAndItsMenuIsReadAndUsedOnTheBu
     checker->setSuggestions(u"wrold"_s, { u"world"_s, u"wold"_s });
     const auto onThisMachine = [&](AppContext::Options &options) {
         options.dataFolder = data.path();
-        options.platform.spelling = checker;
+        options.platform->spelling = checker;
     };
     const QString note = QDir::homePath() + u"/Documents/Quillora Notes/Groceries.md"_s;
     {

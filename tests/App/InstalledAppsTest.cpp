@@ -27,5 +27,4 @@ TEST(InstalledApps, TheStyleRoomFindsApplicationsInTheCatalog)
               StyleCategory::code);
     EXPECT_EQ(find(u"org.gnome.Calculator"_s).value_or(InstalledApp {}).categoryType, std::nullopt);
     EXPECT_EQ(find(u"mousepad"_s), std::nullopt) << "only the identifier the window reports";
-    EXPECT_EQ(CatalogAppFinder(nullptr).find(u"org.xfce.mousepad"_s), std::nullopt);
 }

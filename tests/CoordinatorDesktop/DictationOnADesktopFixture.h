@@ -469,12 +469,14 @@ protected:
     }
 
     // The parts of an inserter a test drives by hand: the accessibility bus, the target's own
-    // clipboard and keys typed through XTest.
+    // clipboard and keys typed through XTest. No window is known to be in front, and the clock
+    // stands still, so the user's clipboard comes back only once the target has taken the text.
     TextInserter::Parts inserterParts()
     {
         return TextInserter::Parts { element, std::make_shared<TargetClipboard>(target),
                                      std::make_shared<X11KeystrokePoster>(desktop->display()),
-                                     nullptr, nullptr };
+                                     std::make_shared<FakeWorkspace>(),
+                                     std::make_shared<ManualClock>() };
     }
 
     static inline Tests::DesktopSession *desktop = nullptr;

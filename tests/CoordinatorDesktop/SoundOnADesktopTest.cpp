@@ -72,8 +72,8 @@ TEST(SoundOnADesktop, ADictationsChimesAreHeardAndItsLevelsCalibrateTheMeter)
     options.clock = Clock::system();
     options.dataFolder = folder.path();
     options.platform = fake.platform();
-    options.platform.audioInput = std::make_shared<PulseAudioInput>();
-    options.platform.sounds = std::make_shared<PulseSoundPlayer>();
+    options.platform->audioInput = std::make_shared<PulseAudioInput>();
+    options.platform->sounds = std::make_shared<PulseSoundPlayer>();
     options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
     // Hears nothing: these dictations are about their sound.
     Tests::ScriptedTranscribers transcribers;
@@ -155,7 +155,7 @@ TEST(SoundOnADesktop, TheSoundPagesLoudnessIsHeardOnTheOutputAtThatLoudness)
     options.dataFolder = folder.path();
     options.platform = fake.platform();
     auto sounds = std::make_shared<PulseSoundPlayer>();
-    options.platform.sounds = sounds;
+    options.platform->sounds = sounds;
     options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
     // Hears nothing: these dictations are about their sound.
     Tests::ScriptedTranscribers transcribers;

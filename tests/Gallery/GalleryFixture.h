@@ -80,7 +80,7 @@ protected:
         Look::setAnimationsEnabled(false);
         Strings::use(InterfaceLocale::English);
         themes = std::make_unique<ThemeStore>(preferences);
-        appearance = std::make_unique<Appearance>(desktop, themes.get());
+        appearance = std::make_unique<Appearance>(desktop, *themes);
     }
     void TearDown() override
     {

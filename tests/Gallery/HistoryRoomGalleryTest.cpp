@@ -10,6 +10,7 @@
 #include "Recordings/KeptRecordings.h"
 #include "Shell/Room.h"
 #include "support/RecordingDesktopActions.h"
+#include "support/RoomOwners.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
@@ -139,7 +140,8 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
                 for (int i = 0; i < 2; ++i)
                     ASSERT_TRUE(kept.keep(QByteArray(32000, 'x'), {}));
             }
-            auto *room = new HistoryRoom(model, &preferences, nullptr, std::move(actions));
+            Tests::WordsAside words;
+            auto *room = new HistoryRoom(model, preferences, words, std::move(actions));
             Stage stage(room, 0);
             stage.show();
             stage.resize(size);

@@ -31,6 +31,7 @@
 #include "linux/Permissions/LinuxPermissions.h"
 #include "support/ListPointer.h"
 #include "support/ManualAnimationClock.h"
+#include "support/RoomOwners.h"
 #include "support/RunTask.h"
 #include "support/TestNotebookJoins.h"
 
@@ -316,7 +317,8 @@ TEST_F(GalleryTest, TheHistoryAndStyleRoomsAtTheMiddleOfTheirMotion)
             auto clock = std::make_shared<ManualClock>(1000.0, now);
             HistoryRoomModel model(&service, clock, LocalCalendar::current());
             KeptRecordings kept(folder.filePath(u"kept-"_s + look), clock);
-            auto *room = new HistoryRoom(model, &preferences, nullptr,
+            Tests::WordsAside words;
+            auto *room = new HistoryRoom(model, preferences, words,
                                          HistoryRoom::Actions { kept, retry, desktopActions });
             Stage stage(room, 0);
             stage.show();

@@ -213,7 +213,7 @@ TEST_F(GalleryTest, SettingsHistoryPage)
                     Dictation { QUuid::createUuid(), u"Hello"_s, u"hello"_s,
                                 QDateTime::currentDateTimeUtc(), u"Mail"_s, std::nullopt, false }));
             auto *page
-                = new HistorySettingsPage(preferences, &history,
+                = new HistorySettingsPage(preferences, history,
                                           [](QWidget *, const QString &, const QString &,
                                              std::function<void(bool)> answer) { answer(true); });
             const std::string name = state;

@@ -247,7 +247,7 @@ TEST_F(GalleryTest, WithoutADesktopPreferenceSystemFollowsThePalette)
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
     QApplication::setPalette(dark);
-    appearance = std::make_unique<Appearance>(desktop, themes.get());
+    appearance = std::make_unique<Appearance>(desktop, *themes);
     EXPECT_FALSE(Look::isPaper());
     desktop.setColorScheme(DesktopColorScheme::Light);
     EXPECT_TRUE(Look::isPaper());

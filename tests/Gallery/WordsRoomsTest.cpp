@@ -4,6 +4,7 @@
 #include "Base/Clock.h"
 #include "Base/Files.h"
 #include "Base/FilesTestHooks.h"
+#include "support/RoomOwners.h"
 #include "app/Kit/Cards.h"
 #include "app/Kit/Rules.h"
 #include "Shell/Room.h"
@@ -134,8 +135,9 @@ TEST_F(WordsRoomsGallery, DictionaryRoomInItsStates)
             SCOPED_TRACE(file.toStdString());
             std::unique_ptr<WordsModel> words = freshWords();
             WordsRoute route(*words);
+            Tests::UnaskedReadiness readiness;
             seedDictionary(*words, state);
-            auto *room = new DictionaryRoom(*words, route, nullptr);
+            auto *room = new DictionaryRoom(*words, route, readiness);
             if (state == WordsState::emptyFailed || state == WordsState::failed) {
                 FullDisk full;
                 const QUuid id = words->addWord(u"x"_s);
@@ -302,7 +304,8 @@ TEST_F(WordsRoomsGallery, StartCardsKeepTheirTextInAShortWindow)
     };
     std::unique_ptr<WordsModel> words = freshWords();
     WordsRoute route(*words);
-    auto *dictionary = new DictionaryRoom(*words, route, nullptr);
+    Tests::UnaskedReadiness readiness;
+    auto *dictionary = new DictionaryRoom(*words, route, readiness);
     expectWholeText(dictionary, dictionary->heroColumn());
     auto *snippets = new SnippetsRoom(*words, route);
     expectWholeText(snippets, snippets->heroColumn());

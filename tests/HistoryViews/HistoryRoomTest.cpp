@@ -59,7 +59,7 @@ protected:
         model = std::make_unique<HistoryRoomModel>(service.get(), clock, LocalCalendar::current());
         HistoryRoom::Actions actions { kept, retries, desktop };
         actions.databasePath = path.value_or(QString());
-        room = new HistoryRoom(*model, &preferences, &route, actions);
+        room = new HistoryRoom(*model, preferences, route, actions);
         window.resize(984, 700);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -97,7 +97,7 @@ protected:
         // Each test starts from the plain US layout the display came with.
         run(u"setxkbmap"_s, { u"us"_s });
         Look::setAnimationsEnabled(false);
-        appearance = std::make_unique<Appearance>(desktop, &themes);
+        appearance = std::make_unique<Appearance>(desktop, themes);
         probe = FakeReadinessProbe::allGranted();
     }
 

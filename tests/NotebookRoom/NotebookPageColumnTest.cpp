@@ -2,6 +2,7 @@
 // status line, the notice bar, one page serving every note and typing on the empty page.
 
 #include "NotebookRoomFixture.h"
+#include "support/DesktopTheme.h"
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -183,7 +184,8 @@ TEST_F(NotebookRoomTest, UndoOnTheTrashNoticeBringsTheNoteBackAndDismissClearsIt
 TEST_F(NotebookRoomTest, TheNoticeBarFadesInAndOutOrShowsAtOnceWithoutAnimations)
 {
     FakeDesktopSettings desktop;
-    Appearance appearance(desktop);
+    Tests::DesktopTheme theme;
+    Appearance appearance(desktop, theme);
     folder.put(u"plan.md"_s, "# Plan\nsteps\n", base);
     folder.put(u"list.md"_s, "# List\nitems\n", base - 60);
     folder.put(u"idea.md"_s, "# Idea\nwords\n", base - 120);

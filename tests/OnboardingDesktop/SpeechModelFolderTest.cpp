@@ -77,11 +77,11 @@ struct ModelReadiness {
 private:
     std::shared_ptr<SystemReadinessProbe> makeProbe() const
     {
-        SystemReadinessProbe::Parts probing;
-        probing.permissions = permissions;
-        probing.recognizer = recognizer;
-        probing.isSignedIn = [] { return false; };
-        probing.clock = clock;
+        SystemReadinessProbe::Parts probing { .permissions = permissions,
+                                              .recognizer = recognizer,
+                                              .isSignedIn = [] { return false; },
+                                              .serviceBaseURL = {},
+                                              .clock = clock };
         return std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
     }
 };

@@ -4,6 +4,7 @@
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/Pasteboard/QtPasteboard.h"
 #include "unavailable/UnavailableFocusedElement.h"
+#include "unavailable/UnavailableWorkspace.h"
 
 #include "Base/Clock.h"
 #include "support/OwnDisplayTarget.h"
@@ -69,8 +70,10 @@ protected:
     std::shared_ptr<QtPasteboard> pasteboard = std::make_shared<QtPasteboard>();
     std::shared_ptr<X11KeystrokePoster> poster = std::make_shared<X11KeystrokePoster>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    TextInserter inserter { { std::make_shared<UnavailableFocusedElement>(u"a plain editor"_s),
-                              pasteboard, poster, nullptr, clock } };
+    TextInserter inserter {
+        { std::make_shared<UnavailableFocusedElement>(u"a plain editor"_s), pasteboard, poster,
+          std::make_shared<UnavailableWorkspace>(u"no window is in front"_s), clock }
+    };
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/Kit/linux/PortalDesktopSettings.h"
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
+#include "support/DesktopTheme.h"
 
 #include <QtCore/QThread>
 #include <QtDBus/QDBusConnection>
@@ -91,7 +92,8 @@ TEST(DesktopMotion, ThePillFollowsTheDesktopsAnimationSwitchAsItChanges)
     ASSERT_TRUE(app.isConnected());
     {
         PortalDesktopSettings settings(app);
-        Appearance appearance(settings);
+        Tests::DesktopTheme theme;
+        Appearance appearance(settings, theme);
         EXPECT_FALSE(Look::options().reduceMotion);
 
         SteadyAnimationClock clock;

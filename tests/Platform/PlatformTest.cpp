@@ -13,10 +13,10 @@ namespace {
 TEST(Platform, EveryCapabilityIsThereAndSaysWhyWhenUnavailable)
 {
     const Platform platform = createPlatform();
-    ASSERT_TRUE(platform.keyEvents);
-    ASSERT_TRUE(platform.legacySecrets);
-    ASSERT_TRUE(platform.systemHotkeys);
-    ASSERT_TRUE(platform.permissions);
+    ASSERT_NE(platform.keyEvents.get(), nullptr);
+    ASSERT_NE(platform.legacySecrets.get(), nullptr);
+    ASSERT_NE(platform.systemHotkeys.get(), nullptr);
+    ASSERT_NE(platform.permissions.get(), nullptr);
 
     const Availability availabilities[]
         = { platform.keyEvents->availability(), platform.legacySecrets->availability(),

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace Quillora;
 
@@ -58,16 +59,18 @@ TEST(PlatformFactoryDeathTest, AnAccessibilityBusStartedLaterIsJoined)
                 Tests::DesktopSession session;
                 if (!session.startSessionBus().isEmpty())
                     code = 2;
-                const Platform platform = code ? Platform {} : createPlatform();
-                if (!code && platform.focusedElement->availability().available)
+                std::optional<Platform> platform;
+                if (!code)
+                    platform = createPlatform();
+                if (!code && platform->focusedElement->availability().available)
                     code = 3;
-                if (!code && platform.permissions->isAccessibilityTrusted())
+                if (!code && platform->permissions->isAccessibilityTrusted())
                     code = 4;
                 if (!code && !session.startAccessibilityBus().isEmpty())
                     code = 5;
-                if (!code && !platform.focusedElement->availability().available)
+                if (!code && !platform->focusedElement->availability().available)
                     code = 6;
-                if (!code && !platform.permissions->isAccessibilityTrusted())
+                if (!code && !platform->permissions->isAccessibilityTrusted())
                     code = 7;
             }
             std::_Exit(code);

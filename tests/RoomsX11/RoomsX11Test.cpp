@@ -30,6 +30,7 @@
 #include "support/RecordingDesktopActions.h"
 #include "support/QuitAnyway.h"
 #include "support/RunTask.h"
+#include "support/RoomOwners.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -107,7 +108,8 @@ TEST_F(RoomsX11Test, TheDictionaryTakesAFirstWordFromTheKeyboard)
 {
     WordsModel words(folder.path() + u"/words"_s, nullptr);
     WordsRoute route(words);
-    auto *room = new DictionaryRoom(words, route, nullptr);
+    Tests::UnaskedReadiness readiness;
+    auto *room = new DictionaryRoom(words, route, readiness);
     show(room);
     room->activate();
     shoot(u"dictionary-empty"_s);
@@ -147,7 +149,10 @@ TEST_F(RoomsX11Test, HistorySearchesAsTheUserTypes)
     struct : KeptRecordingsRetry {
         void retryAll() override { }
     } retry;
-    auto *room = new HistoryRoom(model, nullptr, nullptr, { kept, retry, desktop });
+    NotesPreferences preferences(NotesSettingsStore(keptFolder.filePath(u"notes"_s)),
+                                 keptFolder.path());
+    Tests::WordsAside words;
+    auto *room = new HistoryRoom(model, preferences, words, { kept, retry, desktop });
     show(room);
     room->activate();
     waitFor([&] { return model.isIdle() && !model.sections().isEmpty(); });

@@ -53,7 +53,7 @@ protected:
         ASSERT_FALSE(QStandardPaths::findExecutable(u"xdotool"_s).isEmpty());
         ASSERT_TRUE(folder.isValid());
         Look::setAnimationsEnabled(false);
-        appearance = std::make_unique<Appearance>(desktop, &themes);
+        appearance = std::make_unique<Appearance>(desktop, themes);
         std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
         probe->set(Requirement::accessibility, RequirementStatus::denied());
         readiness = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()),

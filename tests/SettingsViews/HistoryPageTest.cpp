@@ -90,7 +90,7 @@ protected:
     }
 
     // The page with a prompt that records what it asks and answers as `yes` says.
-    std::unique_ptr<HistorySettingsPage> makePage(HistoryService *history)
+    std::unique_ptr<HistorySettingsPage> makePage(HistoryService &history)
     {
         return std::make_unique<HistorySettingsPage>(preferences, history,
                                                      [this](QWidget *, const QString &message,
@@ -149,7 +149,7 @@ TEST_F(HistorySettings, DeleteEverythingAsksWithTheRealCountAndReportsTheResult)
         asked.clear();
         HistoryService history(databasePath());
         fill(history, c.rows);
-        auto page = makePage(&history);
+        auto page = makePage(history);
         EXPECT_TRUE(page->resultLabel()->isHidden());
         bool finished = false;
         QObject::connect(page.get(), &HistorySettingsPage::clearFinished,
@@ -179,7 +179,7 @@ TEST_F(HistorySettings, CancellingLeavesHistoryAndLineAsTheyWere)
 {
     HistoryService history(databasePath());
     fill(history, 3);
-    auto page = makePage(&history);
+    auto page = makePage(history);
     yes = false;
     press(*page);
     EXPECT_EQ(asked.size(), 1);
@@ -194,7 +194,7 @@ TEST_F(HistorySettings, AFailedReadOrClearIsSaid)
 {
     HistoryService history(databasePath());
     fill(history, 5);
-    auto page = makePage(&history);
+    auto page = makePage(history);
     // The rows are counted, then the table goes before the clear runs.
     beforeAnswer = [this] { dropTable(); };
     press(*page);
@@ -223,16 +223,11 @@ TEST_F(HistorySettings, WithoutADatabaseTheButtonDoesNothing)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     HistoryService history(blocked + u"/history.sqlite"_s);
-    auto page = makePage(&history);
+    auto page = makePage(history);
     press(*page);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(page->resultLabel()->isHidden());
     EXPECT_FALSE(page->isClearing());
-
-    HistorySettingsPage none(preferences, nullptr);
-    none.clearButton()->click();
-    EXPECT_FALSE(none.isClearing());
-    EXPECT_TRUE(none.resultLabel()->isHidden());
 }
 
 // The switch, the exclusions and the retention save notes.json the moment they change and never
@@ -241,7 +236,7 @@ TEST_F(HistorySettings, SettingsSaveAtOnceAndLeaveTheDatabaseAlone)
 {
     HistoryService history(databasePath());
     fill(history, 10); // all from March 2024, older than any retention
-    auto page = makePage(&history);
+    auto page = makePage(history);
     EXPECT_TRUE(page->keepSwitch()->isChecked());
     ASSERT_EQ(page->retentionChoices().size(), 4);
     QStringList titles;
@@ -308,7 +303,7 @@ TEST_F(HistorySettings, TheAlertAsksAndOnlyItsFirstButtonDeletes)
 {
     HistoryService history(databasePath());
     fill(history, 2);
-    auto page = std::make_unique<HistorySettingsPage>(preferences, &history);
+    auto page = std::make_unique<HistorySettingsPage>(preferences, history);
     page->show();
     const auto alert = [] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -358,7 +353,7 @@ TEST_F(HistorySettings, LeavingThePageWhileItClearsIsSafe)
 {
     HistoryService history(databasePath());
     fill(history, 50);
-    auto page = makePage(&history);
+    auto page = makePage(history);
     page->clearButton()->click();
     page.reset();
     // Queued behind the page's count on the database's thread: once it is done, so is that.

@@ -15,6 +15,7 @@
 #include "app/Shell/AppModels.h"
 #include "support/SeededModels.h"
 #include "support/RunTask.h"
+#include "support/DesktopTheme.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEasingCurve>
@@ -435,7 +436,7 @@ TEST_F(KeysPage, WithoutAKeySourceTheWellSaysSoAndFixThisLeadsToPermissions)
 {
     path->tapFailed(u"no display"_s, false);
     model.refresh();
-    KeysSettingsPage page(model, store.get(), {});
+    KeysSettingsPage page(model, *store, {});
     QSignalSpy opened(&page, &SettingsPageView::openRequested);
     ASSERT_EQ(page.recorders().size(), 4);
     ShortcutRecorderView *row = page.recorders().first();
@@ -457,7 +458,7 @@ TEST_F(KeysPage, OneFaultRowAtATimeFollowingThePoll)
     probe->set(Requirement::inputMonitoring, RequirementStatus::denied());
     probe->set(Requirement::microphone, RequirementStatus::denied());
     Tests::runTask(store->refreshAll());
-    KeysSettingsPage page(model, store.get(), {});
+    KeysSettingsPage page(model, *store, {});
     ASSERT_EQ(page.notices().size(), 1u);
     EXPECT_EQ(page.notices().front().requirement, Requirement::accessibility);
     EXPECT_EQ(page.notices().front().text,
@@ -502,7 +503,7 @@ TEST_F(KeysPage, UnseenKeysAnnouncementsAndTheAdjacencyOfferAreListed)
     path->load(stored);
     ShortcutsModel fresh;
     fresh.attach(path.get());
-    KeysSettingsPage page(fresh, store.get(), {});
+    KeysSettingsPage page(fresh, *store, {});
     std::vector<QString> texts;
     for (const KeyNotice &notice : page.notices())
         texts.push_back(notice.text);
@@ -534,7 +535,7 @@ TEST_F(KeysPage, UnseenKeysAnnouncementsAndTheAdjacencyOfferAreListed)
 
 TEST_F(KeysPage, ResetRestoresAllFourAndTheIndexValueFollows)
 {
-    KeysSettingsPage page(model, store.get(), {});
+    KeysSettingsPage page(model, *store, {});
     BindingSet changed;
     changed.set(ShortcutAction::pushToTalk, ShortcutBinding::empty(ShortcutGesture::hold));
     model.apply({ { ShortcutAction::pushToTalk, ShortcutBinding::empty(ShortcutGesture::hold) },
@@ -575,7 +576,7 @@ TEST_F(KeysPage, TheProofLineSaysWhenTheKeyLastFired)
 TEST_F(KeysPage, AnIdlePageRunsNoTimer)
 {
     QWidget window;
-    auto *page = new KeysSettingsPage(model, store.get(), {});
+    auto *page = new KeysSettingsPage(model, *store, {});
     (new QVBoxLayout(&window))->addWidget(page);
     window.show();
     QCoreApplication::processEvents();
@@ -636,7 +637,8 @@ TEST_F(KeysPage, TheWellNamesItsKeysForAssistiveTechnology)
 TEST_F(KeysPage, ANewKeyFadesInForItsTimeAndOnlyWhereItChanged)
 {
     FakeDesktopSettings desktop;
-    Appearance appearance(desktop);
+    Tests::DesktopTheme theme;
+    Appearance appearance(desktop, theme);
     const bool animated = Look::animationsEnabled();
     QWidget window;
     auto *column = new QVBoxLayout(&window);

@@ -160,9 +160,6 @@ TEST_F(ProbeFixture, AWaylandSessionNeedsAnX11SessionForTheKey)
 
 TEST_F(ProbeFixture, SpeechModelForEnglishUS)
 {
-    SystemReadinessProbe without = make(nullptr);
-    EXPECT_EQ(runTask(without.status(R::speechModel)), S::unavailable(u"Not available"_s));
-
     recognizer->setLocales({ u"de-DE"_s });
     EXPECT_EQ(ask(R::speechModel), S::unavailable(u"No offline model"_s));
 

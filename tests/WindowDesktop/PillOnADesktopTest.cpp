@@ -21,6 +21,7 @@
 #include "support/PillDesktop.h"
 #include "support/RunTask.h"
 #include "support/WindowManagerProbes.h"
+#include "support/DesktopTheme.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -221,7 +222,8 @@ TEST(XSettingsMotion, TheDesktopsAnimationSwitchReachesThePill)
     EXPECT_EQ(animations.enabled(), std::nullopt) << "no daemon, no word";
     FakeDesktopSettings portal;
     SwitchedDesktopSettings desktop(portal, animations);
-    Appearance appearance(desktop);
+    Tests::DesktopTheme theme;
+    Appearance appearance(desktop, theme);
     // A hands-free pill on screen, breathing.
     PillViewModel model;
     model.state = PillState::locked();

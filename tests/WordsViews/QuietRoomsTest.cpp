@@ -7,6 +7,7 @@
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
 #include "support/PaintCounter.h"
+#include "support/RoomOwners.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QMap>
@@ -46,12 +47,13 @@ TEST(QuietRooms, TheWordsRoomsPaintNothingOnceTheyHaveSettled)
         }
         words.addCorrection(u"quill aura"_s, u"Quillora"_s);
         WordsRoute route(words);
+        Tests::UnaskedReadiness readiness;
         QWidget window;
         window.resize(984, 760);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         RoomView *room = dictionary
-            ? static_cast<RoomView *>(new DictionaryRoom(words, route, nullptr))
+            ? static_cast<RoomView *>(new DictionaryRoom(words, route, readiness))
             : static_cast<RoomView *>(new SnippetsRoom(words, route));
         layout->addWidget(room);
         window.show();

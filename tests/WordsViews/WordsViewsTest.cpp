@@ -14,6 +14,7 @@
 #include "app/Words/WordsPage.h"
 #include "WordsRoom/WordsRoute.h"
 #include "support/RunTask.h"
+#include "support/RoomOwners.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -100,6 +101,7 @@ protected:
     QTemporaryDir folder;
     WordsModel words { folder.path() + u"/Quillora"_s, std::make_shared<ManualClock>() };
     WordsRoute route { words };
+    Tests::UnaskedReadiness unasked;
     QWidget window;
 };
 
@@ -107,7 +109,7 @@ protected:
 
 TEST_F(WordsViewsTest, AFirstWordIsTypedSavedAndReopenedByAClick)
 {
-    auto *room = new DictionaryRoom(words, route, nullptr);
+    auto *room = new DictionaryRoom(words, route, unasked);
     show(room);
     EXPECT_TRUE(room->heroColumn()->isVisible());
     auto *first = button<TextButton>(room->hero(), u"Add your first word"_s);
@@ -138,7 +140,7 @@ TEST_F(WordsViewsTest, AFirstWordIsTypedSavedAndReopenedByAClick)
 
 TEST_F(WordsViewsTest, AnAddressInTheFieldOffersASnippetThatLandsInTheSnippetsRoom)
 {
-    auto *room = new DictionaryRoom(words, route, nullptr);
+    auto *room = new DictionaryRoom(words, route, unasked);
     show(room);
     QSignalSpy presented(&route, &WordsRoute::presentRequested);
     room->page()->actionButton()->click();
@@ -176,7 +178,7 @@ TEST_F(WordsViewsTest, AnAddressInTheFieldOffersASnippetThatLandsInTheSnippetsRo
 TEST_F(WordsViewsTest, AFailedSaveShowsItsReasonUntilASaveWorksAndNothingDisappears)
 {
     words.addWord(u"Quillora"_s);
-    auto *room = new DictionaryRoom(words, route, nullptr);
+    auto *room = new DictionaryRoom(words, route, unasked);
     show(room);
     failWrites(true);
     room->page()->actionButton()->click();
@@ -206,7 +208,7 @@ TEST_F(WordsViewsTest, TheHoverClusterEditsAndDeletesItsRow)
 {
     const QUuid keep = words.addWord(u"keep"_s);
     const QUuid gone = words.addWord(u"gone"_s);
-    auto *room = new DictionaryRoom(words, route, nullptr);
+    auto *room = new DictionaryRoom(words, route, unasked);
     show(room);
     WordsList *list = room->list();
     const QModelIndex row = rowOf(list, u"w:"_s + gone.toString(QUuid::WithoutBraces));
@@ -293,7 +295,7 @@ TEST_F(WordsViewsTest, AClosedEditorLeavesTheFocusInTheList)
     EXPECT_FALSE(room->model().state().expanded);
     EXPECT_EQ(QApplication::focusWidget(), room->list());
 
-    auto *dictionary = new DictionaryRoom(words, route, nullptr);
+    auto *dictionary = new DictionaryRoom(words, route, unasked);
     window.layout()->addWidget(dictionary);
     room->hide();
     dictionary->model().beginNewWord();
@@ -320,7 +322,7 @@ TEST_F(WordsViewsTest, ThePolisherNoticeShowsUntilTheEngineIsGranted)
     probe->set(Requirement::polishEngine, RequirementStatus::denied());
     ReadinessStore readiness(probe, OnboardingProgressFile(folder.path()), true,
                              std::make_shared<ManualClock>());
-    auto *room = new DictionaryRoom(words, route, &readiness);
+    auto *room = new DictionaryRoom(words, route, readiness);
     show(room);
     const auto noticeShown = [&] { return rowOf(room->list(), u"polisher"_s).isValid(); };
     EXPECT_TRUE(noticeShown()); // nothing reported yet
@@ -342,7 +344,7 @@ TEST_F(WordsViewsTest, AnEditOfOneWordChangesItsRowAndTheListMatchesAWholeRefres
     for (int i = 0; i < 40; ++i)
         words.addWord(u"word %1"_s.arg(i, 2, 10, QLatin1Char('0')));
     words.addCorrection(u"quilora"_s, u"Quillora"_s);
-    auto *room = new DictionaryRoom(words, route, nullptr);
+    auto *room = new DictionaryRoom(words, route, unasked);
     show(room);
     QAbstractItemModel *list = room->list()->model();
     DictionaryRoomModel &model = room->model();

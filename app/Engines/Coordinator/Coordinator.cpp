@@ -110,7 +110,7 @@ QList<Snippet> liveSnippets(const DictationSources &sources)
 } // namespace
 
 Coordinator::Coordinator(DictationSources &sources, DictationController &controller,
-                         KeyPath &keyPath, Platform platform, std::shared_ptr<Clock> clock,
+                         KeyPath &keyPath, Platform platform, SharedNotNull<Clock> clock,
                          DictationStatus &status, KeptRecordings &kept, NotebookSlot &notebook,
                          QObject *parent)
     : QObject(parent)
@@ -164,19 +164,18 @@ void Coordinator::start()
     connect(controller, &DictationController::serviceFailed, this, &Coordinator::onServiceFailed);
     connect(controller, &DictationController::diagnostic, this,
             [](const QString &line) { diag(line); });
-    if (AudioInput *audio = m_platform.audioInput.get()) {
-        connect(audio, &AudioInput::chunk, this, [this](const QByteArray &pcm) {
-            if (m_current && m_current->dictating)
-                m_current->recording.append(pcm);
-            m_controller.feed(pcm);
-        });
-        connect(audio, &AudioInput::level, this, [this](float rms, double time) {
-            m_status.pushLevel(rms, time);
-            m_sources.practice().setInputLevel(rms);
-        });
-        connect(audio, &AudioInput::diagnostic, this, [](const QString &line) { diag(line); });
-        connect(audio, &AudioInput::failed, this, &Coordinator::microphoneFailed);
-    }
+    AudioInput *audio = m_platform.audioInput.get();
+    connect(audio, &AudioInput::chunk, this, [this](const QByteArray &pcm) {
+        if (m_current && m_current->dictating)
+            m_current->recording.append(pcm);
+        m_controller.feed(pcm);
+    });
+    connect(audio, &AudioInput::level, this, [this](float rms, double time) {
+        m_status.pushLevel(rms, time);
+        m_sources.practice().setInputLevel(rms);
+    });
+    connect(audio, &AudioInput::diagnostic, this, [](const QString &line) { diag(line); });
+    connect(audio, &AudioInput::failed, this, &Coordinator::microphoneFailed);
     KeyPath *keys = &m_keyPath;
     connect(keys, &KeyPath::triggered, this, [this](DictationTrigger trigger) {
         diag(u"trigger · "_s + dictationTriggerNames.name(trigger));
@@ -242,10 +241,10 @@ void Coordinator::beginDictation(bool handsFree)
     m_sources.practice().setKeyDown(true);
 
     const Microphone microphone = Quillora::microphone(*notesSettings());
-    if (microphone.playsCues && m_platform.sounds)
+    if (microphone.playsCues)
         m_platform.sounds->play(CueSound::rising(), microphone.cueVolume);
 
-    session->start = m_clock ? m_clock->uptime() : 0.0;
+    session->start = m_clock->uptime();
     // Settled now, as the user began: a begin that waits behind a draining dictation still
     // starts with what it was begun with.
     SessionRequest request = sessionRequest(session->aim, session->language);
@@ -257,16 +256,14 @@ void Coordinator::beginDictation(bool handsFree)
     session->streamingIntoPage = false;
     if (session->aim.editorHasFocus && !session->aim.isSecureField && !pageIsTaken
         && m_notebook.end()) {
-        session->streamingIntoPage = m_notebook.end()->beginStreamingCapture(
-            m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc());
+        session->streamingIntoPage = m_notebook.end()->beginStreamingCapture(m_clock->now());
     }
 
     // A click on the idle pill starts locked; a held key is locked when a double tap made it so.
     setPillHandsFree(handsFree || m_keyPath.machine().isLockedHandsFree());
 
-    std::optional<AudioCaptureError> failure;
-    if (AudioInput *audio = m_platform.audioInput.get())
-        failure = audio->start(microphone.deviceUID);
+    const std::optional<AudioCaptureError> failure
+        = m_platform.audioInput->start(microphone.deviceUID);
     if (failure) {
         const QString description = failure->description();
         DiagnosticsLog::always(u"microphone failed to start — "_s + description);
@@ -316,7 +313,7 @@ void Coordinator::endDictation()
     }
     stopMicrophone(*m_current);
     const Microphone microphone = Quillora::microphone(*notesSettings());
-    if (microphone.playsCues && m_platform.sounds)
+    if (microphone.playsCues)
         m_platform.sounds->play(CueSound::falling(), microphone.cueVolume);
     m_controller.handle(DictationTrigger::endDictation);
 }
@@ -364,17 +361,14 @@ void Coordinator::stopMicrophone(Session &session)
     session.dictating = false;
     Q_EMIT dictationKeyHeld(false);
     m_sources.practice().setKeyDown(false);
-    if (AudioInput *audio = m_platform.audioInput.get())
-        audio->stop();
+    m_platform.audioInput->stop();
     m_keyPath.dictationFinished();
 }
 
 CaptureAim Coordinator::takeAim() const
 {
     CaptureAim aim;
-    std::optional<FrontApplication> front;
-    if (m_platform.workspace)
-        front = m_platform.workspace->frontApplication();
+    const std::optional<FrontApplication> front = m_platform.workspace->frontApplication();
     aim.editorHasFocus = m_notebook.end() && m_notebook.end()->editorHasFocus();
     if (front) {
         aim.frontmostBundleID = front->bundleID;
@@ -390,7 +384,7 @@ CaptureAim Coordinator::takeAim() const
     if (aim.quilloraIsFrontmost || aim.editorHasFocus)
         answer = m_notebook.end() ? m_notebook.end()->ownFocusedField()
                                   : SecureFieldProbe::Answer::unreadable;
-    else if (m_platform.focusedElement)
+    else
         answer = SecureFieldProbe::answer(*m_platform.focusedElement);
     aim.isSecureField = answer == SecureFieldProbe::Answer::secure
         || (answer == SecureFieldProbe::Answer::unreadable && aim.frontmostBundleID
@@ -516,7 +510,7 @@ void Coordinator::onState(const DictationState &state)
 
     // Hide the pill a moment later (once a failure could be read), unless another dictation
     // started meanwhile.
-    if (m_clock && !afterFailure) {
+    if (!afterFailure) {
         const quint64 begins = m_beginCount;
         m_clock->schedule(failed ? errorHideDelay : pillHideDelay, this, [this, begins] {
             if (m_beginCount != begins || isDictating())
@@ -634,8 +628,7 @@ void Coordinator::announceFailure(const Session &session, bool rescued,
                                   const std::optional<QString> &keptID, bool lost)
 {
     const Microphone microphone = Quillora::microphone(*notesSettings());
-    if (m_platform.sounds)
-        m_platform.sounds->play(CueSound::failed(), microphone.cueVolume);
+    m_platform.sounds->play(CueSound::failed(), microphone.cueVolume);
     QString why;
     if (session.failure)
         why = *session.failure;
@@ -670,18 +663,16 @@ void Coordinator::onInsertion(const QString &text, InsertionQuality quality)
     PracticeBridge &practice = m_sources.practice();
     practice.setLastResult(text);
     practice.setWasPolished(quality == InsertionQuality::polished);
-    if (session->start && m_clock)
+    if (session->start)
         practice.setLastLatencyMilliseconds(int((m_clock->uptime() - *session->start) * 1000));
 }
 
 void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
 {
-    if (m_clock) {
-        m_clock->schedule(noteTargetResetDelay, this, [this] {
-            if (!isDictating())
-                m_status.setTargetsNote(false);
-        });
-    }
+    m_clock->schedule(noteTargetResetDelay, this, [this] {
+        if (!isDictating())
+            m_status.setTargetsNote(false);
+    });
     if (session->streamingIntoPage) {
         session->streamingIntoPage = false;
         if (m_notebook.end())

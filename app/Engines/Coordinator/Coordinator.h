@@ -84,7 +84,7 @@ public:
     // failed sessions that were heard but never transcribed; `notebook` is where the words of a
     // dictation spoken into Quillora go, while the window's side is plugged into it.
     Coordinator(DictationSources &sources, DictationController &controller, KeyPath &keyPath,
-                Platform platform, std::shared_ptr<Clock> clock, DictationStatus &status,
+                Platform platform, SharedNotNull<Clock> clock, DictationStatus &status,
                 KeptRecordings &kept, NotebookSlot &notebook, QObject *parent = nullptr);
     ~Coordinator() override;
 
@@ -187,7 +187,7 @@ private:
     DictationController &m_controller;
     KeyPath &m_keyPath;
     Platform m_platform;
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
     DictationStatus &m_status;
     KeptRecordings &m_kept;
     NotebookSlot &m_notebook;

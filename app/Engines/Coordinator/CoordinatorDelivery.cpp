@@ -87,8 +87,7 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
                                  + u" chars"_s);
             typed = true;
         } else {
-            const bool granted
-                = m_platform.focusedElement && m_platform.focusedElement->availability().available;
+            const bool granted = m_platform.focusedElement->availability().available;
             DiagnosticsLog::diag(u"insert · FAILED (text is on the clipboard) — accessibility "_s
                                  + (granted ? u"granted"_s : u"NOT GRANTED"_s));
         }
@@ -97,15 +96,12 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
     if (!plan.keystrokes.isEmpty() && (corrected.isEmpty() || typed)) {
         const double delay = plan.settleDelay * (2 * plan.pressedLineBreaks + 1);
         const QList<Keystroke> keys = plan.keystrokes;
-        std::weak_ptr<KeystrokePoster> poster = m_platform.keystrokes;
+        std::weak_ptr<KeystrokePoster> poster = m_platform.keystrokes.pointer();
         auto press = [poster, keys] {
             if (const auto target = poster.lock())
                 CommandExecutor::post(*target, keys);
         };
-        if (m_clock)
-            m_clock->schedule(delay, this, press);
-        else
-            press();
+        m_clock->schedule(delay, this, press);
         if (plan.label)
             notice(u"voiceCommand"_s,
                    Strings::format(Strings::Key::noticeCommandPressed, { *plan.label }));
@@ -144,12 +140,10 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
 // counts as failed and the text goes to the clipboard and the history instead.
 bool Coordinator::typeText(const Session &session, const QString &text, const CommandPlan &plan)
 {
-    if (session.aim.frontmostBundleID && m_platform.workspace
-        && m_platform.workspace->availability().available) {
+    if (session.aim.frontmostBundleID && m_platform.workspace->availability().available) {
         const auto front = m_platform.workspace->frontApplication();
         if (!front || front->bundleID != session.aim.frontmostBundleID) {
-            if (m_platform.pasteboard)
-                m_platform.pasteboard->writeText(text);
+            m_platform.pasteboard->writeText(text);
             return false;
         }
     }
@@ -163,7 +157,7 @@ bool Coordinator::insertPressingLineBreaks(const QString &text, double delay)
     const QStringList lines = text.split(u'\n');
     if (!m_inserter->insert(lines.first()))
         return false;
-    std::weak_ptr<KeystrokePoster> poster = m_platform.keystrokes;
+    std::weak_ptr<KeystrokePoster> poster = m_platform.keystrokes.pointer();
     for (qsizetype k = 1; k < lines.size(); ++k) {
         const QString line = lines.at(k);
         auto pressBreak = [poster] {
@@ -174,13 +168,8 @@ bool Coordinator::insertPressingLineBreaks(const QString &text, double delay)
             if (!line.isEmpty())
                 m_inserter->insert(line);
         };
-        if (m_clock) {
-            m_clock->schedule(double(2 * k - 1) * delay, this, pressBreak);
-            m_clock->schedule(double(2 * k) * delay, this, typeLine);
-        } else {
-            pressBreak();
-            typeLine();
-        }
+        m_clock->schedule(double(2 * k - 1) * delay, this, pressBreak);
+        m_clock->schedule(double(2 * k) * delay, this, typeLine);
     }
     return true;
 }
@@ -198,9 +187,8 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
     const qint64 words = WordCount::of(text);
     if (words > 0) {
         const double spoken
-            = session.start && m_clock ? std::max(0.0, m_clock->uptime() - *session.start) : 0.0;
-        m_sources.usage().record(words, spoken,
-                                 m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc());
+            = session.start ? std::max(0.0, m_clock->uptime() - *session.start) : 0.0;
+        m_sources.usage().record(words, spoken, m_clock->now());
     }
 
     if (!session.retried)
@@ -246,9 +234,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
         dictation.id = QUuid::createUuid();
         dictation.text = trimmed;
         dictation.rawText = session.transcript.isEmpty() ? trimmed : session.transcript;
-        dictation.capturedAt = session.heardAt
-            ? *session.heardAt
-            : (m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc());
+        dictation.capturedAt = session.heardAt ? *session.heardAt : m_clock->now();
         dictation.appName = aim.appName.value_or(u"Quillora"_s);
         dictation.appBundleID = aim.frontmostBundleID;
         dictation.wasRescued = rescued;
@@ -285,8 +271,7 @@ void Coordinator::rescue(Session &session, const QString &text)
 {
     session.failed = true;
     DiagnosticsLog::diag(u"insert · FAILED (text is on the clipboard) — the session failed"_s);
-    if (m_platform.pasteboard)
-        m_platform.pasteboard->writeText(text);
+    m_platform.pasteboard->writeText(text);
     routeCapture(session, text, false);
     session.producedText = true;
 }
@@ -324,8 +309,7 @@ QString Coordinator::deliverRetried(const QString &raw, const QString &text,
         u"retry · "_s + recording.id + u" transcribed, "_s
         + QString::number(Text::graphemeCount(corrected)) + u" chars to the clipboard"_s
         + (quality == InsertionQuality::rawFallback ? u", as it was heard"_s : QString()));
-    if (m_platform.pasteboard)
-        m_platform.pasteboard->writeText(corrected);
+    m_platform.pasteboard->writeText(corrected);
     routeCapture(session, corrected, false);
     return corrected;
 }

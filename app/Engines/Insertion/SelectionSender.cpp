@@ -24,7 +24,7 @@ void SelectionSender::send(const QString &bundleID, const QString &text)
     m_wait.cancel();
     if (text.isEmpty())
         return;
-    if (!m_parts.workspace || !m_parts.insert) {
+    if (!m_parts.insert) {
         giveUp(bundleID, u"there is no way to reach other applications here"_s);
         return;
     }
@@ -34,10 +34,6 @@ void SelectionSender::send(const QString &bundleID, const QString &text)
     }
     if (m_parts.workspace->activate(bundleID) != ActionResult::ok) {
         giveUp(bundleID, u"the application has no window to bring forward"_s);
-        return;
-    }
-    if (!m_parts.clock) {
-        giveUp(bundleID, u"there is no clock to wait for the application with"_s);
         return;
     }
     m_wait = m_parts.clock->schedule(checkInterval, this,

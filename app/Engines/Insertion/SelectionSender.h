@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/NotNull.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -24,8 +25,8 @@ public:
     static constexpr int lastAttempt = 19;
 
     struct Parts {
-        std::shared_ptr<Workspace> workspace;
-        std::shared_ptr<Clock> clock;
+        SharedNotNull<Workspace> workspace;
+        SharedNotNull<Clock> clock;
         // The dictation's own way of typing at the caret of the front application; true when the
         // text went in.
         std::function<bool(const QString &text)> insert;

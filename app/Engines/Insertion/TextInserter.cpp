@@ -31,11 +31,9 @@ std::optional<InsertionRecord> TextInserter::insert(const QString &text)
 {
     std::optional<QString> bundleID;
     QString windowClass;
-    if (m_parts.workspace) {
-        if (const auto front = m_parts.workspace->frontApplication()) {
-            bundleID = front->bundleID;
-            windowClass = front->windowClass;
-        }
+    if (const auto front = m_parts.workspace->frontApplication()) {
+        bundleID = front->bundleID;
+        windowClass = front->windowClass;
     }
 
     std::optional<InsertionMethod> method;
@@ -46,13 +44,10 @@ std::optional<InsertionRecord> TextInserter::insert(const QString &text)
 
     if (!method) {
         // Neither way took: the words must not be lost, so they wait on the clipboard.
-        if (m_parts.pasteboard)
-            m_parts.pasteboard->writeText(text);
+        m_parts.pasteboard->writeText(text);
         return std::nullopt;
     }
-    InsertionRecord record { text, bundleID, *method,
-                             m_parts.clock ? m_parts.clock->now()
-                                           : QDateTime::currentDateTimeUtc() };
+    InsertionRecord record { text, bundleID, *method, m_parts.clock->now() };
     m_history.record(record);
     return record;
 }
@@ -60,7 +55,7 @@ std::optional<InsertionRecord> TextInserter::insert(const QString &text)
 bool TextInserter::insertViaAccessibility(const QString &text)
 {
     FocusedElement *element = m_parts.focusedElement.get();
-    if (!element || !element->availability().available)
+    if (!element->availability().available)
         return false;
     return withRetries(accessibilityAttempts, [&] { return element->insertAtCaret(text); })
         == ActionResult::ok;
@@ -71,8 +66,7 @@ bool TextInserter::insertViaPaste(const QString &text, const QString &windowClas
     Pasteboard *pasteboard = m_parts.pasteboard.get();
     KeystrokePoster *poster = m_parts.keystrokes.get();
     // The clipboard is not touched when no key could be posted anyway.
-    if (!pasteboard || !poster || !pasteboard->availability().available
-        || !poster->availability().available)
+    if (!pasteboard->availability().available || !poster->availability().available)
         return false;
 
     ClipboardSnapshot snapshot { pasteboard->items(), 0 };
@@ -101,7 +95,7 @@ void TextInserter::restoreOnceTaken(const ClipboardSnapshot &snapshot)
         bool done = false;
     };
     const auto pending = std::make_shared<Pending>();
-    const std::weak_ptr<Pasteboard> weakBoard = m_parts.pasteboard;
+    const std::weak_ptr<Pasteboard> weakBoard = m_parts.pasteboard.pointer();
     const auto putBack = [weakBoard, snapshot, pending] {
         if (std::exchange(pending->done, true))
             return;
@@ -116,8 +110,7 @@ void TextInserter::restoreOnceTaken(const ClipboardSnapshot &snapshot)
                                  if (count == written)
                                      putBack();
                              });
-    if (m_parts.clock)
-        pending->limit = m_parts.clock->schedule(restoreLimit, this, putBack);
+    pending->limit = m_parts.clock->schedule(restoreLimit, this, putBack);
 }
 
 } // namespace Quillora

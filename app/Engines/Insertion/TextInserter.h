@@ -2,6 +2,8 @@
 
 #include "Insertion/Insertion.h"
 
+#include "Base/NotNull.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -30,11 +32,11 @@ public:
     static constexpr double restoreLimit = 10.0;
 
     struct Parts {
-        std::shared_ptr<FocusedElement> focusedElement;
-        std::shared_ptr<Pasteboard> pasteboard;
-        std::shared_ptr<KeystrokePoster> keystrokes;
-        std::shared_ptr<Workspace> workspace;
-        std::shared_ptr<Clock> clock;
+        SharedNotNull<FocusedElement> focusedElement;
+        SharedNotNull<Pasteboard> pasteboard;
+        SharedNotNull<KeystrokePoster> keystrokes;
+        SharedNotNull<Workspace> workspace;
+        SharedNotNull<Clock> clock;
     };
 
     explicit TextInserter(Parts parts, QObject *parent = nullptr);

@@ -29,8 +29,6 @@ SystemReadinessProbe::SystemReadinessProbe(Parts parts, QString polishModel, QUr
     , m_polishModel(std::move(polishModel))
     , m_polishBaseURL(std::move(polishBaseURL))
 {
-    if (!m_parts.clock)
-        m_parts.clock = Clock::system();
     connect(
         &m_parts.permissions->events(), &PermissionEvents::changed, this,
         [this](Requirement requirement) {
@@ -38,7 +36,7 @@ SystemReadinessProbe::SystemReadinessProbe(Parts parts, QString polishModel, QUr
                 || (requirement == Requirement::speechRecognition && m_parts.usesOnDeviceSpeech))
                 Q_EMIT statusMayHaveChanged(requirement);
         });
-    if (m_parts.recognizer && m_parts.usesOnDeviceSpeech)
+    if (m_parts.usesOnDeviceSpeech)
         connect(m_parts.recognizer.get(), &SpeechRecognizer::availabilityMayHaveChanged, this,
                 [this] { Q_EMIT statusMayHaveChanged(Requirement::speechModel); });
 }
@@ -54,8 +52,7 @@ bool SystemReadinessProbe::announcesChanges(Requirement requirement) const
     case Requirement::speechRecognition:
         return m_parts.usesOnDeviceSpeech && events.follows(requirement);
     case Requirement::speechModel:
-        return m_parts.usesOnDeviceSpeech && m_parts.recognizer
-            && m_parts.recognizer->followsAvailability();
+        return m_parts.usesOnDeviceSpeech && m_parts.recognizer->followsAvailability();
     default:
         return false;
     }
@@ -126,8 +123,6 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::speechModelStatus()
 {
     const std::shared_ptr<SpeechRecognizer> recognizer = m_parts.recognizer;
     const std::shared_ptr<Clock> clock = m_parts.clock;
-    if (!recognizer)
-        co_return RequirementStatus::unavailable(u"Not available"_s);
     const QStringList locales = recognizer->supportedLocales();
     if (!locales.contains(speechModelLocale)) {
         // No model at all is a package not installed (a folder missing one of its files

@@ -5,6 +5,7 @@
 // logged; every trouble is a status.
 
 #include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include "Onboarding/Readiness.h"
 
 #include "Permissions.h"
@@ -31,8 +32,8 @@ public:
     static constexpr double serviceTimeout = 2.5;
 
     struct Parts {
-        std::shared_ptr<Permissions> permissions;
-        std::shared_ptr<SpeechRecognizer> recognizer;
+        SharedNotNull<Permissions> permissions;
+        SharedNotNull<SpeechRecognizer> recognizer;
         // Whether someone is signed in to the Quillora service; asked on the main thread.
         std::function<bool()> isSignedIn;
         // The service API base URL ("QUILLORA_API_URL" or the production service).
@@ -40,7 +41,7 @@ public:
         // What asks the service whether it is up; none (a probe that never goes on the network)
         // reads the service as unreachable.
         QNetworkAccessManager *network = nullptr;
-        std::shared_ptr<Clock> clock;
+        SharedNotNull<Clock> clock;
         // Whether dictation listens through this computer's recogniser. With a back end over the
         // network, its model and its permission are nothing the user needs: both read granted.
         bool usesOnDeviceSpeech = true;

@@ -98,8 +98,6 @@ OnDeviceTranscriber::OnDeviceTranscriber(Configuration configuration, Parts part
 {
     if (m_configuration.contextualStrings.size() > maximumContextualStrings)
         m_configuration.contextualStrings.resize(maximumContextualStrings);
-    if (!m_parts.clock)
-        m_parts.clock = Clock::system();
 }
 
 OnDeviceTranscriber::~OnDeviceTranscriber()

@@ -6,6 +6,7 @@
 // the system expects. One instance per dictation.
 
 #include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include "Base/Coroutines.h"
 #include "Base/Error.h"
 #include "Language/SpeechAssets.h"
@@ -80,10 +81,10 @@ public:
     };
 
     struct Parts {
-        std::shared_ptr<SpeechRecognizer> recognizer;
-        std::shared_ptr<Permissions> permissions;
-        std::shared_ptr<SpeechAssetCatalog> assets;
-        std::shared_ptr<Clock> clock;
+        SharedNotNull<SpeechRecognizer> recognizer;
+        SharedNotNull<Permissions> permissions;
+        SharedNotNull<SpeechAssetCatalog> assets;
+        SharedNotNull<Clock> clock;
     };
 
     OnDeviceTranscriber(Configuration configuration, Parts parts, QObject *parent = nullptr);

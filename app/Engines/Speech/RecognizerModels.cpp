@@ -4,14 +4,14 @@
 
 namespace Quillora {
 
-RecognizerModels::RecognizerModels(std::shared_ptr<SpeechRecognizer> recognizer)
+RecognizerModels::RecognizerModels(SharedNotNull<SpeechRecognizer> recognizer)
     : m_recognizer(std::move(recognizer))
 {
 }
 
 QStringList RecognizerModels::supportedTags() const
 {
-    if (!m_recognizer || !m_recognizer->availability().available)
+    if (!m_recognizer->availability().available)
         return {};
     return m_recognizer->supportedLocales();
 }

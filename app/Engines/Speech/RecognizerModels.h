@@ -5,6 +5,7 @@
 // from the network here, so a request for a missing model does nothing and the wait for it ends
 // as stalled, which is the truth).
 
+#include "Base/NotNull.h"
 #include "Language/SpeechAssets.h"
 
 #include "SpeechRecognizer.h"
@@ -15,7 +16,7 @@ namespace Quillora {
 
 class RecognizerModels final : public SpeechModelSource {
 public:
-    explicit RecognizerModels(std::shared_ptr<SpeechRecognizer> recognizer);
+    explicit RecognizerModels(SharedNotNull<SpeechRecognizer> recognizer);
 
     bool hasRecognizer(const QString &tag) const override;
     bool supportsOnDevice(const QString &tag) const override;
@@ -25,7 +26,7 @@ public:
     QStringList supportedTags() const;
 
 private:
-    std::shared_ptr<SpeechRecognizer> m_recognizer;
+    SharedNotNull<SpeechRecognizer> m_recognizer;
 };
 
 } // namespace Quillora

@@ -112,7 +112,7 @@ ConnectorRow::ConnectorRow(const QString &name, QWidget *parent)
     layout->addWidget(m_connect);
 }
 
-ConnectorsSettingsView::ConnectorsSettingsView(std::shared_ptr<Clock> clock,
+ConnectorsSettingsView::ConnectorsSettingsView(SharedNotNull<Clock> clock,
                                                std::function<void(const QString &)> copy,
                                                QWidget *parent)
     : SettingsPageView(SettingsPage::connectors, parent)

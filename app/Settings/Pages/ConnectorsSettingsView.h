@@ -3,6 +3,7 @@
 #include "app/Settings/SettingsPageView.h"
 
 #include "Base/Clock.h"
+#include "Base/NotNull.h"
 
 #include <QtCore/QStringList>
 
@@ -48,7 +49,7 @@ class ConnectorsSettingsView final : public SettingsPageView {
 public:
     // `copy` puts a text on the clipboard (the general clipboard when empty); `clock` times the
     // confirmation.
-    explicit ConnectorsSettingsView(std::shared_ptr<Clock> clock = Clock::system(),
+    explicit ConnectorsSettingsView(SharedNotNull<Clock> clock = Clock::system(),
                                     std::function<void(const QString &)> copy = {},
                                     QWidget *parent = nullptr);
 
@@ -61,7 +62,7 @@ public:
 private:
     void setCopied(bool copied);
 
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
     std::function<void(const QString &)> m_put;
     RowCard *m_tools = nullptr;
     QLabel *m_address = nullptr;

@@ -60,7 +60,7 @@ TokenLabel *quiet(const QString &text)
 
 } // namespace
 
-HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryService *history,
+HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryService &history,
                                          Confirm confirm, InstalledApplications applications,
                                          QWidget *parent)
     : SettingsPageView(SettingsPage::history, parent)
@@ -199,11 +199,11 @@ void HistorySettingsPage::setResult(const QString &line)
 
 QCoro::Task<> HistorySettingsPage::clearAll()
 {
-    if (m_clearing || !m_history)
+    if (m_clearing)
         co_return;
     m_clearing = true;
     const Lifetime::Watch alive = m_lifetime.watch();
-    HistoryService *history = m_history;
+    HistoryService *history = &m_history;
     QCoro::Task<HistoryStore *> opening = history->store();
     HistoryStore *store = co_await std::move(opening);
     if (!alive)
@@ -249,13 +249,13 @@ QCoro::Task<> HistorySettingsPage::clearAll()
 QCoro::Task<> HistorySettingsPage::clearConfirmed()
 {
     const Lifetime::Watch alive = m_lifetime.watch();
-    QCoro::Task<HistoryStore *> opening = m_history->store();
+    QCoro::Task<HistoryStore *> opening = m_history.store();
     HistoryStore *store = co_await std::move(opening);
     if (!alive)
         co_return;
     QString line;
     if (!store) {
-        line = notClearedLine(m_history->openError());
+        line = notClearedLine(m_history.openError());
     } else {
         try {
             QCoro::Task<int> clearing = store->clearAll();

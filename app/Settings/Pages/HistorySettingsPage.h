@@ -34,10 +34,10 @@ public:
     using Confirm = std::function<void(QWidget *parent, const QString &message,
                                        const QString &detail, std::function<void(bool)> answer)>;
 
-    // `history`: none or a database that cannot be opened leaves "Delete everything…" doing
-    // nothing. `confirm`: none asks with the standard alert (confirmWithAlert). `applications`
+    // `history`: a database that cannot be opened leaves "Delete everything…" doing nothing.
+    // `confirm`: none asks with the standard alert (confirmWithAlert). `applications`
     // names the excluded applications and offers the installed ones.
-    HistorySettingsPage(NotesPreferences &preferences, HistoryService *history,
+    HistorySettingsPage(NotesPreferences &preferences, HistoryService &history,
                         Confirm confirm = {}, InstalledApplications applications = {},
                         QWidget *parent = nullptr);
     ~HistorySettingsPage() override;
@@ -75,7 +75,7 @@ private:
     void setResult(const QString &line);
 
     NotesPreferences &m_preferences;
-    HistoryService *m_history;
+    HistoryService &m_history;
     Confirm m_confirm;
     QCheckBox *m_keep;
     QList<QRadioButton *> m_retention;

@@ -105,11 +105,11 @@ SettingsValue KeysSettingsPage::indexValue(const BindingSet &bindings)
                                                   : std::optional<QString>(binding.glyph()));
 }
 
-KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore *store,
+KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore &store,
                                    ShortcutRecorderView::Services services, QWidget *parent)
     : SettingsPageView(SettingsPage::keys, parent)
     , m_model(model)
-    , m_store(store)
+    , m_store(&store)
     , m_noticeCard(new Ground(Ground::Kind::Card, 12))
     , m_noticeRows(new QWidget)
     , m_keysCard(new Ground(Ground::Kind::Card, 12))
@@ -179,9 +179,7 @@ KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore *store,
     connect(&m_model, &ShortcutsModel::announcementsChanged, this,
             &KeysSettingsPage::rebuildNotices);
     connect(&m_model, &ShortcutsModel::monitorChanged, this, &KeysSettingsPage::rebuildNotices);
-    if (store) {
-        connect(store, &ReadinessStore::readinessChanged, this, &KeysSettingsPage::rebuildNotices);
-    }
+    connect(&store, &ReadinessStore::readinessChanged, this, &KeysSettingsPage::rebuildNotices);
     rebuildNotices();
 }
 

@@ -42,7 +42,7 @@ struct KeyNotice {
 class KeysSettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
-    KeysSettingsPage(ShortcutsModel &model, ReadinessStore *store,
+    KeysSettingsPage(ShortcutsModel &model, ReadinessStore &store,
                      ShortcutRecorderView::Services services, QWidget *parent = nullptr);
 
     // The notice rows for a readiness and the shortcuts model.
@@ -64,6 +64,7 @@ private:
     void takeNotice(const KeyNotice &notice);
 
     ShortcutsModel &m_model;
+    // Always given; watched because a page closed late may outlive the store.
     QPointer<ReadinessStore> m_store;
     std::vector<KeyNotice> m_notices;
     Ground *m_noticeCard;
