@@ -1,4 +1,5 @@
-// The text view keeps the text in view in place while the page layout lays out blocks above it.
+// The text view keeps the text in view in place while the page layout lays out blocks above it,
+// and has the caret's lines laid out wherever the caret goes.
 
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/PageLayout.h"
@@ -40,6 +41,19 @@ void NoteBodyTextView::keepPlace()
     if (bar->value() != wanted)
         viewport()->update();
     m_place->scroll = bar->value();
+}
+
+void NoteBodyTextView::placeCaret()
+{
+    auto *layout = qobject_cast<PageLayout *>(document()->documentLayout());
+    if (layout && layout->ensureLaidTo(textCursor().position(), hasFocus()))
+        ensureCursorVisible();
+}
+
+void NoteBodyTextView::focusInEvent(QFocusEvent *event)
+{
+    QTextEdit::focusInEvent(event);
+    placeCaret();
 }
 
 } // namespace Quillora

@@ -91,8 +91,9 @@ protected:
         QTextDocument *page = view.document();
         ASSERT_NE(layout(), nullptr);
         const auto fresh = copyOf(*page, true);
+        auto *freshLayout = qobject_cast<PageLayout *>(fresh->documentLayout());
         // Whole: a long paragraph is otherwise laid out a screen at a time.
-        qobject_cast<PageLayout *>(fresh->documentLayout())->finishLayout();
+        freshLayout->finishLayout();
         const auto stock = copyOf(*page, false);
         ASSERT_EQ(fresh->blockCount(), page->blockCount());
         QTextBlock previous;
@@ -104,7 +105,7 @@ protected:
             EXPECT_NEAR(rect.top(), freshRect.top(), tolerance);
             EXPECT_NEAR(rect.left(), freshRect.left(), tolerance);
             EXPECT_NEAR(rect.height(), freshRect.height(), tolerance);
-            EXPECT_EQ(block.layout()->lineCount(), same.layout()->lineCount());
+            EXPECT_EQ(layout()->lineCount(block), freshLayout->lineCount(same));
             const QRectF stockRect = stock->documentLayout()->blockBoundingRect(
                 stock->findBlockByNumber(block.blockNumber()));
             EXPECT_NEAR(rect.top(), stockRect.top(), tolerance);
@@ -116,15 +117,14 @@ protected:
             if (previous.isValid()) {
                 const QRectF above = layout()->blockBoundingRect(previous);
                 const QTextBlockFormat format = previous.blockFormat();
-                const double advance = previous.layout()->lineCount() * format.lineHeight();
+                const double advance = layout()->lineCount(previous) * format.lineHeight();
                 const double gap = std::max(format.bottomMargin(), block.blockFormat().topMargin());
                 EXPECT_NEAR(rect.top(), above.top() + advance + gap, 2 * tolerance);
             }
 
             // A hit on the first character lands in its block.
-            const QTextLine first = block.layout()->lineAt(0);
-            const QPointF at
-                = rect.topLeft() + QPointF(first.cursorToX(0) + 1, first.y() + first.height() / 2);
+            const QRectF first = layout()->lineRect(block, 0);
+            const QPointF at(first.left() + 1, first.center().y());
             const int hit = layout()->hitTest(at, Qt::FuzzyHit);
             EXPECT_GE(hit, block.position());
             EXPECT_LT(hit, block.position() + block.length());
@@ -170,7 +170,7 @@ protected:
             const QRectF wholeRect = wholeLayout->blockBoundingRect(same);
             EXPECT_NEAR(rect.top(), wholeRect.top(), tolerance);
             EXPECT_NEAR(rect.height(), wholeRect.height(), tolerance);
-            EXPECT_EQ(block.layout()->lineCount(), same.layout()->lineCount());
+            EXPECT_EQ(layout()->lineCount(block), wholeLayout->lineCount(same));
         }
         EXPECT_NEAR(layout()->documentSize().height(), wholeLayout->documentSize().height(),
                     tolerance);
@@ -488,21 +488,25 @@ TEST_F(PageLayoutTest, ALongParagraphIsLaidOutAScreenAtATimeWhereAWholeLayoutPut
         const auto whole = copyOf(*view.document(), true);
         auto *wholeLayout = qobject_cast<PageLayout *>(whole->documentLayout());
         wholeLayout->finishLayout();
-        const QTextLayout *wholeLines = whole->findBlockByNumber(1).layout();
+        const QTextBlock wholeLog = whole->findBlockByNumber(1);
         const QRect first = caretOnScreen();
         EXPECT_TRUE(view.viewport()->rect().contains(first)) << first.y();
         // The caret's line is the whole layout's.
         const int local = view.textCursor().position() - log.position();
-        // Lines are made as far as the caret and the screen, and a screen beyond, no further.
-        const QTextLine caretLine = log.layout()->lineForTextPosition(local);
-        const QTextLine last = log.layout()->lineAt(log.layout()->lineCount() - 1);
+        // Lines are made as far as the caret and the screen, and a screen and a piece beyond, no
+        // further; no layout holds the paragraph whole.
+        const QRectF caretLine = layout()->lineRect(view.textCursor().position());
+        const int made = layout()->lineCount(log);
+        const QRectF last = layout()->lineRect(log, made - 1);
+        const qreal piece = wholeLayout->lineRect(wholeLog, 0).height()
+            * wholeLayout->lineCount(wholeLog) * PageLayout::pieceCharacters / (log.length() - 1);
         EXPECT_LE(last.y(),
-                  caretLine.y() + view.viewport()->height() + PageLayout::aroundHeight
+                  caretLine.y() + view.viewport()->height() + PageLayout::aroundHeight + piece
                       + 2 * last.height())
-            << "the first frame made " << log.layout()->lineCount() << " lines of "
-            << wholeLines->lineCount();
-        EXPECT_NEAR(log.layout()->lineForTextPosition(local).y(),
-                    wholeLines->lineForTextPosition(local).y(), tolerance);
+            << "the first frame made " << made << " lines of " << wholeLayout->lineCount(wholeLog);
+        EXPECT_NEAR(caretLine.y(), wholeLayout->lineRect(wholeLog.position() + local).y(),
+                    tolerance);
+        EXPECT_LT(layout()->longestLayout(), log.length() / 4);
         // A click in view lands where it does on the whole layout.
         const int scroll = view.verticalScrollBar()->value();
         const QPointF below(300, scroll + view.viewport()->height() - 20);
