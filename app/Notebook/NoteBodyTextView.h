@@ -237,6 +237,7 @@ private:
     // The caret's lines are laid out, for the caret the user moves only while the view has focus:
     // a long paragraph's lines for the caret are made from all of its text at once.
     void placeCaret();
+    bool m_caretQueued = false;
     void applyPalette();
     bool handleFormatKey(QKeyEvent *event);
     void dim(std::optional<std::pair<int, int>> utf16);

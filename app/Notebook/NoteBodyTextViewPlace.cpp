@@ -8,6 +8,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 namespace Quillora {
 
@@ -45,6 +46,19 @@ void NoteBodyTextView::keepPlace()
 
 void NoteBodyTextView::placeCaret()
 {
+    // In the middle of an edit the caret passes through places the edit then moves it from (the
+    // end of a paragraph written anew): it is placed once the edit is complete.
+    if (m_applying > 0) {
+        if (!std::exchange(m_caretQueued, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_caretQueued = false;
+                    placeCaret();
+                },
+                Qt::QueuedConnection);
+        return;
+    }
     auto *layout = qobject_cast<PageLayout *>(document()->documentLayout());
     if (layout && layout->ensureLaidTo(textCursor().position(), hasFocus()))
         ensureCursorVisible();

@@ -90,6 +90,8 @@ public:
     // The most characters one QTextLayout held that this layout drew or hit-tested with (for
     // tests: a long paragraph is drawn in pieces).
     qsizetype longestLayout() const { return m_longestLayout; }
+    // How many pieces of long blocks were laid out since the layout was made.
+    qsizetype piecesLaidOut() const { return m_piecesLaidOut; }
     // Every block is laid out: no slice waits.
     bool isLaidOut() const { return !m_stale && m_unlaid == 0 && !flowsWaiting(); }
     // The lines block `block` is drawn with so far, and the box of the line holding document
@@ -301,6 +303,7 @@ private:
     bool m_staleColumn = false;
     mutable qsizetype m_blocksLaidOut = 0;
     mutable qsizetype m_longestLayout = 0;
+    mutable qsizetype m_piecesLaidOut = 0;
     mutable quint64 m_pieceUse = 0;
     // Blocks still estimated, and where the next slice looks for them first.
     qsizetype m_unlaid = 0;
@@ -313,8 +316,6 @@ private:
     mutable std::vector<Flow> m_flows;
     // The flow of a long block just edited, its pieces before the edit still good.
     mutable std::optional<Flow> m_edited;
-    // The edit's first position in that block.
-    int m_editedAt = 0;
 };
 
 } // namespace Quillora

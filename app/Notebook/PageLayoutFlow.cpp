@@ -70,9 +70,8 @@ PageLayout::Extent PageLayout::layoutBlock(const QTextBlock &block) const
     const qsizetype index = block.blockNumber();
     // A block laid out again starts its pieces again, but for the ones an edit left as they were.
     std::optional<Flow> kept;
-    if (m_edited && m_edited->own == layout)
+    if (m_edited && m_edited->index == index)
         kept.swap(m_edited);
-    m_edited.reset();
     std::erase_if(m_flows, [&](const Flow &flow) { return flow.index == index; });
     if (!block.isVisible()) {
         layout->clearLayout();
@@ -197,16 +196,34 @@ PageLayout::Flow PageLayout::startFlow(const QTextBlock &block, Flow *kept) cons
     if (!kept || kept->pieces.empty() || kept->lines.format != flow.lines.format
         || kept->lines.left != flow.lines.left || kept->lines.right != flow.lines.right)
         return flow;
+    // Where the text or its formats first differ (the editor writes an edited paragraph anew, so
+    // the change reported is the whole paragraph).
+    const qsizetype common = std::min(kept->text.size(), flow.text.size());
+    int edited = int(
+        std::mismatch(kept->text.cbegin(), kept->text.cbegin() + common, flow.text.cbegin()).first
+        - kept->text.cbegin());
+    const qsizetype ranges = std::min(kept->formats.size(), flow.formats.size());
+    for (qsizetype i = 0; i < ranges; ++i) {
+        const QTextLayout::FormatRange &a = kept->formats.at(i);
+        const QTextLayout::FormatRange &b = flow.formats.at(i);
+        if (a.start >= edited)
+            break;
+        if (a.format != b.format || a.start != b.start) {
+            edited = std::min({ edited, a.start, b.start });
+            break;
+        }
+        if (a.length != b.length)
+            edited = std::min(edited, a.start + std::min(a.length, b.length));
+    }
+    if (ranges < std::max(kept->formats.size(), flow.formats.size()) && ranges > 0)
+        edited = std::min(edited, kept->formats.at(ranges - 1).start);
     // The line before the edited one may take a word of it: the pieces before the one holding
-    // that line stay, with their text and formats as they were.
-    std::size_t keep = pieceOf(*kept, m_editedAt);
+    // that line stay as they were.
+    std::size_t keep = pieceOf(*kept, edited);
     keep = keep > 0 ? keep - 1 : 0;
     if (keep == 0)
         return flow;
     const Piece &next = kept->pieces[keep];
-    const QStringView before = QStringView(kept->text).first(next.start);
-    if (next.start > flow.length || QStringView(flow.text).first(next.start) != before)
-        return flow;
     for (std::size_t i = 0; i < keep; ++i)
         flow.pieces.push_back(std::move(kept->pieces[i]));
     flow.pen = flow.pieces.back().end;
@@ -228,6 +245,7 @@ std::unique_ptr<QTextLayout> PageLayout::pieceText(const Flow &flow, int start, 
     }
     layout->setFormats(formats);
     m_longestLayout = std::max<qsizetype>(m_longestLayout, length);
+    ++m_piecesLaidOut;
     return layout;
 }
 
@@ -458,8 +476,11 @@ void PageLayout::dropFlows(int from, int to)
     const QTextDocument *doc = document();
     std::erase_if(m_flows, [&](Flow &flow) {
         const QTextBlock block = doc->findBlockByNumber(int(flow.index));
-        if (!block.isValid() || block.layout() != flow.own)
+        if (!block.isValid() || block.layout() != flow.own) {
+            // Written anew as another block: what it can keep is found by its text.
+            m_edited = std::move(flow);
             return true;
+        }
         const bool changed = block.position() <= to && block.position() + block.length() >= from;
         if (changed && flow.index < qsizetype(m_extents.size())) {
             // Made again when next asked about.
@@ -467,10 +488,8 @@ void PageLayout::dropFlows(int from, int to)
                 ++m_unlaid;
             m_extents[std::size_t(flow.index)].laid = false;
         }
-        if (changed && from >= block.position()) {
-            m_editedAt = from - block.position();
+        if (changed)
             m_edited = std::move(flow);
-        }
         return changed;
     });
 }

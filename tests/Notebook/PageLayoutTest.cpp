@@ -527,6 +527,57 @@ TEST_F(PageLayoutTest, ALongParagraphIsLaidOutAScreenAtATimeWhereAWholeLayoutPut
     }
 }
 
+// In a long paragraph of a focused page the caret moves a line down and up where the lines are
+// drawn, and the view's own caret box is the drawn one; an edit there lays out again only the
+// pieces from the edited line on.
+TEST_F(PageLayoutTest, TheCaretOfAFocusedPageMovesByTheDrawnLinesOfALongParagraph)
+{
+    editor.open(pastedLog(10 * PageLayout::longBlock));
+    view.activateWindow();
+    view.setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return view.hasFocus(); }));
+    const QTextBlock log = view.document()->findBlockByNumber(1);
+    caretAt(log.position() + (log.length() - 1) / 2);
+    view.viewport()->repaint();
+    // The view's caret box where the page draws the caret.
+    const auto expectDrawnCaret = [&] {
+        const QRectF drawn = layout()->caretRect(view.textCursor().position());
+        const QRectF box
+            = QRectF(view.cursorRect()).translated(0, view.verticalScrollBar()->value());
+        EXPECT_NEAR(box.top(), drawn.top(), 1);
+        EXPECT_NEAR(box.left(), drawn.left(), 1);
+    };
+    const int start = view.textCursor().position();
+    const QRectF before = layout()->caretRect(start);
+    expectDrawnCaret();
+    QTest::keyClick(&view, Qt::Key_Down);
+    const QRectF below = layout()->caretRect(view.textCursor().position());
+    EXPECT_GT(view.textCursor().position(), start);
+    EXPECT_LT(view.textCursor().position(), start + 200);
+    EXPECT_GT(below.top(), before.top() + layout()->lineRect(start).height() / 2);
+    EXPECT_LT(below.top(), before.top() + 2 * layout()->lineRect(start).height());
+    EXPECT_NEAR(below.left(), before.left(), 12);
+    expectDrawnCaret();
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.textCursor().position(), start);
+    expectDrawnCaret();
+
+    const qsizetype laid = layout()->longestLayout();
+    const qsizetype pieces = layout()->piecesLaidOut();
+    QTest::keyClicks(&view, u"xyz"_s);
+    EXPECT_EQ(view.document()->findBlockByNumber(1).text().mid(start - log.position(), 3),
+              u"xyz"_s);
+    view.viewport()->repaint();
+    EXPECT_EQ(layout()->longestLayout(), laid);
+    // Each keystroke lays out the pieces around the caret, not the ones above it again.
+    const qsizetype above = (start - log.position()) / PageLayout::pieceCharacters;
+    EXPECT_LT(layout()->piecesLaidOut() - pieces, above * 3 / 2)
+        << above << " pieces lie above the caret";
+    finishSlices();
+    expectWholeLayout();
+    expectInvariants();
+}
+
 TEST_F(PageLayoutTest, APageSwitchedFromNoteToNoteWhileSlicingShowsOnlyTheLastOne)
 {
     std::vector<QPointer<QTextDocument>> shown;
