@@ -1,8 +1,9 @@
 // A note of one long paragraph (a pasted log) at 1 MiB and 5 MiB, opened on the spell-checked
 // page to its first frame with the words in view checked, beside the same page without checking
-// in the same run. The checker is this machine's (Enchant with the Hunspell en-US dictionary), as
-// the application uses it. Each open is one stretch of the interface thread: its time is the
-// longest the window is held. Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+// in the same run, and beside the same bytes cut into paragraphs of 80 characters (unchecked). The
+// checker is this machine's (Enchant with the Hunspell en-US dictionary), as the application uses
+// it. Each open is one stretch of the interface thread: its time is the longest the window is held.
+// Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/PageEditor.h"
@@ -44,15 +45,30 @@ const QString &pastedLog(qsizetype size)
     return made[size];
 }
 
+// The same log cut into paragraphs of 80 characters.
+const QString &splitLog(qsizetype size)
+{
+    static QHash<qsizetype, QString> made;
+    if (!made.contains(size)) {
+        const QString log = pastedLog(size).trimmed();
+        QString split;
+        split.reserve(log.size() + log.size() / 40 + 2);
+        for (qsizetype at = 0; at < log.size(); at += 80)
+            split += QStringView(log).mid(at, 80).trimmed() + u"\n\n"_s;
+        made.insert(size, split);
+    }
+    return made[size];
+}
+
 EnchantSpellChecker &checker()
 {
     static EnchantSpellChecker enchant;
     return enchant;
 }
 
-void open(benchmark::State &state, bool checked)
+void open(benchmark::State &state, bool checked, bool split = false)
 {
-    const QString &log = pastedLog(state.range(0));
+    const QString &log = split ? splitLog(state.range(0)) : pastedLog(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<NoteBodyTextView>();
@@ -93,24 +109,39 @@ void uncheckedOpen(benchmark::State &state)
 {
     open(state, false);
 }
+void splitOpen(benchmark::State &state)
+{
+    open(state, false, true);
+}
 
 } // namespace
 
 Quillora::Bench::Program Quillora::Bench::program()
 {
     std::vector<Bench::Case> cases { { "CheckedLongParagraphOpen", checkedOpen },
-                                     { "UncheckedLongParagraphOpen", uncheckedOpen } };
+                                     { "UncheckedLongParagraphOpen", uncheckedOpen },
+                                     { "UncheckedSplitParagraphsOpen", splitOpen } };
     const auto sizes = [](benchmark::internal::Benchmark *benchmark) {
         benchmark->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
     };
     const auto summary = [](const Bench::RatioReporter &reporter) {
+        // Each run is reported with its fixed number of iterations in its name.
+        const std::string runs = "/iterations:3";
         std::printf(
             "\nOpening one long paragraph spell checked against the same page unchecked:\n");
         for (const char *size : { "1048576", "5242880" }) {
-            const auto ratio = reporter.against("CheckedLongParagraphOpen/"s + size,
-                                                "UncheckedLongParagraphOpen/"s + size);
+            const auto ratio = reporter.against("CheckedLongParagraphOpen/"s + size + runs,
+                                                "UncheckedLongParagraphOpen/"s + size + runs);
             if (ratio)
                 std::printf("  %8s  checked %9.1f ms  unchecked %9.1f ms  %6.2fx\n", size,
+                            ratio->run, ratio->reference, ratio->factor());
+        }
+        std::printf("\nThe one paragraph against the same bytes in paragraphs of 80 characters:\n");
+        for (const char *size : { "1048576", "5242880" }) {
+            const auto ratio = reporter.against("UncheckedLongParagraphOpen/"s + size + runs,
+                                                "UncheckedSplitParagraphsOpen/"s + size + runs);
+            if (ratio)
+                std::printf("  %8s  one paragraph %9.1f ms  split %9.1f ms  %6.2fx\n", size,
                             ratio->run, ratio->reference, ratio->factor());
         }
     };
