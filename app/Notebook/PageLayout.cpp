@@ -349,8 +349,8 @@ void PageLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const qsizetype oldCount = qsizetype(m_extents.size());
     // A change of the root frame's format or the page's size is reported as a change of the
     // whole text.
-    const bool whole = from == 0 && std::max(charsAdded, charsRemoved) >= doc->characterCount() - 1
-        && charsAdded == std::max(charsAdded, charsRemoved);
+    const bool whole = from == 0 && (charsRemoved == 0 || charsRemoved == charsAdded)
+        && charsAdded >= doc->characterCount() - 1;
     if (whole && oldCount == count && !m_stale && oldCount > 0) {
         if (const Geometry now = geometry(); now != m_geometry && sameColumn(now, m_geometry)) {
             keepColumn();

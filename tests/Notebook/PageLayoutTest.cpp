@@ -304,9 +304,9 @@ TEST_F(PageLayoutTest, TypingLaysOutOnlyTheBlockTypedInto)
     editor.open(markdown);
     QApplication::processEvents();
     ASSERT_NE(layout(), nullptr);
-    // Opening a note lays out each of its blocks once, and once more when the page's scroll bar
-    // appears and the viewport (and the column's margins with it) change; never once per step.
-    EXPECT_LE(layout()->blocksLaidOut() - beforeOpen, 2 * view.document()->blockCount() + 2);
+    // Opening a note lays out each of its blocks once: the page's scroll bar appearing narrows
+    // the viewport and the column's right margin together, and the column stays as it was.
+    EXPECT_LE(layout()->blocksLaidOut() - beforeOpen, view.document()->blockCount() + 2);
     caretAt(view.document()->findBlockByNumber(150).position() + 5);
     // The editor may touch the paragraph in more than one step; what matters is that the 150
     // paragraphs after it are only moved.
