@@ -13,6 +13,7 @@
 #include "support/RatioProgram.h"
 
 #include <QtCore/QHash>
+#include <QtGui/QTextCursor>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -101,6 +102,40 @@ void open(benchmark::State &state, bool checked, bool split = false)
     }
 }
 
+// One character typed in the middle of the paragraph (or of the split page) of a focused page,
+// until it is painted.
+void typing(benchmark::State &state, bool split)
+{
+    const QString &log = split ? splitLog(state.range(0)) : pastedLog(state.range(0));
+    auto view = std::make_unique<NoteBodyTextView>();
+    PageEditor editor { view.get() };
+    view->resize(900, 700);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+    editor.open(log);
+    view->activateWindow();
+    view->setFocus();
+    QTextCursor middle(view->document());
+    middle.setPosition(view->document()->characterCount() / 2);
+    view->setTextCursor(middle);
+    view->viewport()->repaint();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QTest::keyClick(view.get(), Qt::Key_A);
+        view->viewport()->repaint();
+    }
+}
+
+void longTyping(benchmark::State &state)
+{
+    typing(state, false);
+}
+void splitTyping(benchmark::State &state)
+{
+    typing(state, true);
+}
+
 void checkedOpen(benchmark::State &state)
 {
     open(state, true);
@@ -120,7 +155,9 @@ Quillora::Bench::Program Quillora::Bench::program()
 {
     std::vector<Bench::Case> cases { { "CheckedLongParagraphOpen", checkedOpen },
                                      { "UncheckedLongParagraphOpen", uncheckedOpen },
-                                     { "UncheckedSplitParagraphsOpen", splitOpen } };
+                                     { "UncheckedSplitParagraphsOpen", splitOpen },
+                                     { "TypingInTheLongParagraph", longTyping },
+                                     { "TypingInTheSplitParagraphs", splitTyping } };
     const auto sizes = [](benchmark::internal::Benchmark *benchmark) {
         benchmark->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
     };
@@ -143,6 +180,11 @@ Quillora::Bench::Program Quillora::Bench::program()
             if (ratio)
                 std::printf("  %8s  one paragraph %9.1f ms  split %9.1f ms  %6.2fx\n", size,
                             ratio->run, ratio->reference, ratio->factor());
+            const auto typed = reporter.against("TypingInTheLongParagraph/"s + size + runs,
+                                                "TypingInTheSplitParagraphs/"s + size + runs);
+            if (typed)
+                std::printf("  %8s  a key typed: in it %7.1f ms  split %7.1f ms  %6.2fx\n", size,
+                            typed->run, typed->reference, typed->factor());
         }
     };
     return Bench::ratioProgram(Bench::Program::Application::widgets, std::move(cases), sizes,
