@@ -154,9 +154,9 @@ Opened openLog(qsizetype size, bool checked, int others)
         return page && page->isVisible() && page->document()->characterCount() >= log.size() - 1
             && model.isIdle() && (!checked || !page->spellingMarks().isEmpty());
     };
-    // A guard against a page that never settles: the Debug build on two busy cores takes minutes
-    // to open and index the 5 MiB note.
-    EXPECT_TRUE(processEventsUntil(settled, std::chrono::seconds(500)))
+    // A guard against a page that never settles, well inside the program's time-out: the Debug
+    // build on two busy cores takes seconds to open and index the 5 MiB note.
+    EXPECT_TRUE(processEventsUntil(settled, std::chrono::seconds(120)))
         << "page " << (room->pageView() ? room->pageView()->document()->characterCount() : -1)
         << " of " << log.size() << ", idle " << model.isIdle() << ", row " << row.x() << ","
         << row.y();
