@@ -458,11 +458,13 @@ QString lastGrapheme(QStringView text)
 
 QString graphemeMid(QStringView text, qsizetype from, qsizetype count)
 {
-    const QList<qsizetype> bounds = graphemeBoundaries(text);
-    const qsizetype total = bounds.size() - 1;
-    const qsizetype start = std::clamp<qsizetype>(from, 0, total);
-    const qsizetype end = (count < 0 || count > total - start) ? total : start + count;
-    return text.sliced(bounds[start], bounds[end] - bounds[start]).toString();
+    // Found by offsets, which walk plain text without listing its clusters. A text has no more
+    // clusters than code units.
+    const qsizetype start = std::clamp<qsizetype>(from, 0, text.size());
+    const qsizetype first = utf16Offset(text, start);
+    const qsizetype last
+        = (count < 0 || count > text.size()) ? text.size() : utf16Offset(text, start + count);
+    return text.sliced(first, last - first).toString();
 }
 
 // --- Scalars and properties --------------------------------------------------------------------

@@ -161,6 +161,15 @@ TEST(TextGraphemes, OffsetsAndIndexesAgreeWithTheBoundaries)
                 : index >= bounds.size()        ? text.size()
                                                 : bounds[index];
             EXPECT_EQ(utf16Offset(text, index), offset) << index;
+            for (const qsizetype count :
+                 { qsizetype(-1), qsizetype(0), qsizetype(1), qsizetype(3), bounds.size() + 1 }) {
+                const qsizetype total = bounds.size() - 1;
+                const qsizetype start = std::clamp<qsizetype>(index, 0, total);
+                const qsizetype end = count < 0 || count > total - start ? total : start + count;
+                EXPECT_EQ(graphemeMid(text, index, count),
+                          text.sliced(bounds[start], bounds[end] - bounds[start]))
+                    << index << " " << count;
+            }
         }
     }
 }
