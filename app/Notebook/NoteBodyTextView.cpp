@@ -106,11 +106,7 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     setCursorWidth(2);
     setFrameShape(QFrame::NoFrame);
     // A caret moved past the lines of a long paragraph made so far is placed once they are.
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
-        auto *layout = qobject_cast<PageLayout *>(document()->documentLayout());
-        if (layout && layout->ensureLaidTo(textCursor().position()))
-            ensureCursorVisible();
-    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &NoteBodyTextView::placeCaret);
     // Every change is a document edit with its own undo; the text document keeps none.
     document()->setUndoRedoEnabled(false);
     watch(document());

@@ -150,6 +150,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -164,6 +165,10 @@ private:
     // While blocks above the view are laid out, the text in view stays where it is.
     void holdPlace();
     void keepPlace();
+    // The caret's lines are laid out, for the caret the user moves only while the view has focus:
+    // a long paragraph's lines for the caret are made from all of its text at once.
+    void placeCaret();
+    bool m_caretQueued = false;
     void applyPalette();
     bool handleFormatKey(QKeyEvent *event);
     void dim(std::optional<std::pair<int, int>> utf16);

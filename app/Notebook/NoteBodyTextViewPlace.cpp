@@ -1,4 +1,5 @@
-// The text view keeps the text in view in place while the page layout lays out blocks above it.
+// The text view keeps the text in view in place while the page layout lays out blocks above it,
+// and has the caret's lines laid out wherever the caret goes.
 
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/PageLayout.h"
@@ -7,6 +8,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 namespace Quillora {
 
@@ -40,6 +42,32 @@ void NoteBodyTextView::keepPlace()
     if (bar->value() != wanted)
         viewport()->update();
     m_place->scroll = bar->value();
+}
+
+void NoteBodyTextView::placeCaret()
+{
+    // In the middle of an edit the caret passes through places the edit then moves it from (the
+    // end of a paragraph written anew): it is placed once the edit is complete.
+    if (m_applying > 0) {
+        if (!std::exchange(m_caretQueued, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_caretQueued = false;
+                    placeCaret();
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    auto *layout = qobject_cast<PageLayout *>(document()->documentLayout());
+    if (layout && layout->ensureLaidTo(textCursor().position(), hasFocus()))
+        ensureCursorVisible();
+}
+
+void NoteBodyTextView::focusInEvent(QFocusEvent *event)
+{
+    QTextEdit::focusInEvent(event);
+    placeCaret();
 }
 
 } // namespace Quillora

@@ -193,7 +193,13 @@ QString indexing(const IndexingProgress &progress, const QLocale &locale)
 
 QString plainTitle(const QString &title)
 {
-    const QString plain = Text::withoutMarkdown(title).trimmed();
+    // A title is the note's first line, and a pasted log's first line is megabytes long: every
+    // place that names a note shows the start of its title, so only the start is read (reading
+    // the whole line held the window a third of a second at every paint of the log's row).
+    qsizetype read = std::min(title.size(), titleRead);
+    if (read < title.size() && read > 0 && title.at(read - 1).isHighSurrogate())
+        --read;
+    const QString plain = Text::withoutMarkdown(QStringView(title).first(read)).trimmed();
     return plain.isEmpty() ? NoteDeletion::untitled() : plain;
 }
 

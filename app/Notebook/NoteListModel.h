@@ -73,6 +73,8 @@ QList<PreviewRun> previewRuns(const QString &preview, const QList<CharacterRange
 // A note's title as the user reads it on the page, without the marks of its Markdown
 // ("**weekend**" is "weekend"); "Untitled" when nothing is left. The row, the window and the
 // questions about the note all name it so.
+// Only the first `titleRead` characters of a title are read: more never fits where it is shown.
+constexpr qsizetype titleRead = 1000;
 QString plainTitle(const QString &title);
 // What a screen reader says for a note's row: its title and preview line in words.
 QString spoken(const NoteRow &row);

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Quillora {
 
@@ -131,8 +132,9 @@ void PageLayout::prepare()
         m_extents.push_back(estimate(block, shape, previous ? &*previous : nullptr));
         previous = shape;
     }
-    // Every block is estimated again, a long one's open layout too.
+    // Every block is estimated again, a long one's pieces too.
     m_flows.clear();
+    m_edited.reset();
     m_unlaid = qsizetype(m_extents.size());
     m_sliceFrom = 0;
     m_tops.assign(m_extents.size(), 0);
@@ -247,7 +249,7 @@ void PageLayout::slice()
         // The lines of a long paragraph once every block has its height.
         sliceFlows();
     }
-    if (m_unlaid == 0 && m_flows.empty()) {
+    if (m_unlaid == 0 && !flowsWaiting()) {
         m_slicer.stop();
         Q_EMIT allLaidOut();
     }
@@ -270,10 +272,10 @@ void PageLayout::finishLayout()
         announceSize();
         Q_EMIT reflowed();
     }
-    if (!m_flows.empty()) {
+    if (flowsWaiting()) {
         Q_EMIT reflowing();
-        while (!m_flows.empty())
-            extend(m_flows.front().index, std::numeric_limits<qreal>::max());
+        for (const Flow &flow : m_flows)
+            extend(flow.index, std::numeric_limits<qreal>::max());
         announceSize();
         Q_EMIT reflowed();
     }
@@ -326,7 +328,7 @@ void PageLayout::place(const QTextBlock &block) const
     QTextLayout *layout = block.layout();
     if (!m_extents[std::size_t(index)].laid) {
         self()->ensureLaid(block);
-    } else if (layout->lineCount() == 0 && block.isVisible()) {
+    } else if (layout->lineCount() == 0 && block.isVisible() && !flowOf(index)) {
         // A block whose lines were dropped behind the layout's back (nothing on the page does
         // that) is laid out again; its height cannot change without a document change.
         layoutBlock(block);
@@ -343,14 +345,27 @@ void PageLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         m_framesReported = true;
         Q_EMIT framesAppeared();
     }
-    dropFlows(from, from + std::max(charsAdded, charsRemoved));
-    // A full layout already waits: it takes this change in as well.
-    if (m_stale)
-        return;
     const qsizetype count = doc->blockCount();
     const qsizetype oldCount = qsizetype(m_extents.size());
+    // A change of the root frame's format or the page's size is reported as a change of the
+    // whole text.
+    const bool whole = from == 0 && (charsRemoved == 0 || charsRemoved == charsAdded)
+        && charsAdded >= doc->characterCount() - 1;
+    if (whole && oldCount == count && !m_stale && oldCount > 0) {
+        if (const Geometry now = geometry(); now != m_geometry && sameColumn(now, m_geometry)) {
+            keepColumn();
+            return;
+        }
+    }
+    dropFlows(from, from + std::max(charsAdded, charsRemoved));
+    // A full layout already waits: it takes this change in as well.
+    if (m_stale) {
+        m_staleColumn = m_staleColumn && whole && oldCount == count;
+        return;
+    }
     if (geometry() != m_geometry || oldCount == 0) {
         layoutLater();
+        m_staleColumn = whole && oldCount == count && oldCount > 0;
         return;
     }
     // The whole text reported as added with nothing removed is a request to lay out again (a
@@ -387,6 +402,24 @@ void PageLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     announce(top(firstIndex) - m_extents[std::size_t(firstIndex)].before);
 }
 
+bool PageLayout::sameColumn(const Geometry &a, const Geometry &b)
+{
+    // The page's width and its right margin change together when a scroll bar comes or goes:
+    // the column, and every line in it, stay where they are.
+    if ((a.width < 0) != (b.width < 0) || a.width - a.right != b.width - b.right)
+        return false;
+    Geometry moved = a;
+    moved.width = b.width;
+    moved.right = b.right;
+    return moved == b;
+}
+
+void PageLayout::keepColumn()
+{
+    m_geometry = geometry();
+    announce(0);
+}
+
 void PageLayout::layoutLater()
 {
     // A new column, font or document is estimated when first asked about (or once the events
@@ -403,6 +436,12 @@ void PageLayout::settle() const
         return;
     PageLayout *layout = self();
     layout->m_stale = false;
+    if (std::exchange(layout->m_staleColumn, false) && sameColumn(geometry(), m_geometry)) {
+        layout->keepColumn();
+        if ((m_unlaid > 0 || flowsWaiting()) && !m_slicer.isActive())
+            layout->m_slicer.start();
+        return;
+    }
     layout->prepare();
     layout->announceSize();
 }
@@ -459,11 +498,19 @@ QRectF PageLayout::blockBoundingRect(const QTextBlock &block) const
         self()->layoutAround(block.blockNumber());
     place(block);
     const QTextLayout *layout = block.layout();
+    // A long paragraph's lines are its pieces', and it reaches below those made so far.
+    if (const Flow *flow = flowOf(block.blockNumber())) {
+        // The box of its lines, as a layout of the whole paragraph has it.
+        const QRectF first = pieceLayout(*flow, flow->pieces.front())->boundingRect();
+        const QRectF last = pieceLayout(*flow, flow->pieces.back())->boundingRect();
+        QRectF rect(layout->position(), first.united(last).size());
+        if (!flow->pen.done)
+            rect.setHeight(
+                std::max(rect.height(), m_extents[std::size_t(block.blockNumber())].height));
+        return rect;
+    }
     QRectF rect = layout->boundingRect();
     rect.moveTopLeft(layout->position());
-    // A long paragraph reaches below its lines made so far.
-    if (flowOf(block.blockNumber()))
-        rect.setHeight(std::max(rect.height(), m_extents[std::size_t(block.blockNumber())].height));
     return rect;
 }
 
@@ -479,9 +526,12 @@ int PageLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
     if (!block.isValid())
         return -1;
     place(block);
-    if (const Flow *lines = flowOf(block.blockNumber());
-        lines && lines->y < point.y() - top(block.blockNumber()))
-        extend(block.blockNumber(), point.y() - top(block.blockNumber()) + aroundHeight);
+    if (const Flow *lines = flowOf(block.blockNumber())) {
+        if (lines->pen.y < point.y() - top(block.blockNumber()))
+            extend(block.blockNumber(), point.y() - top(block.blockNumber()) + aroundHeight);
+        const int position = hitPieces(block, *lines, point, accuracy);
+        return position < 0 ? position : std::clamp(position, 0, doc->characterCount() - 1);
+    }
     const QTextLayout *layout = block.layout();
     if (layout->lineCount() == 0)
         return accuracy == Qt::ExactHit ? -1 : block.position();
@@ -533,16 +583,18 @@ void PageLayout::draw(QPainter *painter, const PaintContext &context)
         if (const Flow *lines = flowOf(index)) {
             const qreal reach
                 = clipped ? context.clip.bottom() - blockTop : std::numeric_limits<qreal>::max();
-            if (lines->y < reach)
+            if (lines->pen.y < reach)
                 extend(index, reach + aroundHeight);
             if (block.contains(context.cursorPosition))
                 extendToPosition(index, context.cursorPosition - block.position());
+            drawPieces(painter, context, block, *lines);
+            continue;
         }
         drawBlock(painter, context, block);
     }
     m_drawing = false;
     // A view never hears of a new size in the middle of its paint: the next slice tells it.
-    if ((m_unlaid != waiting || !m_flows.empty()) && !m_slicer.isActive())
+    if ((m_unlaid != waiting || flowsWaiting()) && !m_slicer.isActive())
         m_slicer.start();
 }
 

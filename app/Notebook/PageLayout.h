@@ -15,11 +15,17 @@
 // slice is announced by reflowing() and reflowed(), between which the tops of the blocks move:
 // a view keeps the text it shows in place by scrolling with its top block.
 //
-// A paragraph of tens of thousands of characters (a pasted log) is laid out a screenful of lines
-// at a time: its first lines when it is first asked about, then more in each slice, and at once as
-// far as a paint, a hit or the caret reaches. Its height beyond its last line is estimated from
-// the lines made so far. Its layout keeps its shaped text between paints (Qt drops it after each
-// layout and paint by default and shapes the whole paragraph again for every caret blink).
+// A paragraph of tens of thousands of characters (a pasted log) is never given to Qt whole: Qt
+// reads a layout's whole text (its scripts, directions and break opportunities) before the first
+// line, a third of a second for a megabyte. Its lines are made in pieces, each a QTextLayout of
+// its own over a few thousand characters starting at a line start; a piece keeps the complete
+// lines of its text but the last, and the next piece starts where that last one did, so every
+// line breaks where a layout of the whole paragraph breaks it. The pieces are made a screenful at
+// a time: the first ones when the paragraph is first asked about, then more in each slice, and at
+// once as far as a paint, a hit or the caret reaches; the height beyond them is estimated from
+// the lines made so far. An edit keeps the pieces before the edited line. The paragraph's own
+// QTextLayout, which the text view reads the caret's line from, gets lines only while the caret
+// is in it for the user (ensureLaidTo with `caret`).
 //
 // A document with frames other than the root frame (tables) is not this layout's: install() then
 // leaves the stock layout in place, and framesAppeared() asks the owner to go back to it.
@@ -29,13 +35,13 @@
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QFont>
 #include <QtGui/QTextFormat>
+#include <QtGui/QTextLayout>
 #include <QtGui/QTextOption>
 
 #include <climits>
+#include <memory>
 #include <optional>
 #include <vector>
-
-class QTextLayout;
 
 namespace Quillora {
 
@@ -54,6 +60,11 @@ public:
     // about this many characters.
     static constexpr int longBlock = 20000;
     static constexpr int sliceCharacters = 20000;
+    // The characters a piece of a long block is laid out over (more when one line is longer).
+    static constexpr int pieceCharacters = 4096;
+    // The pieces whose shaped text is kept at once; the others keep where their lines start and
+    // are laid out again when painted.
+    static constexpr int keptPieces = 48;
 
     explicit PageLayout(QTextDocument *document);
 
@@ -76,8 +87,23 @@ public:
 
     // How many blocks were laid out since the layout was made (an edit's cost, for tests).
     qsizetype blocksLaidOut() const { return m_blocksLaidOut; }
+    // The most characters one QTextLayout held that this layout drew or hit-tested with (for
+    // tests: a long paragraph is drawn in pieces).
+    qsizetype longestLayout() const { return m_longestLayout; }
+    // How many pieces of long blocks were laid out since the layout was made.
+    qsizetype piecesLaidOut() const { return m_piecesLaidOut; }
     // Every block is laid out: no slice waits.
-    bool isLaidOut() const { return !m_stale && m_unlaid == 0 && m_flows.empty(); }
+    bool isLaidOut() const { return !m_stale && m_unlaid == 0 && !flowsWaiting(); }
+    // The lines block `block` is drawn with so far, and the box of the line holding document
+    // position `position` in document coordinates (empty before it has a line).
+    int lineCount(const QTextBlock &block) const;
+    QRectF lineRect(int position) const;
+    // The box of the block's line `line` (counted from its first) in document coordinates.
+    QRectF lineRect(const QTextBlock &block, int line) const;
+    // The caret's box before document position `position`, in document coordinates, from the
+    // lines the page is drawn with (the text view's own reads a long paragraph's own layout,
+    // which has lines only around the caret).
+    QRectF caretRect(int position) const;
     // Lays out every block still waiting, now.
     void finishLayout();
     // No more slices: the document is about to go.
@@ -87,8 +113,9 @@ public:
     qsizetype blockAt(qreal y) const;
     qreal blockTop(qsizetype index) const;
     // Lays out the lines of the block holding document position `position` as far as it, and a
-    // screen beyond; true when any line was made (the caret's place may have been a guess).
-    bool ensureLaidTo(int position);
+    // screen beyond; true when any line was made (the caret's place may have been a guess). With
+    // `caret`, a long block's own layout gets its lines there too, for the text view's caret.
+    bool ensureLaidTo(int position, bool caret = false);
 
 Q_SIGNALS:
     // The document gained a frame this layout does not lay out.
@@ -137,10 +164,8 @@ private:
         bool wraps = false;
     };
 
-    // A long block whose lines are being made: its layout stays open between slices.
-    struct Flow {
-        qsizetype index = 0;
-        QTextLayout *layout = nullptr;
+    // How a block's lines are placed: its format, text option and the column's edges.
+    struct Lines {
         QTextBlockFormat format;
         QTextOption option;
         qreal left = 0;
@@ -148,23 +173,79 @@ private:
         qreal xLeft = 0;
         bool rtl = false;
         bool wordOrAnywhere = false;
+    };
+    // Where the next line of a layout goes (block coordinates) and how far its lines reach.
+    struct Pen {
         bool firstLine = true;
         qreal y = 0;
         qreal bottom = 0;
-        int length = 0;
+        // Characters of the layout in lines.
         int placed = 0;
         bool done = false;
     };
+    // Complete lines of a long block over a window of its text.
+    struct Piece {
+        int start = 0;
+        int length = 0;
+        qreal y = 0;
+        Pen end;
+        mutable std::unique_ptr<QTextLayout> layout;
+        mutable quint64 used = 0;
+    };
+    // A long block laid out in pieces, from its start down.
+    struct Flow {
+        Flow() = default;
+        Flow(Flow &&) noexcept = default;
+        Flow &operator=(Flow &&) noexcept = default;
+        Flow(const Flow &) = delete;
+        Flow &operator=(const Flow &) = delete;
+        qsizetype index = 0;
+        // The block's own layout: which block this is while blocks come and go before it.
+        QTextLayout *own = nullptr;
+        Lines lines;
+        QString text;
+        QFont font;
+        QList<QTextLayout::FormatRange> formats;
+        std::vector<Piece> pieces;
+        // The next piece's first line; `placed` counts the block's characters in pieces.
+        Pen pen;
+        int length = 0;
+        // The lines of the block's own layout made for the caret.
+        bool caretOpen = false;
+        Pen caret;
+    };
 
     Geometry geometry() const;
-    // Opens `block`'s layout for lines; the lines themselves are made by flow().
-    Flow startFlow(const QTextBlock &block) const;
-    // Makes lines until they reach down to `untilY` (block coordinates) or hold `characters`
-    // more characters, closing the layout after the last one.
+    Lines linesOf(const QTextBlock &block) const;
+    // Makes lines of the open `layout` until they reach down to `untilY` (block coordinates) or
+    // hold `stopAt` characters, closing the layout after its last line.
+    static void makeLines(QTextLayout *layout, Lines &lines, Pen &pen, qreal untilY, int stopAt);
+    // Starts a long block's pieces, keeping the ones of `kept` (the same block before an edit)
+    // that lie before the edited line.
+    Flow startFlow(const QTextBlock &block, Flow *kept) const;
+    // Makes pieces until they reach down to `untilY` (block coordinates) or hold `characters`
+    // more characters.
     void flow(Flow &flow, qreal untilY, int characters) const;
+    void addPiece(Flow &flow) const;
+    // A layout of `length` characters of the flow's text from `start`, its lines not yet made.
+    std::unique_ptr<QTextLayout> pieceText(const Flow &flow, int start, int length) const;
+    // The piece's layout, laid out again when it was let go, placed at the block's top.
+    QTextLayout *pieceLayout(const Flow &flow, const Piece &piece) const;
+    // The piece whose lines reach down to block `y`, and the one holding block position `local`.
+    static std::size_t pieceAt(const Flow &flow, qreal y);
+    static std::size_t pieceOf(const Flow &flow, int local);
+    bool flowsWaiting() const;
+    // Lets go of the layouts of the pieces used longest ago, past keptPieces.
+    void keepLayouts() const;
+    void drawPieces(QPainter *painter, const PaintContext &context, const QTextBlock &block,
+                    const Flow &flow) const;
+    int hitPieces(const QTextBlock &block, const Flow &flow, QPointF point,
+                  Qt::HitTestAccuracy accuracy) const;
+    // Makes lines of the block's own layout as far as `local` and a screen beyond.
+    void caretLines(Flow &flow, const QTextBlock &block, int local) const;
     // The flow's height: its lines, and an estimate for the text still without lines.
     static qreal flowHeight(const Flow &flow);
-    // The flow of block `index`, none when its lines are all made.
+    // The flow of block `index`, none for a block laid out whole.
     Flow *flowOf(qsizetype index) const;
     // Makes lines of block `index`'s flow down to `untilY` and moves the blocks after it;
     // true when any line was made.
@@ -172,7 +253,8 @@ private:
     // Makes lines of block `index`'s flow as far as its position `local` and a screen beyond;
     // true when any line was made.
     bool extendToPosition(qsizetype index, int local) const;
-    // Drops the flows of blocks whose text changed (Qt has cleared their layouts) or all.
+    // Drops the flows of blocks whose text changed (Qt has cleared their layouts); a changed
+    // block's flow waits in m_edited for the block to be laid out again.
     void dropFlows(int from, int to);
     // Makes one slice of lines of the first flow; true when one waited.
     bool sliceFlows();
@@ -201,6 +283,9 @@ private:
     void announce(qreal fromY);
     void announceSize();
     void layoutLater();
+    static bool sameColumn(const Geometry &a, const Geometry &b);
+    // Takes a new page width whose column is the same: nothing moves.
+    void keepColumn();
     // Estimates the page when a new layout waits.
     void settle() const;
     // A const entry point that lays out blocks (the layout's own table, not the document).
@@ -214,7 +299,12 @@ private:
     QSizeF m_reportedSize;
     bool m_framesReported = false;
     bool m_stale = false;
+    // The full layout waiting was asked for by a new page width or margin only.
+    bool m_staleColumn = false;
     mutable qsizetype m_blocksLaidOut = 0;
+    mutable qsizetype m_longestLayout = 0;
+    mutable qsizetype m_piecesLaidOut = 0;
+    mutable quint64 m_pieceUse = 0;
     // Blocks still estimated, and where the next slice looks for them first.
     qsizetype m_unlaid = 0;
     qsizetype m_sliceFrom = 0;
@@ -224,6 +314,8 @@ private:
     QTimer m_slicer;
     QHash<std::pair<int, int>, Shape> m_shapes;
     mutable std::vector<Flow> m_flows;
+    // The flow of a long block just edited, its pieces before the edit still good.
+    mutable std::optional<Flow> m_edited;
 };
 
 } // namespace Quillora

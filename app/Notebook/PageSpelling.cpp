@@ -124,12 +124,16 @@ void PageSpelling::checkNow()
         m_view.setSpellingMarks(marks);
         return;
     }
-    // The paragraphs in view, and the one being edited wherever it is.
+    // The paragraphs in view, and the one being edited wherever it is. The layout is asked
+    // directly: a text cursor placed in a long paragraph has Qt read all of its text first.
     const QRect shown = m_view.viewport()->rect();
-    const QTextCursor top = m_view.cursorForPosition(shown.topLeft());
-    const QTextCursor bottom = m_view.cursorForPosition(shown.bottomRight());
-    const int first = top.block().blockNumber();
-    const int last = bottom.block().blockNumber();
+    const QPointF scroll(m_view.horizontalScrollBar()->value(),
+                         m_view.verticalScrollBar()->value());
+    QAbstractTextDocumentLayout *layout = page->documentLayout();
+    const int firstShown = std::max(0, layout->hitTest(shown.topLeft() + scroll, Qt::FuzzyHit));
+    const int lastShown = std::max(0, layout->hitTest(shown.bottomRight() + scroll, Qt::FuzzyHit));
+    const int first = page->findBlock(firstShown).blockNumber();
+    const int last = page->findBlock(lastShown).blockNumber();
     const int edited = m_view.textCursor().blockNumber();
     QList<int> blocks;
     for (int k = std::max(0, first); k <= last && k < note.blocks.size(); ++k)
@@ -137,8 +141,6 @@ void PageSpelling::checkNow()
     if (edited >= 0 && edited < note.blocks.size() && (edited < first || edited > last))
         blocks.append(edited);
     std::sort(blocks.begin(), blocks.end());
-    const int firstShown = top.position();
-    const int lastShown = bottom.position();
     const int caret = m_view.textCursor().position();
     for (int k : std::as_const(blocks)) {
         const QTextBlock shownBlock = page->findBlockByNumber(k);

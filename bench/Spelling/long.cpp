@@ -1,8 +1,9 @@
 // A note of one long paragraph (a pasted log) at 1 MiB and 5 MiB, opened on the spell-checked
 // page to its first frame with the words in view checked, beside the same page without checking
-// in the same run. The checker is this machine's (Enchant with the Hunspell en-US dictionary), as
-// the application uses it. Each open is one stretch of the interface thread: its time is the
-// longest the window is held. Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+// in the same run, and beside the same bytes cut into paragraphs of 80 characters (unchecked). The
+// checker is this machine's (Enchant with the Hunspell en-US dictionary), as the application uses
+// it. Each open is one stretch of the interface thread: its time is the longest the window is held.
+// Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/PageEditor.h"
@@ -12,6 +13,7 @@
 #include "support/RatioProgram.h"
 
 #include <QtCore/QHash>
+#include <QtGui/QTextCursor>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -44,15 +46,30 @@ const QString &pastedLog(qsizetype size)
     return made[size];
 }
 
+// The same log cut into paragraphs of 80 characters.
+const QString &splitLog(qsizetype size)
+{
+    static QHash<qsizetype, QString> made;
+    if (!made.contains(size)) {
+        const QString log = pastedLog(size).trimmed();
+        QString split;
+        split.reserve(log.size() + log.size() / 40 + 2);
+        for (qsizetype at = 0; at < log.size(); at += 80)
+            split += QStringView(log).mid(at, 80).trimmed() + u"\n\n"_s;
+        made.insert(size, split);
+    }
+    return made[size];
+}
+
 EnchantSpellChecker &checker()
 {
     static EnchantSpellChecker enchant;
     return enchant;
 }
 
-void open(benchmark::State &state, bool checked)
+void open(benchmark::State &state, bool checked, bool split = false)
 {
-    const QString &log = pastedLog(state.range(0));
+    const QString &log = split ? splitLog(state.range(0)) : pastedLog(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<NoteBodyTextView>();
@@ -85,6 +102,40 @@ void open(benchmark::State &state, bool checked)
     }
 }
 
+// One character typed in the middle of the paragraph (or of the split page) of a focused page,
+// until it is painted.
+void typing(benchmark::State &state, bool split)
+{
+    const QString &log = split ? splitLog(state.range(0)) : pastedLog(state.range(0));
+    auto view = std::make_unique<NoteBodyTextView>();
+    PageEditor editor { view.get() };
+    view->resize(900, 700);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+    editor.open(log);
+    view->activateWindow();
+    view->setFocus();
+    QTextCursor middle(view->document());
+    middle.setPosition(view->document()->characterCount() / 2);
+    view->setTextCursor(middle);
+    view->viewport()->repaint();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QTest::keyClick(view.get(), Qt::Key_A);
+        view->viewport()->repaint();
+    }
+}
+
+void longTyping(benchmark::State &state)
+{
+    typing(state, false);
+}
+void splitTyping(benchmark::State &state)
+{
+    typing(state, true);
+}
+
 void checkedOpen(benchmark::State &state)
 {
     open(state, true);
@@ -93,25 +144,47 @@ void uncheckedOpen(benchmark::State &state)
 {
     open(state, false);
 }
+void splitOpen(benchmark::State &state)
+{
+    open(state, false, true);
+}
 
 } // namespace
 
 Quillora::Bench::Program Quillora::Bench::program()
 {
     std::vector<Bench::Case> cases { { "CheckedLongParagraphOpen", checkedOpen },
-                                     { "UncheckedLongParagraphOpen", uncheckedOpen } };
+                                     { "UncheckedLongParagraphOpen", uncheckedOpen },
+                                     { "UncheckedSplitParagraphsOpen", splitOpen },
+                                     { "TypingInTheLongParagraph", longTyping },
+                                     { "TypingInTheSplitParagraphs", splitTyping } };
     const auto sizes = [](benchmark::internal::Benchmark *benchmark) {
         benchmark->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
     };
     const auto summary = [](const Bench::RatioReporter &reporter) {
+        // Each run is reported with its fixed number of iterations in its name.
+        const std::string runs = "/iterations:3";
         std::printf(
             "\nOpening one long paragraph spell checked against the same page unchecked:\n");
         for (const char *size : { "1048576", "5242880" }) {
-            const auto ratio = reporter.against("CheckedLongParagraphOpen/"s + size,
-                                                "UncheckedLongParagraphOpen/"s + size);
+            const auto ratio = reporter.against("CheckedLongParagraphOpen/"s + size + runs,
+                                                "UncheckedLongParagraphOpen/"s + size + runs);
             if (ratio)
                 std::printf("  %8s  checked %9.1f ms  unchecked %9.1f ms  %6.2fx\n", size,
                             ratio->run, ratio->reference, ratio->factor());
+        }
+        std::printf("\nThe one paragraph against the same bytes in paragraphs of 80 characters:\n");
+        for (const char *size : { "1048576", "5242880" }) {
+            const auto ratio = reporter.against("UncheckedLongParagraphOpen/"s + size + runs,
+                                                "UncheckedSplitParagraphsOpen/"s + size + runs);
+            if (ratio)
+                std::printf("  %8s  one paragraph %9.1f ms  split %9.1f ms  %6.2fx\n", size,
+                            ratio->run, ratio->reference, ratio->factor());
+            const auto typed = reporter.against("TypingInTheLongParagraph/"s + size + runs,
+                                                "TypingInTheSplitParagraphs/"s + size + runs);
+            if (typed)
+                std::printf("  %8s  a key typed: in it %7.1f ms  split %7.1f ms  %6.2fx\n", size,
+                            typed->run, typed->reference, typed->factor());
         }
     };
     return Bench::ratioProgram(Bench::Program::Application::widgets, std::move(cases), sizes,

@@ -298,6 +298,42 @@ std::optional<QList<qsizetype>> boundariesWithoutJoining(QStringView text)
     return result;
 }
 
+// The same walk without a list, for the whole-character functions on long text (a pasted log of
+// megabytes is one paragraph, read at every keystroke): calls `at(i)` at every cluster start
+// i > 0 and at last at text.size(), until it returns false. False when a character that may join
+// came first: the clusters from there on need the break iterator.
+template<typename At> bool walkWithoutJoining(QStringView text, At at)
+{
+    constexpr char16_t firstJoiningUnit = 0x300;
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t unit = text[i].unicode();
+        qsizetype length = 1;
+        if (unit >= firstJoiningUnit) {
+            char32_t scalar = unit;
+            if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
+                && text[i + 1].isLowSurrogate()) {
+                scalar = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+                length = 2;
+            }
+            switch (
+                u_getIntPropertyValue(static_cast<UChar32>(scalar), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+            case U_GCB_OTHER:
+            case U_GCB_CONTROL:
+            case U_GCB_CR:
+            case U_GCB_LF:
+                break;
+            default:
+                return false;
+            }
+        }
+        if (i > 0 && (text[i - 1] != u'\r' || unit != u'\n') && !at(i))
+            return true;
+        i += length;
+    }
+    at(text.size());
+    return true;
+}
+
 bool isAscii(QStringView text)
 {
     for (QChar c : text) {
@@ -347,11 +383,30 @@ QStringList graphemes(QStringView text)
 
 qsizetype graphemeCount(QStringView text)
 {
+    if (text.isEmpty())
+        return 0;
+    qsizetype count = 1;
+    if (walkWithoutJoining(text, [&](qsizetype at) {
+            count += at < text.size() ? 1 : 0;
+            return true;
+        }))
+        return count;
     return graphemeBoundaries(text).size() - 1;
 }
 
 qsizetype utf16Offset(QStringView text, qsizetype graphemeIndex)
 {
+    if (graphemeIndex <= 0)
+        return 0;
+    qsizetype offset = text.size();
+    qsizetype seen = 0;
+    if (walkWithoutJoining(text, [&](qsizetype at) {
+            if (++seen < graphemeIndex)
+                return true;
+            offset = at;
+            return false;
+        }))
+        return offset;
     const QList<qsizetype> bounds = graphemeBoundaries(text);
     if (graphemeIndex <= 0)
         return 0;
@@ -362,6 +417,18 @@ qsizetype utf16Offset(QStringView text, qsizetype graphemeIndex)
 
 qsizetype graphemeIndex(QStringView text, qsizetype utf16Offset)
 {
+    if (utf16Offset >= text.size())
+        return graphemeCount(text);
+    if (utf16Offset <= 0)
+        return 0;
+    qsizetype index = 0;
+    if (walkWithoutJoining(text, [&](qsizetype at) {
+            if (at > utf16Offset)
+                return false;
+            ++index;
+            return true;
+        }))
+        return index;
     const QList<qsizetype> bounds = graphemeBoundaries(text);
     const qsizetype count = bounds.size() - 1;
     if (utf16Offset >= text.size())
@@ -391,11 +458,13 @@ QString lastGrapheme(QStringView text)
 
 QString graphemeMid(QStringView text, qsizetype from, qsizetype count)
 {
-    const QList<qsizetype> bounds = graphemeBoundaries(text);
-    const qsizetype total = bounds.size() - 1;
-    const qsizetype start = std::clamp<qsizetype>(from, 0, total);
-    const qsizetype end = (count < 0 || count > total - start) ? total : start + count;
-    return text.sliced(bounds[start], bounds[end] - bounds[start]).toString();
+    // Found by offsets, which walk plain text without listing its clusters. A text has no more
+    // clusters than code units.
+    const qsizetype start = std::clamp<qsizetype>(from, 0, text.size());
+    const qsizetype first = utf16Offset(text, start);
+    const qsizetype last
+        = (count < 0 || count > text.size()) ? text.size() : utf16Offset(text, start + count);
+    return text.sliced(first, last - first).toString();
 }
 
 // --- Scalars and properties --------------------------------------------------------------------

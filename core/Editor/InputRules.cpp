@@ -170,8 +170,11 @@ std::optional<InputRuleOutcome> consumeAfterTyping(const QString &typed, const B
 {
     if (!enabled || !isSingleCharacter(typed) || caret <= 0)
         return std::nullopt;
-    const QStringList characters = Text::graphemes(block.text());
-    if (characters.size() < caret || characters[caret - 1] != typed)
+    // The character before the caret, found without listing the paragraph's (a pasted log is one
+    // paragraph of megabytes).
+    const QString text = block.text();
+    const qsizetype from = Text::utf16Offset(text, caret - 1);
+    if (QStringView(text).sliced(from, Text::utf16Offset(text, caret) - from) != typed)
         return std::nullopt;
     const Block without = block.replacingCharacters(caret - 1, caret, QString());
     return rules(typed, without, std::min<qsizetype>(without.characterCount(), caret - 1));

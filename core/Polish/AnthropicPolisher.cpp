@@ -152,7 +152,7 @@ QCoro::Task<> AnthropicPolisher::run(QPointer<QNetworkAccessManager> network,
             return true;
         };
         std::function<bool(const QByteArray &)> reader = onLine;
-        co_await Http::forEachLine(reply.get(), reader);
+        co_await Http::forEachLine(reply.get(), streamReplyCeiling, reader);
         // An error inside the stream, or a body cut off before the message ended, is a failed
         // polish, not a complete one.
         if (failure)

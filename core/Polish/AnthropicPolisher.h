@@ -61,6 +61,9 @@ public:
         return QUrl(QStringLiteral("https://api.anthropic.com/v1/messages"));
     }
     static QString defaultModel() { return QStringLiteral("claude-haiku-4-5"); }
+    // The most a streamed answer may send in all: its events for the 1024 tokens a polish may
+    // take, a few hundred bytes each.
+    static constexpr qsizetype streamReplyCeiling = 4 * 1024 * 1024;
 
 private:
     static QCoro::Task<> run(QPointer<QNetworkAccessManager> network, QNetworkRequest request,

@@ -135,7 +135,7 @@ QCoro::Task<> OllamaPolisher::run(QPointer<QNetworkAccessManager> network, QNetw
             return !OllamaChunk::isDone(line);
         };
         std::function<bool(const QByteArray &)> reader = onLine;
-        const bool finished = co_await Http::forEachLine(reply.get(), reader);
+        const bool finished = co_await Http::forEachLine(reply.get(), streamReplyCeiling, reader);
         if (failure)
             throw OllamaError(*failure);
         // A body that ends without its "done" line was cut off: what arrived is not the answer.

@@ -43,6 +43,9 @@ public:
     QByteArray requestBody(const QString &transcript, const PolishContext &context) const;
 
     static QString defaultModel() { return QStringLiteral("qwen2.5:3b"); }
+    // The most a streamed answer may send in all: a JSON line of about a hundred bytes per word
+    // of a text about as long as the transcript.
+    static constexpr qsizetype streamReplyCeiling = 16 * 1024 * 1024;
     static QUrl defaultBaseURL() { return QUrl(QStringLiteral("http://localhost:11434")); }
 
 private:

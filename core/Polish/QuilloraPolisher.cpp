@@ -134,7 +134,8 @@ QCoro::Task<> QuilloraPolisher::exchange(QPointer<QuilloraSession> session, QUrl
             return true;
         };
         std::function<bool(const QByteArray &)> reader = onLine;
-        const bool stoppedEarly = co_await Http::forEachLine(reply.get(), reader);
+        const bool stoppedEarly
+            = co_await Http::forEachLine(reply.get(), streamReplyCeiling, reader);
         if (failure)
             throw *failure;
         if (!stoppedEarly)

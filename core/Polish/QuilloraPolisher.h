@@ -28,6 +28,9 @@ public:
     // The most the body of a refused polish may hold: the service's error envelope, a few hundred
     // bytes.
     static constexpr qsizetype refusalReplyCeiling = 1024 * 1024;
+    // The most a streamed polish may send in all: its events carry the polished text a few words
+    // at a time, a few hundred bytes each, and the text is about as long as the transcript.
+    static constexpr qsizetype streamReplyCeiling = 16 * 1024 * 1024;
 
 private:
     static QCoro::Task<> exchange(QPointer<QuilloraSession> session, QUrl baseURL,

@@ -252,10 +252,12 @@ QString describeSize(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QByteArray &)> onLine)
+QCoro::Task<bool> forEachLine(QNetworkReply *reply, qsizetype ceiling,
+                              std::function<bool(const QByteArray &)> onLine)
 {
     QPointer<QNetworkReply> guard(reply);
     LineSplitter splitter;
+    qint64 read = 0;
     const auto nextLine = [&] {
         try {
             return splitter.nextLine();
@@ -272,8 +274,16 @@ QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QBy
         if (!guard)
             throw NetworkError(QNetworkReply::OperationCanceledError,
                                QStringLiteral("The request was cancelled."));
+        if (const auto announced = announcedLength(guard); announced && *announced > ceiling)
+            abandonOversized(guard, ceiling, announced);
         if (guard->bytesAvailable() > 0) {
-            splitter.append(guard->readAll());
+            // Never more than one byte past the ceiling is taken in.
+            const QByteArray piece
+                = guard->read(std::min<qint64>(ceiling + 1 - read, guard->bytesAvailable()));
+            read += piece.size();
+            if (read > ceiling)
+                abandonOversized(guard, ceiling, std::nullopt);
+            splitter.append(piece);
             continue;
         }
         if (guard->isFinished()) {

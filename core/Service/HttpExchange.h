@@ -109,8 +109,12 @@ void throwIfTransportFailed(const QNetworkReply *reply);
 // Reads a streamed body line by line as it arrives (terminators removed), handing each line to
 // `onLine` until it returns false. Resolves true when `onLine` stopped the reading, false when the
 // body ended. A broken connection throws NetworkError, a line past LineSplitter's limit
-// LineTooLongError (the exchange is stopped first); so does whatever `onLine` throws.
-QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QByteArray &)> onLine);
+// LineTooLongError (the exchange is stopped first); so does whatever `onLine` throws. The whole
+// body may hold no more than `ceiling` bytes: a body announced or arriving larger aborts the reply
+// and throws ReplyTooLargeError, as readAll does, so a peer that streams short lines without end
+// cannot keep the exchange (and what its reader gathers) growing.
+QCoro::Task<bool> forEachLine(QNetworkReply *reply, qsizetype ceiling,
+                              std::function<bool(const QByteArray &)> onLine);
 
 // Thrown when a streamed reply sends a line longer than a reader accepts: a peer that never ends
 // its line would otherwise fill memory.

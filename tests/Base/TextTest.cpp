@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Quillora;
@@ -127,6 +128,50 @@ TEST(TextGraphemes, OffsetsAndSlicesWorkInClusters)
     EXPECT_EQ(graphemeMid(text, 2, 50), u(u"b"));
     EXPECT_EQ(graphemeMid(text, 5, 2), QString());
     EXPECT_EQ(graphemeMid(text, -3, 1), u(u"a"));
+}
+
+// The count, the index of an offset and the offset of an index agree with the list of boundaries
+// for every offset of text with and without characters that join, wherever those stand: long
+// plain text is walked without a list.
+TEST(TextGraphemes, OffsetsAndIndexesAgreeWithTheBoundaries)
+{
+    const QString texts[] = {
+        u(u"plain words\r\nand\rmore\n\r\n"),
+        u(u"a\u0301 mark at the start"),
+        u(u"a mark at the end e\u0301"),
+        u(u"x\r\n\U0001F600 pairs \U0001F600\U0001F600 y"),
+        u(u"lone ") + QChar(0xD800) + u(u" high ") + QChar(0xDC00) + u(u" low ") + QChar(0xD800),
+        u(u"\U0001F1EB\U0001F1F7 flags \U0001F1E9\U0001F1EA"),
+        u(u"Hangul \u1100\u1161\u11A8 and ZWJ a\u200Db"),
+        QString(300, QLatin1Char('z')) + u(u"\r\n") + QString(300, QLatin1Char('z')),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QList<qsizetype> bounds = graphemeBoundaries(text);
+        EXPECT_EQ(graphemeCount(text), bounds.size() - 1);
+        for (qsizetype offset = -1; offset <= text.size() + 1; ++offset) {
+            const auto after = std::upper_bound(bounds.cbegin(), bounds.cend(), offset);
+            const qsizetype index = offset >= text.size() ? bounds.size() - 1
+                : offset <= 0                             ? 0
+                                                          : (after - bounds.cbegin()) - 1;
+            EXPECT_EQ(graphemeIndex(text, offset), index) << offset;
+        }
+        for (qsizetype index = -1; index <= bounds.size() + 1; ++index) {
+            const qsizetype offset = index <= 0 ? 0
+                : index >= bounds.size()        ? text.size()
+                                                : bounds[index];
+            EXPECT_EQ(utf16Offset(text, index), offset) << index;
+            for (const qsizetype count :
+                 { qsizetype(-1), qsizetype(0), qsizetype(1), qsizetype(3), bounds.size() + 1 }) {
+                const qsizetype total = bounds.size() - 1;
+                const qsizetype start = std::clamp<qsizetype>(index, 0, total);
+                const qsizetype end = count < 0 || count > total - start ? total : start + count;
+                EXPECT_EQ(graphemeMid(text, index, count),
+                          text.sliced(bounds[start], bounds[end] - bounds[start]))
+                    << index << " " << count;
+            }
+        }
+    }
 }
 
 TEST(TextGraphemes, RepeatedUseAcrossTextsStaysCorrect)

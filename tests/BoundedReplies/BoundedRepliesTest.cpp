@@ -1,7 +1,8 @@
-// Every exchange that reads a whole reply body takes no more than the ceiling of its kind of
-// reply. A peer that floods it with a body that does not end (chunked, delimited by the close, or
-// announced in its head) makes the exchange fail as a bad reply does, with a line naming the
-// ceiling; the reading stops there: the client hangs up instead of taking in what keeps coming.
+// Every exchange that reads a whole reply body, or a streamed one line by line, takes no more than
+// the ceiling of its kind of reply. A peer that floods it with a body that does not end (chunked,
+// delimited by the close, or announced in its head) makes the exchange fail as a bad reply does,
+// with a line naming the ceiling; the reading stops there: the client hangs up instead of taking in
+// what keeps coming.
 
 #include "Service/InMemoryTokenStore.h"
 #include "support/EndlessBodyServer.h"
@@ -10,6 +11,8 @@
 
 #include "Base/Clock.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "Polish/AnthropicPolisher.h"
+#include "Polish/OllamaPolisher.h"
 #include "Polish/PolishContext.h"
 #include "Polish/QuilloraPolisher.h"
 #include "Service/HttpExchange.h"
@@ -91,7 +94,16 @@ struct Exchange {
     int status; // the flooding peer's answer
     int requests; // how many replies the exchange reads before it gives up
     std::function<Outcome(Rig &)> run;
+    bool lines = false; // the flood is short lines (a stream read line by line)
 };
+
+PolishContext polishContext()
+{
+    PolishContext context;
+    context.profile = StyleProfile::clean();
+    context.language = SpokenLanguage(u"en-US"_s);
+    return context;
+}
 
 const std::vector<Exchange> &exchanges()
 {
@@ -141,6 +153,31 @@ const std::vector<Exchange> &exchanges()
               Tests::StreamCollector<QString> text(polisher.polish(u"so i pushed"_s, context));
               return outcomeOf(text);
           } },
+        { "streamed polish", QuilloraPolisher::streamReplyCeiling, 200, 1,
+          [](Rig &rig) {
+              QuilloraPolisher polisher(rig.session.get(), rig.base(), &rig.network);
+              Tests::StreamCollector<QString> text(
+                  polisher.polish(u"so i pushed"_s, polishContext()));
+              return outcomeOf(text);
+          },
+          true },
+        { "streamed polish from Ollama", OllamaPolisher::streamReplyCeiling, 200, 1,
+          [](Rig &rig) {
+              OllamaPolisher polisher(u"qwen2.5:3b"_s, rig.base(), &rig.network, rig.clock);
+              Tests::StreamCollector<QString> text(
+                  polisher.polish(u"so i pushed"_s, polishContext()));
+              return outcomeOf(text);
+          },
+          true },
+        { "streamed polish from Anthropic", AnthropicPolisher::streamReplyCeiling, 200, 1,
+          [](Rig &rig) {
+              AnthropicPolisher polisher(u"key"_s, AnthropicPolisher::defaultModel(), &rig.network,
+                                         rig.base(), rig.clock);
+              Tests::StreamCollector<QString> text(
+                  polisher.polish(u"so i pushed"_s, polishContext()));
+              return outcomeOf(text);
+          },
+          true },
         { "style preview probe", StylePreviewEngine::probeReplyCeiling, 200, 2,
           [](Rig &rig) {
               QTemporaryDir cache;
@@ -194,7 +231,7 @@ TEST(BoundedReplies, AnEndlessBodyFailsEachExchangeAtItsCeiling)
             // reader without a ceiling would wait for the rest.
             const qint64 pieces = exchange.ceiling / Tests::EndlessBodyServer::pieceBytes + 2;
             Tests::EndlessBodyServer peer(
-                { framing, exchange.status, pieces, 4 * qint64(exchange.ceiling) });
+                { framing, exchange.status, pieces, 4 * qint64(exchange.ceiling), exchange.lines });
             Outcome outcome;
             {
                 Rig rig(peer.url(u""_s));

@@ -1,9 +1,10 @@
 // A pasted log is a note of one paragraph of megabytes. Opened from the notes list of the wired
 // window with the pointer, it shows, the misspelled words in view are underlined, the list fills
-// around it, and spell checking holds the window's thread no longer at once than opening the same
-// page without it does. How long the thread is held is read from the event loop itself: a
-// heartbeat on every turn of the loop notes the thread's own processor time, so a loaded machine
-// that leaves the process waiting does not count.
+// around it, the page is drawn without a layout of the whole paragraph, and spell checking holds
+// the window's thread no longer at once than opening the same page without it does. How long the
+// thread is held is read from the event loop itself: a heartbeat on every turn of the loop notes
+// the thread's own processor time, so a loaded machine that leaves the process waiting does not
+// count.
 
 #include "support/DesktopDriving.h"
 #include "support/WiredWindow.h"
@@ -11,6 +12,7 @@
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteListView.h"
 #include "app/Notebook/NotebookRoom.h"
+#include "app/Notebook/PageLayout.h"
 #include "fake/FakePlatform.h"
 #include "Notebook/NotebookModel.h"
 #include "Spelling/Speller.h"
@@ -21,7 +23,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -84,6 +88,10 @@ struct Opened {
     QStringList underlined;
     bool underlinesInView = true;
     qsizetype listed = 0;
+    // The most characters one layout the page was drawn with held, and the lines of the log's
+    // paragraph's own layout (which Qt makes from the whole paragraph at once).
+    qsizetype longestLayout = -1;
+    int ownLines = -1;
 };
 
 // The wired window on a fresh profile whose notes folder holds the pasted log and `others` short
@@ -146,9 +154,9 @@ Opened openLog(qsizetype size, bool checked, int others)
         return page && page->isVisible() && page->document()->characterCount() >= log.size() - 1
             && model.isIdle() && (!checked || !page->spellingMarks().isEmpty());
     };
-    // A guard against a page that never settles: the Debug build on two busy cores takes minutes
-    // to open and index the 5 MiB note.
-    EXPECT_TRUE(processEventsUntil(settled, std::chrono::seconds(500)))
+    // A guard against a page that never settles, well inside the program's time-out: the Debug
+    // build on two busy cores takes seconds to open and index the 5 MiB note.
+    EXPECT_TRUE(processEventsUntil(settled, std::chrono::seconds(120)))
         << "page " << (room->textView() ? room->textView()->document()->characterCount() : -1)
         << " of " << log.size() << ", idle " << model.isIdle() << ", row " << row.x() << ","
         << row.y();
@@ -157,6 +165,9 @@ Opened openLog(qsizetype size, bool checked, int others)
     NoteBodyTextView *page = room->textView();
     if (!page)
         return result;
+    if (const auto *layout = qobject_cast<PageLayout *>(page->document()->documentLayout()))
+        result.longestLayout = layout->longestLayout();
+    result.ownLines = page->document()->firstBlock().layout()->lineCount();
     const QString text = page->document()->toRawText();
     const QRect shown = page->viewport()->rect();
     const int top = page->cursorForPosition(shown.topLeft()).position();
@@ -192,6 +203,13 @@ TEST_P(LongNote, APastedLogOpensWithTheWordsInViewCheckedAndTheListFilled)
               QSet { u"recieved"_s });
     EXPECT_TRUE(checked.underlinesInView);
     EXPECT_EQ(checked.listed, others + 1);
+    // The page was drawn from layouts of a few thousand characters each; Qt never broke the
+    // paragraph into lines whole.
+    for (const Opened &opened : { unchecked, checked }) {
+        EXPECT_GT(opened.longestLayout, 0);
+        EXPECT_LE(opened.longestLayout, PageLayout::longBlock);
+        EXPECT_EQ(opened.ownLines, 0);
+    }
     // The window's thread is held no longer at once with the spelling checked than without:
     // what is in view is checked, not the paragraph.
     EXPECT_LT(checked.longest, unchecked.longest * 1.5 + 50)

@@ -92,8 +92,9 @@ protected:
         QTextDocument *page = view.document();
         ASSERT_NE(layout(), nullptr);
         const auto fresh = copyOf(*page, true);
+        auto *freshLayout = qobject_cast<PageLayout *>(fresh->documentLayout());
         // Whole: a long paragraph is otherwise laid out a screen at a time.
-        qobject_cast<PageLayout *>(fresh->documentLayout())->finishLayout();
+        freshLayout->finishLayout();
         const auto stock = copyOf(*page, false);
         ASSERT_EQ(fresh->blockCount(), page->blockCount());
         QTextBlock previous;
@@ -105,7 +106,7 @@ protected:
             EXPECT_NEAR(rect.top(), freshRect.top(), tolerance);
             EXPECT_NEAR(rect.left(), freshRect.left(), tolerance);
             EXPECT_NEAR(rect.height(), freshRect.height(), tolerance);
-            EXPECT_EQ(block.layout()->lineCount(), same.layout()->lineCount());
+            EXPECT_EQ(layout()->lineCount(block), freshLayout->lineCount(same));
             const QRectF stockRect = stock->documentLayout()->blockBoundingRect(
                 stock->findBlockByNumber(block.blockNumber()));
             EXPECT_NEAR(rect.top(), stockRect.top(), tolerance);
@@ -117,15 +118,14 @@ protected:
             if (previous.isValid()) {
                 const QRectF above = layout()->blockBoundingRect(previous);
                 const QTextBlockFormat format = previous.blockFormat();
-                const double advance = previous.layout()->lineCount() * format.lineHeight();
+                const double advance = layout()->lineCount(previous) * format.lineHeight();
                 const double gap = std::max(format.bottomMargin(), block.blockFormat().topMargin());
                 EXPECT_NEAR(rect.top(), above.top() + advance + gap, 2 * tolerance);
             }
 
             // A hit on the first character lands in its block.
-            const QTextLine first = block.layout()->lineAt(0);
-            const QPointF at
-                = rect.topLeft() + QPointF(first.cursorToX(0) + 1, first.y() + first.height() / 2);
+            const QRectF first = layout()->lineRect(block, 0);
+            const QPointF at(first.left() + 1, first.center().y());
             const int hit = layout()->hitTest(at, Qt::FuzzyHit);
             EXPECT_GE(hit, block.position());
             EXPECT_LT(hit, block.position() + block.length());
@@ -171,7 +171,7 @@ protected:
             const QRectF wholeRect = wholeLayout->blockBoundingRect(same);
             EXPECT_NEAR(rect.top(), wholeRect.top(), tolerance);
             EXPECT_NEAR(rect.height(), wholeRect.height(), tolerance);
-            EXPECT_EQ(block.layout()->lineCount(), same.layout()->lineCount());
+            EXPECT_EQ(layout()->lineCount(block), wholeLayout->lineCount(same));
         }
         EXPECT_NEAR(layout()->documentSize().height(), wholeLayout->documentSize().height(),
                     tolerance);
@@ -305,9 +305,9 @@ TEST_F(PageLayoutTest, TypingLaysOutOnlyTheBlockTypedInto)
     editor.open(markdown);
     QApplication::processEvents();
     ASSERT_NE(layout(), nullptr);
-    // Opening a note lays out each of its blocks once, and once more when the page's scroll bar
-    // appears and the viewport (and the column's margins with it) change; never once per step.
-    EXPECT_LE(layout()->blocksLaidOut() - beforeOpen, 2 * view.document()->blockCount() + 2);
+    // Opening a note lays out each of its blocks once: the page's scroll bar appearing narrows
+    // the viewport and the column's right margin together, and the column stays as it was.
+    EXPECT_LE(layout()->blocksLaidOut() - beforeOpen, view.document()->blockCount() + 2);
     caretAt(view.document()->findBlockByNumber(150).position() + 5);
     // The editor may touch the paragraph in more than one step; what matters is that the 150
     // paragraphs after it are only moved.
@@ -489,21 +489,25 @@ TEST_F(PageLayoutTest, ALongParagraphIsLaidOutAScreenAtATimeWhereAWholeLayoutPut
         const auto whole = copyOf(*view.document(), true);
         auto *wholeLayout = qobject_cast<PageLayout *>(whole->documentLayout());
         wholeLayout->finishLayout();
-        const QTextLayout *wholeLines = whole->findBlockByNumber(1).layout();
+        const QTextBlock wholeLog = whole->findBlockByNumber(1);
         const QRect first = caretOnScreen();
         EXPECT_TRUE(view.viewport()->rect().contains(first)) << first.y();
         // The caret's line is the whole layout's.
         const int local = view.textCursor().position() - log.position();
-        // Lines are made as far as the caret and the screen, and a screen beyond, no further.
-        const QTextLine caretLine = log.layout()->lineForTextPosition(local);
-        const QTextLine last = log.layout()->lineAt(log.layout()->lineCount() - 1);
+        // Lines are made as far as the caret and the screen, and a screen and a piece beyond, no
+        // further; no layout holds the paragraph whole.
+        const QRectF caretLine = layout()->lineRect(view.textCursor().position());
+        const int made = layout()->lineCount(log);
+        const QRectF last = layout()->lineRect(log, made - 1);
+        const qreal piece = wholeLayout->lineRect(wholeLog, 0).height()
+            * wholeLayout->lineCount(wholeLog) * PageLayout::pieceCharacters / (log.length() - 1);
         EXPECT_LE(last.y(),
-                  caretLine.y() + view.viewport()->height() + PageLayout::aroundHeight
+                  caretLine.y() + view.viewport()->height() + PageLayout::aroundHeight + piece
                       + 2 * last.height())
-            << "the first frame made " << log.layout()->lineCount() << " lines of "
-            << wholeLines->lineCount();
-        EXPECT_NEAR(log.layout()->lineForTextPosition(local).y(),
-                    wholeLines->lineForTextPosition(local).y(), tolerance);
+            << "the first frame made " << made << " lines of " << wholeLayout->lineCount(wholeLog);
+        EXPECT_NEAR(caretLine.y(), wholeLayout->lineRect(wholeLog.position() + local).y(),
+                    tolerance);
+        EXPECT_LT(layout()->longestLayout(), log.length() / 4);
         // A click in view lands where it does on the whole layout.
         const int scroll = view.verticalScrollBar()->value();
         const QPointF below(300, scroll + view.viewport()->height() - 20);
@@ -522,6 +526,57 @@ TEST_F(PageLayoutTest, ALongParagraphIsLaidOutAScreenAtATimeWhereAWholeLayoutPut
         expectWholeLayout();
         expectInvariants();
     }
+}
+
+// In a long paragraph of a focused page the caret moves a line down and up where the lines are
+// drawn, and the view's own caret box is the drawn one; an edit there lays out again only the
+// pieces from the edited line on.
+TEST_F(PageLayoutTest, TheCaretOfAFocusedPageMovesByTheDrawnLinesOfALongParagraph)
+{
+    editor.open(pastedLog(10 * PageLayout::longBlock));
+    view.activateWindow();
+    view.setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return view.hasFocus(); }));
+    const QTextBlock log = view.document()->findBlockByNumber(1);
+    caretAt(log.position() + (log.length() - 1) / 2);
+    view.viewport()->repaint();
+    // The view's caret box where the page draws the caret.
+    const auto expectDrawnCaret = [&] {
+        const QRectF drawn = layout()->caretRect(view.textCursor().position());
+        const QRectF box
+            = QRectF(view.cursorRect()).translated(0, view.verticalScrollBar()->value());
+        EXPECT_NEAR(box.top(), drawn.top(), 1);
+        EXPECT_NEAR(box.left(), drawn.left(), 1);
+    };
+    const int start = view.textCursor().position();
+    const QRectF before = layout()->caretRect(start);
+    expectDrawnCaret();
+    QTest::keyClick(&view, Qt::Key_Down);
+    const QRectF below = layout()->caretRect(view.textCursor().position());
+    EXPECT_GT(view.textCursor().position(), start);
+    EXPECT_LT(view.textCursor().position(), start + 200);
+    EXPECT_GT(below.top(), before.top() + layout()->lineRect(start).height() / 2);
+    EXPECT_LT(below.top(), before.top() + 2 * layout()->lineRect(start).height());
+    EXPECT_NEAR(below.left(), before.left(), 12);
+    expectDrawnCaret();
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.textCursor().position(), start);
+    expectDrawnCaret();
+
+    const qsizetype laid = layout()->longestLayout();
+    const qsizetype pieces = layout()->piecesLaidOut();
+    QTest::keyClicks(&view, u"xyz"_s);
+    EXPECT_EQ(view.document()->findBlockByNumber(1).text().mid(start - log.position(), 3),
+              u"xyz"_s);
+    view.viewport()->repaint();
+    EXPECT_EQ(layout()->longestLayout(), laid);
+    // Each keystroke lays out the pieces around the caret, not the ones above it again.
+    const qsizetype above = (start - log.position()) / PageLayout::pieceCharacters;
+    EXPECT_LT(layout()->piecesLaidOut() - pieces, above * 3 / 2)
+        << above << " pieces lie above the caret";
+    finishSlices();
+    expectWholeLayout();
+    expectInvariants();
 }
 
 TEST_F(PageLayoutTest, APageSwitchedFromNoteToNoteWhileSlicingShowsOnlyTheLastOne)

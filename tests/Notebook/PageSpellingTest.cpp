@@ -5,11 +5,13 @@
 
 #include "PageEditorFixture.h"
 
+#include "app/Notebook/PageLayout.h"
 #include "app/Notebook/PageSpelling.h"
 #include "Spelling/Speller.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -65,9 +67,12 @@ protected:
     // one named `choose` chosen.
     QStringList menuAt(int position, const QString &choose = {})
     {
-        QTextCursor at(view.document());
-        at.setPosition(position);
-        const QPoint point = view.cursorRect(at).center();
+        // The caret's place from the lines the page is drawn with: the view's own caret box of a
+        // long paragraph is exact only around its caret.
+        const auto *layout = qobject_cast<PageLayout *>(view.document()->documentLayout());
+        const QPointF scroll(view.horizontalScrollBar()->value(),
+                             view.verticalScrollBar()->value());
+        const QPoint point = (layout->caretRect(position).center() - scroll).toPoint();
         QStringList items;
         QTimer::singleShot(0, &view, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());

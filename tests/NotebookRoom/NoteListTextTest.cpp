@@ -84,6 +84,22 @@ TEST(NoteListText, ARowIsReadInWordsWithoutItsMarkdown)
     EXPECT_EQ(items.at(1).row.preview, trip.preview);
 }
 
+// A pasted log's title is its first line, megabytes long: the row, the window and the questions
+// about the note name it by its start, in words, and never read the rest.
+TEST(NoteListText, AMegabyteTitleIsNamedByItsStart)
+{
+    QString log;
+    for (int i = 0; log.size() < (1 << 20); ++i)
+        log += u"ERROR worker **"_s + QString::number(i) + u"** the request was answered. "_s;
+    const QString plain = NoteListText::plainTitle(log);
+    EXPECT_TRUE(plain.startsWith(u"ERROR worker 0 the request was answered. ERROR worker 1 "_s))
+        << plain.left(80).toStdString();
+    EXPECT_LE(plain.size(), NoteListText::titleRead);
+    // A cut inside a character pair never leaves half of it.
+    const QString pairs = QString(NoteListText::titleRead - 1, u'a') + u"\U0001F600"_s.repeated(4);
+    EXPECT_FALSE(NoteListText::plainTitle(pairs).back().isHighSurrogate());
+}
+
 TEST(NoteListText, TheBandTakesTheFirstHeadersPlaceOnlyWhileIndexing)
 {
     NoteRow a { QUuid::createUuid(), u"a.md"_s, u"A"_s, u"09:00"_s, u"x"_s, {} };

@@ -7,7 +7,7 @@
 // Content-Length that announces more than is ever sent. At most `pieces` pieces go out on one
 // connection; then the server keeps the connection open, sending nothing more, until the client
 // hangs up: a client that stops reading at a ceiling below that hangs up, one that waits for the
-// body to end does not.
+// body to end does not. The body is spaces, one line without end or short lines.
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -38,6 +38,9 @@ public:
         qint64 pieces = 64 * 1024;
         // The length an announced body declares.
         qint64 announced = qint64(1) << 40;
+        // Short lines (63 spaces and a line feed) rather than one line that never ends: a
+        // stream whose every line is harmless.
+        bool lines = false;
     };
 
     EndlessBodyServer()
@@ -152,9 +155,12 @@ private:
             request.append(buffer, size_t(got));
         }
         const bool chunked = m_options.framing == Framing::chunked;
-        const std::string piece = chunked
-            ? "10000\r\n" + std::string(size_t(pieceBytes), ' ') + "\r\n"
-            : std::string(size_t(pieceBytes), ' ');
+        std::string body(size_t(pieceBytes), ' ');
+        if (m_options.lines) {
+            for (size_t at = 63; at < body.size(); at += 64)
+                body[at] = '\n';
+        }
+        const std::string piece = chunked ? "10000\r\n" + body + "\r\n" : body;
         if (!sendAll(client, head(), false))
             return;
         for (qint64 sent = 0; sent < m_options.pieces; ++sent) {
