@@ -535,10 +535,16 @@ int PageLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
     const QTextLayout *layout = block.layout();
     if (layout->lineCount() == 0)
         return accuracy == Qt::ExactHit ? -1 : block.position();
-    const QPointF p = point - layout->position();
-    QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine candidate = layout->lineAt(i);
+    const int at = hitLines(*layout, point, accuracy);
+    return at < 0 ? at : std::clamp(block.position() + at, 0, doc->characterCount() - 1);
+}
+
+int PageLayout::hitLines(const QTextLayout &layout, QPointF point, Qt::HitTestAccuracy accuracy)
+{
+    const QPointF p = point - layout.position();
+    QTextLine line = layout.lineAt(layout.lineCount() - 1);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine candidate = layout.lineAt(i);
         if (p.y() < candidate.y() + candidate.height()) {
             line = candidate;
             break;
@@ -548,8 +554,7 @@ int PageLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
         && (p.y() < line.y() || p.y() > line.y() + line.height() || p.x() < line.x()
             || p.x() > line.x() + line.naturalTextWidth()))
         return -1;
-    const int position = block.position() + line.xToCursor(p.x());
-    return std::clamp(position, 0, doc->characterCount() - 1);
+    return line.xToCursor(p.x());
 }
 
 void PageLayout::draw(QPainter *painter, const PaintContext &context)

@@ -220,6 +220,10 @@ private:
     // Makes lines of the open `layout` until they reach down to `untilY` (block coordinates) or
     // hold `stopAt` characters, closing the layout after its last line.
     static void makeLines(QTextLayout *layout, Lines &lines, Pen &pen, qreal untilY, int stopAt);
+    // The position in `layout`'s text at `point` (the layout's coordinates, before its own
+    // position), by the line that reaches below it; -1 for an exact hit beside every line.
+    // `layout` has lines.
+    static int hitLines(const QTextLayout &layout, QPointF point, Qt::HitTestAccuracy accuracy);
     // Starts a long block's pieces, keeping the ones of `kept` (the same block before an edit)
     // that lie before the edited line.
     Flow startFlow(const QTextBlock &block, Flow *kept) const;

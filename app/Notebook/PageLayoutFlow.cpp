@@ -655,20 +655,8 @@ int PageLayout::hitPieces(const QTextBlock &block, const Flow &flow, QPointF poi
     const QTextLayout *layout = pieceLayout(flow, piece);
     if (layout->lineCount() == 0)
         return accuracy == Qt::ExactHit ? -1 : block.position() + piece.start;
-    const QPointF p = point - layout->position();
-    QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine candidate = layout->lineAt(i);
-        if (p.y() < candidate.y() + candidate.height()) {
-            line = candidate;
-            break;
-        }
-    }
-    if (accuracy == Qt::ExactHit
-        && (p.y() < line.y() || p.y() > line.y() + line.height() || p.x() < line.x()
-            || p.x() > line.x() + line.naturalTextWidth()))
-        return -1;
-    return block.position() + piece.start + line.xToCursor(p.x());
+    const int at = hitLines(*layout, point, accuracy);
+    return at < 0 ? at : block.position() + piece.start + at;
 }
 
 } // namespace Quillora

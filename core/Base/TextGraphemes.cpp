@@ -20,45 +20,9 @@ namespace {
 // cluster-break property is anything but Other, Control, CR or LF (no marks, joiners, prepended
 // signs, regional indicators or Hangul jamo). In such text every scalar is a cluster of its own,
 // but for CR before LF, and the break iterator, which costs most of what the whole-character
-// functions spend, is not needed. Null when the text has a character that may join.
-std::optional<QList<qsizetype>> boundariesWithoutJoining(QStringView text)
-{
-    // Below U+0300 every character is of those kinds.
-    constexpr char16_t firstJoiningUnit = 0x300;
-    QList<qsizetype> result;
-    result.reserve(text.size() + 1);
-    result.append(0);
-    for (qsizetype i = 0; i < text.size();) {
-        const char16_t unit = text[i].unicode();
-        qsizetype length = 1;
-        if (unit >= firstJoiningUnit) {
-            char32_t scalar = unit;
-            if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
-                && text[i + 1].isLowSurrogate()) {
-                scalar = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
-                length = 2;
-            }
-            switch (
-                u_getIntPropertyValue(static_cast<UChar32>(scalar), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
-            case U_GCB_OTHER:
-            case U_GCB_CONTROL:
-            case U_GCB_CR:
-            case U_GCB_LF:
-                break;
-            default:
-                return std::nullopt;
-            }
-        }
-        if (i > 0 && (text[i - 1] != u'\r' || unit != u'\n'))
-            result.append(i);
-        i += length;
-    }
-    result.append(text.size());
-    return result;
-}
-
-// The same walk without a list, for the whole-character functions on long text (a pasted log of
-// megabytes is one paragraph, read at every keystroke): calls `at(i)` at every cluster start
+// functions spend, is not needed.
+// Walks such text without a list, for the whole-character functions on long text (a pasted log
+// of megabytes is one paragraph, read at every keystroke): calls `at(i)` at every cluster start
 // i > 0 and at last at text.size(), until it returns false. False when a character that may join
 // came first: the clusters from there on need the break iterator.
 template<typename At> bool walkWithoutJoining(QStringView text, At at)
@@ -91,6 +55,21 @@ template<typename At> bool walkWithoutJoining(QStringView text, At at)
     }
     at(text.size());
     return true;
+}
+
+// The cluster boundaries of text in which no character joins, 0 and text.size() included; null
+// when the text has a character that may join.
+std::optional<QList<qsizetype>> boundariesWithoutJoining(QStringView text)
+{
+    QList<qsizetype> result;
+    result.reserve(text.size() + 1);
+    result.append(0);
+    if (!walkWithoutJoining(text, [&](qsizetype at) {
+            result.append(at);
+            return true;
+        }))
+        return std::nullopt;
+    return result;
 }
 
 } // namespace

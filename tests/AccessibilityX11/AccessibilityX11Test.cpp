@@ -4,6 +4,7 @@
 // (a question asked over the bus from the thread that has to answer it waits out its timeout).
 
 #include "Harness.h"
+#include "OwnApplication.h"
 
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
@@ -132,15 +133,7 @@ void walk(AtspiAccessible *node, const QString &trail, int depth, QList<Element>
 // reach the registry. Runs on the helper thread only.
 std::optional<QList<Element>> readOwnTree(QString *why)
 {
-    static const bool initialised = [] {
-        if (atspi_init() < 0)
-            return false;
-        // The library gives up on an answer after 0.8 s. This process answers from its own main
-        // thread, which under the sanitizers on a loaded machine can take longer: an answer given
-        // up on would read as a window with nothing in it.
-        atspi_set_timeout(20000, 20000);
-        return true;
-    }();
+    const bool initialised = startAtspi();
     if (!initialised) {
         *why = u"libatspi did not start"_s;
         return std::nullopt;

@@ -88,12 +88,7 @@ public:
     // Finds them; why not, when not every name was found once.
     QString find()
     {
-        static const bool initialised = [] {
-            if (atspi_init() < 0)
-                return false;
-            atspi_set_timeout(20000, 20000);
-            return true;
-        }();
+        const bool initialised = startAtspi();
         if (!initialised)
             return u"libatspi did not start"_s;
         AtspiAccessible *app = ownAccessibleApplication();

@@ -12,6 +12,20 @@
 
 namespace Quillora::Tests {
 
+// Starts libatspi once for the process; whether it runs. The library gives up on an answer after
+// 0.8 s; this process answers from its own main thread, which under the sanitizers on a loaded
+// machine can take longer, and an answer given up on would read as a window with nothing in it.
+inline bool startAtspi()
+{
+    static const bool initialised = [] {
+        if (atspi_init() < 0)
+            return false;
+        atspi_set_timeout(20000, 20000);
+        return true;
+    }();
+    return initialised;
+}
+
 // The registry's application of this process, asked again until it arrives or ten seconds pass;
 // none when it never arrives. The caller owns the reference.
 inline AtspiAccessible *ownAccessibleApplication()

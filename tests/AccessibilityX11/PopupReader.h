@@ -204,12 +204,7 @@ private:
 
     void run()
     {
-        static const bool initialised = [] {
-            if (atspi_init() < 0)
-                return false;
-            atspi_set_timeout(20000, 20000);
-            return true;
-        }();
+        const bool initialised = startAtspi();
         if (!initialised) {
             fail(QStringLiteral("libatspi did not start"));
             m_ready = true;

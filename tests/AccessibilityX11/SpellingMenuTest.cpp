@@ -5,6 +5,7 @@
 // with the keyboard alone (the menu key in English, Shift+F10 in German), its first item is said
 // at once, Down says the next and Return chooses it.
 
+#include "UnderlinedWords.h"
 #include "Harness.h"
 #include "PopupReader.h"
 
@@ -27,15 +28,6 @@ using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList misspeltOn(NoteBodyTextView &page)
-{
-    QStringList words;
-    const QString text = page.document()->toRawText();
-    for (const auto &[from, to] : page.spellingMarks())
-        words.append(text.mid(from, to - from));
-    return words;
-}
 
 // Where the pointer goes to reach the middle of the first underlined word.
 QPoint onTheFirstMark(NoteBodyTextView &page)
@@ -79,8 +71,8 @@ void chooseASuggestionOnTheBus(InterfaceLocale locale, const QString &menuKey)
     ASSERT_TRUE(processEventsUntil([&] { return page.hasFocus(); }));
     ASSERT_TRUE(xdotool({ u"key"_s, u"ctrl+End"_s }));
     ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u" wrold"_s }));
-    ASSERT_TRUE(processEventsUntil([&] { return misspeltOn(page) == QStringList { u"wrold"_s }; }))
-        << misspeltOn(page).join(u',').toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return underlined(page) == QStringList { u"wrold"_s }; }))
+        << underlined(page).join(u',').toStdString();
 
     // With the pointer: the reader hears of the menu, reads it and chooses the first suggestion.
     {
@@ -114,14 +106,14 @@ void chooseASuggestionOnTheBus(InterfaceLocale locale, const QString &menuKey)
         EXPECT_TRUE(processEventsUntil([&] {
             return page.document()->toRawText().endsWith(u"weekend. world"_s);
         })) << page.document()->toRawText().toStdString();
-        EXPECT_TRUE(misspeltOn(page).isEmpty());
+        EXPECT_TRUE(underlined(page).isEmpty());
     }
 
     // With the keyboard alone: the menu key opens the menu on the word before the caret, the
     // reader hears its first item at once, Down moves it to the next and Return chooses it.
     ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u" wrold"_s }));
-    ASSERT_TRUE(processEventsUntil([&] { return misspeltOn(page) == QStringList { u"wrold"_s }; }))
-        << misspeltOn(page).join(u',').toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return underlined(page) == QStringList { u"wrold"_s }; }))
+        << underlined(page).join(u',').toStdString();
     {
         PopupReader reader([&](BusMenu &menu) {
             if (!menu.waitForFocus(u"world"_s))

@@ -5,6 +5,7 @@
 // with the word's suggestion, "Add to the spelling dictionary" pressed over the bus takes the
 // underline away, and the word is still known after a restart over the same data folder.
 
+#include "UnderlinedWords.h"
 #include "Harness.h"
 
 #include "support/DesktopDriving.h"
@@ -178,16 +179,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The misspelled words underlined on the page.
-QStringList underlined(NoteBodyTextView &page)
-{
-    QStringList words;
-    const QString text = page.document()->toRawText();
-    for (const auto &[from, to] : page.spellingMarks())
-        words.append(text.mid(from, to - from));
-    return words;
 }
 
 // How many pixels of the page, as the X server shows it, are the spelling underline's red.

@@ -78,17 +78,27 @@ private:
     QString m_address;
 };
 
+// A private bus with a connection for the notification service, which the test registers when
+// it wants one on the bus.
+class UpdateNotifierOnABus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
+            GTEST_FAIL() << "dbus-daemon is needed for the notification service";
+        ASSERT_FALSE(bus.address().isEmpty());
+        ASSERT_TRUE(serviceBus.isConnected());
+    }
+
+    PrivateBus bus;
+    QDBusConnection serviceBus = bus.connect(u"service"_s);
+    RecordingNotifications service;
+};
+
 } // namespace
 
-TEST(UpdateNotifier, PostsTheFindAndAnswersItsDefaultActionOnly)
+TEST_F(UpdateNotifierOnABus, PostsTheFindAndAnswersItsDefaultActionOnly)
 {
-    if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
-        GTEST_FAIL() << "dbus-daemon is needed for the notification service";
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
-    QDBusConnection serviceBus = bus.connect(u"service"_s);
-    ASSERT_TRUE(serviceBus.isConnected());
-    RecordingNotifications service;
 
     // Without a service on the bus nothing is shown, and posting does not wait for one.
     UpdateNotifier notifier(bus.connect(u"notifier"_s));
@@ -129,15 +139,8 @@ TEST(UpdateNotifier, PostsTheFindAndAnswersItsDefaultActionOnly)
 
 // A click that reaches the application before it has read the service's answer to Notify (its
 // window thread was busy when both arrived) still opens the update window.
-TEST(UpdateNotifier, AClickThatOvertakesTheServicesAnswerIsStillHeard)
+TEST_F(UpdateNotifierOnABus, AClickThatOvertakesTheServicesAnswerIsStillHeard)
 {
-    if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
-        GTEST_FAIL() << "dbus-daemon is needed for the notification service";
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
-    QDBusConnection serviceBus = bus.connect(u"service"_s);
-    ASSERT_TRUE(serviceBus.isConnected());
-    RecordingNotifications service;
     service.clickAtOnce = true;
     ASSERT_TRUE(serviceBus.registerVirtualObject(u"/org/freedesktop/Notifications"_s, &service));
     ASSERT_TRUE(serviceBus.registerService(u"org.freedesktop.Notifications"_s));
