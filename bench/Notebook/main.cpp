@@ -10,6 +10,7 @@
 #include "Notebook/NotebookModel.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteDiskFileSystem.h"
+#include "DiskNotebook.h"
 #include "support/RatioProgram.h"
 
 #include <QtCore/QCoreApplication>
@@ -105,15 +106,7 @@ struct Fixture {
         driveUntil([&] { return model->hasLoaded() && model->isIdle() && !model->indexing(); });
     }
 
-    std::unique_ptr<NotebookModel> make()
-    {
-        NotebookEnvironment env;
-        env.root = root;
-        env.fileSystem = disk;
-        env.indexPath = indexPath;
-        env.watchFolder = false;
-        return std::make_unique<NotebookModel>(env);
-    }
+    std::unique_ptr<NotebookModel> make() { return Bench::makeNotebook(root, disk, indexPath); }
 };
 
 Fixture &fixture()

@@ -42,6 +42,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "RoomWindow.h"
 #include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -148,12 +149,7 @@ struct Folder {
 
     std::unique_ptr<NotebookModel> makeModel() const
     {
-        NotebookEnvironment env;
-        env.root = root;
-        env.fileSystem = disk;
-        env.indexPath = indexPath;
-        env.watchFolder = false;
-        return std::make_unique<NotebookModel>(env);
+        return Bench::makeNotebook(root, disk, indexPath);
     }
 };
 
@@ -163,40 +159,12 @@ Folder &folder()
     return instance;
 }
 
-class ReadyNotebook final : public NotebookNeeds {
-public:
-    bool isCaptureReady() const override { return true; }
-    void setUp() override { }
-};
-
 // The room in a window of its size over `model`, shown as the window's Ctrl+2 shows it: its
 // activation starts the notebook.
-struct Window {
-    QTemporaryDir settings;
-    NotesPreferences preferences { NotesSettingsStore(settings.filePath(u"settings"_s)),
-                                   settings.path() };
-    DictationKeyLabel key;
-    Bench::QuietDesktop desktop;
-    WordsModel words { settings.filePath(u"Words"_s), Clock::system() };
-    WordsRoute route { words };
-    ReadyNotebook needs;
-    WindowActions actions;
-    Tests::TestSpeller spelling;
-    QWidget window;
-    NotebookRoom *room;
-
+struct Window : Bench::RoomWindow {
     explicit Window(NotebookModel &model)
+        : RoomWindow(model, folder().root, windowSize)
     {
-        preferences.setRoot(folder().root);
-        room = new NotebookRoom(
-            model, { preferences, key, actions, desktop, route, needs, spelling.speller, {}, {} });
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(room);
-        window.resize(windowSize);
-        window.show();
-        actions.setCurrentRoom(Room::notes);
-        room->activate();
     }
 };
 

@@ -51,6 +51,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "RoomWindow.h"
 #include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -223,43 +224,11 @@ void stockListScroll(benchmark::State &state)
     scrollFrames(state, list);
 }
 
-// Dictation is ready and nothing is set up: the room's answers cost nothing.
-class ReadyNotebook final : public NotebookNeeds {
-public:
-    bool isCaptureReady() const override { return true; }
-    void setUp() override { }
-};
-
 // The room in a window of its size, on the notebook; its commands answer the window's actions.
-struct Window {
-    // The room's joins and the actions outlive the window: the room takes its commands back when
-    // it goes.
-    QTemporaryDir settings;
-    NotesPreferences preferences { NotesSettingsStore(settings.filePath(u"settings"_s)),
-                                   settings.path() };
-    DictationKeyLabel key;
-    Bench::QuietDesktop desktop;
-    WordsModel words { settings.filePath(u"Words"_s), Clock::system() };
-    WordsRoute route { words };
-    ReadyNotebook needs;
-    WindowActions actions;
-    Tests::TestSpeller spelling;
-    QWidget window;
-    NotebookRoom *room;
-
+struct Window : Bench::RoomWindow {
     Window()
+        : RoomWindow(*folder().model, folder().root, windowSize)
     {
-        preferences.setRoot(folder().root);
-        room = new NotebookRoom(
-            *folder().model,
-            { preferences, key, actions, desktop, route, needs, spelling.speller, {}, {} });
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(room);
-        window.resize(windowSize);
-        window.show();
-        actions.setCurrentRoom(Room::notes);
-        room->activate();
         driveUntil([&] { return folder().model->isIdle(); });
         QCoreApplication::processEvents();
     }
