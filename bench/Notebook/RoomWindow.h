@@ -2,6 +2,7 @@
 
 // The notes room in a window of its own, as the notebook benchmarks show it.
 
+#include "app/Notebook/NoteSearchField.h"
 #include "app/Notebook/NotebookRoom.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/WindowActions.h"
@@ -16,6 +17,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -59,6 +61,15 @@ struct RoomWindow {
         window.show();
         actions.setCurrentRoom(Room::notes);
         room->activate();
+    }
+
+    // The room's search field with the keyboard focus; none when the room has no field.
+    QLineEdit *focusedSearchField() const
+    {
+        QLineEdit *field = room->searchField()->findChild<QLineEdit *>();
+        if (field)
+            field->setFocus();
+        return field;
     }
 };
 

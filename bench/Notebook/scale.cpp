@@ -270,12 +270,11 @@ void searchKey(benchmark::State &state)
 {
     IndexedRoom r;
     NotebookModel &model = *r.model;
-    QLineEdit *field = r.window->room->searchField()->findChild<QLineEdit *>();
+    QLineEdit *field = r.window->focusedSearchField();
     if (!field) {
         state.SkipWithError("no search field");
         return;
     }
-    field->setFocus();
     Stretches main;
     int round = 0;
     for (auto _ : state) {

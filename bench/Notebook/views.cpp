@@ -299,12 +299,11 @@ void searchKeystroke(benchmark::State &state)
     f.loadAll();
     NotebookModel &model = *f.model;
     Window w;
-    QLineEdit *field = w.room->searchField()->findChild<QLineEdit *>();
+    QLineEdit *field = w.focusedSearchField();
     if (!field) {
         state.SkipWithError("no search field");
         return;
     }
-    field->setFocus();
     Frames frames;
     int round = 0;
     for (auto _ : state) {

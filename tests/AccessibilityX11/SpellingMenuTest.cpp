@@ -58,13 +58,9 @@ void chooseASuggestionOnTheBus(InterfaceLocale locale, const QString &menuKey)
     ASSERT_NE(room, nullptr);
     NotebookModel &notes = room->model();
     ASSERT_TRUE(processEventsUntil([&] { return notes.isIdle() && notes.notes().size() == 3; }));
-    for (const NoteRecord &record : notes.notes()) {
-        if (record.relativePath == u"Groceries.md"_s)
-            notes.setSelection(record.id);
-    }
-    ASSERT_TRUE(
-        processEventsUntil([&] { return room->textView() && room->textView()->isVisible(); }));
-    NoteBodyTextView &page = *room->textView();
+    NoteBodyTextView *shown = showNote(*room, u"Groceries.md"_s);
+    ASSERT_NE(shown, nullptr);
+    NoteBodyTextView &page = *shown;
     const QPoint inPage = page.viewport()->mapToGlobal(page.viewport()->rect().center());
     ASSERT_TRUE(xdotool({ u"mousemove"_s, QString::number(inPage.x()), QString::number(inPage.y()),
                           u"click"_s, u"1"_s }));

@@ -254,13 +254,9 @@ TEST(AccessibilityX11, AMisspelledWordIsUnderlinedAndItsMenuIsReadAndUsedOnTheBu
         ASSERT_TRUE(
             processEventsUntil([&] { return notes.isIdle() && notes.notes().size() == 4; }));
 
-        for (const NoteRecord &record : notes.notes()) {
-            if (record.relativePath == u"Groceries.md"_s)
-                notes.setSelection(record.id);
-        }
-        ASSERT_TRUE(
-            processEventsUntil([&] { return room->textView() && room->textView()->isVisible(); }));
-        NoteBodyTextView &page = *room->textView();
+        NoteBodyTextView *shown = showNote(*room, u"Groceries.md"_s);
+        ASSERT_NE(shown, nullptr);
+        NoteBodyTextView &page = *shown;
         EXPECT_TRUE(underlined(page).isEmpty()) << underlined(page).join(u',').toStdString();
 
         // Typed at the end of the note through the X server.
