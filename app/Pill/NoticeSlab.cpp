@@ -70,7 +70,7 @@ protected:
 
 } // namespace
 
-NoticeSlab::NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
+NoticeSlab::NoticeSlab(SharedNotNull<Clock> clock, std::function<QList<DockScreen>()> screens,
                        const Compositing &compositing, std::function<bool()> reduceMotion)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include "Pill/DockPlacement.h"
 #include "Pill/PillMotion.h"
 
@@ -43,7 +44,7 @@ public:
     // compositor the slab appears and goes at once, since a fading translucent window is drawn
     // black, and a fade under way when the compositor stops ends there and then. `reduceMotion`
     // answers, at every fade, whether the desktop asks for less motion.
-    NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
+    NoticeSlab(SharedNotNull<Clock> clock, std::function<QList<DockScreen>()> screens,
                const Compositing &compositing, std::function<bool()> reduceMotion);
     ~NoticeSlab() override;
 
@@ -98,7 +99,7 @@ private:
     double duration(double seconds) const;
     void compositingChanged(bool active);
 
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
     std::function<QList<DockScreen>()> m_screens;
     const Compositing &m_compositing;
     std::function<bool()> m_reduceMotion;
