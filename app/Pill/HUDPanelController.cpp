@@ -98,9 +98,7 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
         if (m_panel->isVisible())
             m_panel->raise();
     });
-    m_slab = std::make_unique<NoticeSlab>(
-        m_parts.clock, [this] { return m_parts.desktop->screens(); }, m_parts.compositing,
-        [this] { return m_parts.desktop->options().reduceMotion; });
+    m_slab = std::make_unique<NoticeSlab>(m_parts.clock, *m_parts.desktop, m_parts.compositing);
 
     nameThePill();
     Look::onLanguageChange(m_panel->view(), [this] { nameThePill(); });

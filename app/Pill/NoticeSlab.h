@@ -17,6 +17,7 @@ class QAbstractButton;
 namespace Quillora {
 
 class Compositing;
+class DockDesktop;
 
 // What a notice offers to do: a button on the slab.
 struct NoticeAction {
@@ -42,10 +43,11 @@ public:
 
     // `compositing` says whether the desktop composites, and outlives the slab: without a
     // compositor the slab appears and goes at once, since a fading translucent window is drawn
-    // black, and a fade under way when the compositor stops ends there and then. `reduceMotion`
-    // answers, at every fade, whether the desktop asks for less motion.
-    NoticeSlab(SharedNotNull<Clock> clock, std::function<QList<DockScreen>()> screens,
-               const Compositing &compositing, std::function<bool()> reduceMotion);
+    // black, and a fade under way when the compositor stops ends there and then. `desktop` gives
+    // the screens the slab is kept on and answers, at every fade, whether the desktop asks for
+    // less motion; it outlives the slab too.
+    NoticeSlab(SharedNotNull<Clock> clock, const DockDesktop &desktop,
+               const Compositing &compositing);
     ~NoticeSlab() override;
 
     using QWidget::show;
@@ -100,9 +102,8 @@ private:
     void compositingChanged(bool active);
 
     SharedNotNull<Clock> m_clock;
-    std::function<QList<DockScreen>()> m_screens;
+    const DockDesktop &m_desktop;
     const Compositing &m_compositing;
-    std::function<bool()> m_reduceMotion;
     QString m_text;
     std::optional<NoticeAction> m_action;
     QAbstractButton *m_actionButton = nullptr;
