@@ -32,8 +32,6 @@ ROOT = {"app/AppContext.h"}
 # Reasons shared by several joins.
 SEAM = "a seam: empty means the real dialog or desktop call, and tests put a scripted one in"
 NO_WINDOW_MANAGER = "none where there is no window manager to ask"
-PILL = ("the pill's joins, reworked together with its controller: until then always given by "
-        "the pill's wiring")
 ALWAYS = "always given; still to become a reference or a required interface"
 
 # "Class(parameter)" or "Bundle::member" -> why it may be absent.
@@ -45,17 +43,11 @@ ALLOWED = {
     "AppShell::Parts::hasAccount": ALWAYS,
     "AppShell::Parts::hints": NO_WINDOW_MANAGER,
     "AppShell::Parts::installMenu": "none leaves the menu bar empty (windows of the tests)",
-    "DockDesktop::dockAutoHides": "Linux desktops have no dock that hides; kept for panels that do",
-    "DockDesktop::options": PILL,
-    "DockDesktop::screens": PILL,
-    "DropZoneOverlayController(clock)": PILL,
-    "DropZoneOverlayController(reduceMotion)": PILL,
     "EntryPoints(pill)": "none where the application shows no pill",
     "EntryPoints(presentNotice)": "empty: beside the pill, and nowhere without one",
     "EntryPoints(quit)": ALWAYS,
     "ExcludedAppList::Binding::get": ALWAYS,
     "ExcludedAppList::Binding::set": ALWAYS,
-    "HUDPanelController::Parts::clock": PILL,
     "HUDPanelController::Parts::motion": "none where the desktop reports no pointer motion: "
                                          "the pointer is sampled instead",
     "Hairline(color)": "none: the kit's hairline colour",
@@ -67,7 +59,6 @@ ALLOWED = {
     "NotebookUndo(stack)": "none until the main window is made: trashes register nothing till then",
     "NotesSettingsPage::Actions::ask": SEAM,
     "NotesSettingsPage::Actions::pickFolder": SEAM,
-    "NoticeSlab(clock)": PILL,
     "OnboardingEnvironment::closeWindow": ALWAYS,
     "OnboardingEnvironment::keepsHistory": ALWAYS,
     "OnboardingEnvironment::keyName": ALWAYS,
@@ -77,11 +68,6 @@ ALLOWED = {
     "PageLayout(document)": ALWAYS,
     "PermissionsSettingsPage::Models::card": ALWAYS,
     "PermissionsSettingsPage::Models::copyDiagnostics": ALWAYS,
-    "PillDragController(clock)": PILL,
-    "PillDragController(window)": PILL,
-    "PillHostingView(model)": PILL,
-    "PillPanel(model)": PILL,
-    "PillView(model)": PILL,
     "PrivacySettingsPage::Models::confirmErase": SEAM,
     "Row::Options::activate": "none makes a row that cannot be activated",
     "SelectionSender::Parts::insert": ALWAYS,

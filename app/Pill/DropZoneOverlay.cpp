@@ -234,14 +234,13 @@ void DropFieldPanel::paint(QPainter &p, const DropFieldDisplayModel &model, doub
     p.restore();
 }
 
-DropZoneOverlayController::DropZoneOverlayController(std::shared_ptr<Clock> clock,
+DropZoneOverlayController::DropZoneOverlayController(SharedNotNull<Clock> clock,
                                                      const Compositing &compositing,
-                                                     std::function<bool()> reduceMotion,
-                                                     QObject *parent)
+                                                     const DockDesktop &desktop, QObject *parent)
     : QObject(parent)
     , m_clock(std::move(clock))
     , m_compositing(compositing)
-    , m_reduceMotion(std::move(reduceMotion))
+    , m_desktop(desktop)
 {
 }
 
@@ -259,7 +258,7 @@ QList<DropFieldPanel *> DropZoneOverlayController::panels() const
 
 double DropZoneOverlayController::duration(double seconds) const
 {
-    return PillMotion::duration(seconds, m_reduceMotion());
+    return PillMotion::duration(seconds, m_desktop.options().reduceMotion);
 }
 
 void DropZoneOverlayController::prepare(const QList<DockScreen> &screens)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include "Pill/DropField.h"
 #include "Pill/PillMotion.h"
 
@@ -10,13 +11,13 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace Quillora {
 
 class Compositing;
+class DockDesktop;
 
 // What one display's overlay shows: the field, this display's part of it, and the two opacities
 // (scrim and rails; armed segment) as ramps read against the overlay's clock.
@@ -84,10 +85,10 @@ private:
 class DropZoneOverlayController final : public QObject {
     Q_OBJECT
 public:
-    // `compositing` says whether a compositor draws the desktop and outlives the controller;
-    // `reduceMotion` answers, at every fade, whether the desktop asks for less motion.
-    DropZoneOverlayController(std::shared_ptr<Clock> clock, const Compositing &compositing,
-                              std::function<bool()> reduceMotion, QObject *parent = nullptr);
+    // `compositing` says whether a compositor draws the desktop; `desktop` answers, at every
+    // fade, whether the desktop asks for less motion. Both outlive the controller.
+    DropZoneOverlayController(SharedNotNull<Clock> clock, const Compositing &compositing,
+                              const DockDesktop &desktop, QObject *parent = nullptr);
     ~DropZoneOverlayController() override;
 
     void prepare(const QList<DockScreen> &screens);
@@ -113,9 +114,9 @@ private:
     void finishRaised();
     double duration(double seconds) const;
 
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
     const Compositing &m_compositing;
-    std::function<bool()> m_reduceMotion;
+    const DockDesktop &m_desktop;
     QMap<QString, DropFieldPanel *> m_panels;
     ClockTimer m_pending;
     ClockTimer m_teardown;

@@ -59,31 +59,34 @@ bool ScreenPointer::isOverOurWindows(QPointF point)
 }
 
 HUDPanelController::Parts
-HUDPanelController::Parts::system(std::shared_ptr<Clock> clock, QString dataFolder,
+HUDPanelController::Parts::system(SharedNotNull<Clock> clock, QString dataFolder,
                                   NoticeBudgetStore &noticeBudgets, PillPointer &pointer,
                                   const Compositing &compositing, QMenu &contextMenu,
                                   PillLanguageSource &languages)
 {
-    Parts d { noticeBudgets, pointer, compositing, contextMenu, languages };
-    d.clock = std::move(clock);
-    d.desktop = DockDesktop::system();
-    d.dataFolder = std::move(dataFolder);
-    d.motion = createPointerMotion();
-    return d;
+    return { noticeBudgets,
+             pointer,
+             compositing,
+             contextMenu,
+             languages,
+             std::move(clock),
+             std::make_shared<SystemDockDesktop>(),
+             std::move(dataFolder),
+             createPointerMotion() };
 }
 
 HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
     : QObject(parent)
     , m_parts(std::move(parts))
     , m_model(new PillViewModel(this))
-    , m_panel(std::make_unique<PillPanel>(m_model))
+    , m_panel(std::make_unique<PillPanel>(*m_model))
     , m_status([this] { return referenceNow(); }, m_model->ribbon)
 {
     m_lastPointerNear = m_parts.clock->uptime();
     m_panel->view()->setClock([this] { return referenceNow(); });
-    m_drag = std::make_unique<PillDragController>(
-        m_panel.get(), DockPlacementStore(m_parts.dataFolder), m_parts.desktop, m_parts.clock,
-        m_parts.compositing);
+    m_drag = std::make_unique<PillDragController>(*m_panel, DockPlacementStore(m_parts.dataFolder),
+                                                  *m_parts.desktop, m_parts.clock,
+                                                  m_parts.compositing);
     connect(m_drag.get(), &PillDragController::edgeChanged, this, [this](PillEdge edge) {
         if (m_model->edge == edge)
             return;
@@ -95,9 +98,7 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
         if (m_panel->isVisible())
             m_panel->raise();
     });
-    m_slab = std::make_unique<NoticeSlab>(
-        m_parts.clock, m_parts.desktop.screens, m_parts.compositing,
-        [this] { return m_parts.desktop.options && m_parts.desktop.options().reduceMotion; });
+    m_slab = std::make_unique<NoticeSlab>(m_parts.clock, *m_parts.desktop, m_parts.compositing);
 
     nameThePill();
     Look::onLanguageChange(m_panel->view(), [this] { nameThePill(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include "Dictation/DictationState.h"
 #include "Dictation/PolishPreview.h"
 #include "Pill/LanguageMenu.h"
@@ -88,8 +89,9 @@ public:
         // The languages the chip shows and the language menu offers, and where a pick goes; it
         // outlives the controller.
         PillLanguageSource &languages;
-        std::shared_ptr<Clock> clock {};
-        DockDesktop desktop {};
+        SharedNotNull<Clock> clock;
+        // The screens the pill docks on and the display options it follows.
+        SharedNotNull<DockDesktop> desktop;
         // The folder of "dock.json".
         QString dataFolder {};
         // Reports the pointer's movements as they happen; without it, or when it cannot start,
@@ -98,7 +100,7 @@ public:
 
         // The real desktop: Qt's screens and the desktop's pointer movements, with `pointer` (a
         // ScreenPointer in the application) and the platform's `compositing`.
-        static Parts system(std::shared_ptr<Clock> clock, QString dataFolder,
+        static Parts system(SharedNotNull<Clock> clock, QString dataFolder,
                             NoticeBudgetStore &noticeBudgets, PillPointer &pointer,
                             const Compositing &compositing, QMenu &contextMenu,
                             PillLanguageSource &languages);

@@ -70,16 +70,15 @@ protected:
 
 } // namespace
 
-NoticeSlab::NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
-                       const Compositing &compositing, std::function<bool()> reduceMotion)
+NoticeSlab::NoticeSlab(SharedNotNull<Clock> clock, const DockDesktop &desktop,
+                       const Compositing &compositing)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                   | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
                   | Qt::NoDropShadowWindowHint)
     , m_clock(std::move(clock))
-    , m_screens(std::move(screens))
+    , m_desktop(desktop)
     , m_compositing(compositing)
-    , m_reduceMotion(std::move(reduceMotion))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -113,7 +112,7 @@ double NoticeSlab::duration(double seconds) const
 {
     if (!m_compositing.isActive())
         return 0;
-    return PillMotion::duration(seconds, m_reduceMotion());
+    return PillMotion::duration(seconds, m_desktop.options().reduceMotion);
 }
 
 void NoticeSlab::compositingChanged(bool active)
@@ -300,7 +299,7 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
     const double h = heightFor(text, takesPointer);
     QRectF visible;
     double primaryHeight = 0;
-    const QList<DockScreen> screens = m_screens ? m_screens() : QList<DockScreen>();
+    const QList<DockScreen> screens = m_desktop.screens();
     for (const DockScreen &screen : screens) {
         if (screen.isPrimary)
             primaryHeight = screen.frame.height();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include "Pill/DockPlacement.h"
 #include "Pill/PillMotion.h"
 
@@ -16,6 +17,7 @@ class QAbstractButton;
 namespace Quillora {
 
 class Compositing;
+class DockDesktop;
 
 // What a notice offers to do: a button on the slab.
 struct NoticeAction {
@@ -41,10 +43,11 @@ public:
 
     // `compositing` says whether the desktop composites, and outlives the slab: without a
     // compositor the slab appears and goes at once, since a fading translucent window is drawn
-    // black, and a fade under way when the compositor stops ends there and then. `reduceMotion`
-    // answers, at every fade, whether the desktop asks for less motion.
-    NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
-               const Compositing &compositing, std::function<bool()> reduceMotion);
+    // black, and a fade under way when the compositor stops ends there and then. `desktop` gives
+    // the screens the slab is kept on and answers, at every fade, whether the desktop asks for
+    // less motion; it outlives the slab too.
+    NoticeSlab(SharedNotNull<Clock> clock, const DockDesktop &desktop,
+               const Compositing &compositing);
     ~NoticeSlab() override;
 
     using QWidget::show;
@@ -98,10 +101,9 @@ private:
     double duration(double seconds) const;
     void compositingChanged(bool active);
 
-    std::shared_ptr<Clock> m_clock;
-    std::function<QList<DockScreen>()> m_screens;
+    SharedNotNull<Clock> m_clock;
+    const DockDesktop &m_desktop;
     const Compositing &m_compositing;
-    std::function<bool()> m_reduceMotion;
     QString m_text;
     std::optional<NoticeAction> m_action;
     QAbstractButton *m_actionButton = nullptr;

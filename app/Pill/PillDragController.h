@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include "app/Kit/DesktopSettings.h"
 #include "Pill/DockPlacement.h"
 #include "Pill/DropField.h"
@@ -8,7 +9,6 @@
 
 #include <QtCore/QObject>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,20 +26,26 @@ public:
 };
 
 // What docking reads from the desktop, each read when it is needed.
-struct DockDesktop {
-    std::function<QList<DockScreen>()> screens;
-    std::function<DisplayOptions()> options;
+class DockDesktop {
+public:
+    virtual ~DockDesktop() = default;
+    virtual QList<DockScreen> screens() const = 0;
+    virtual DisplayOptions options() const = 0;
     // Linux desktops have no dock that hides into the screen's edge; kept for panels that do.
-    std::function<bool()> dockAutoHides;
+    virtual bool dockAutoHides() const { return false; }
+};
 
-    // The attached screens from Qt and the display options of the installed appearance.
-    static DockDesktop system();
+// The attached screens from Qt and the display options of the installed appearance.
+class SystemDockDesktop final : public DockDesktop {
+public:
+    QList<DockScreen> screens() const override;
+    DisplayOptions options() const override;
 };
 
 // Moves the pill's panel while the user drags it, shows the drop field during the drag,
 // resolves where the pill lands, snaps it there and remembers the placement per display in
 // "dock.json". It also puts the panel back on its remembered place at start and whenever the
-// displays change. The window must outlive the controller.
+// displays change. The window and the desktop must outlive the controller.
 class PillDragController final : public QObject {
     Q_OBJECT
 public:
@@ -48,8 +54,8 @@ public:
 
     // `compositing` says whether a compositor draws the desktop, which the drop field's panels
     // need to know to be translucent; it outlives the controller.
-    PillDragController(DockWindow *window, DockPlacementStore store, DockDesktop desktop,
-                       std::shared_ptr<Clock> clock, const Compositing &compositing,
+    PillDragController(DockWindow &window, DockPlacementStore store, const DockDesktop &desktop,
+                       SharedNotNull<Clock> clock, const Compositing &compositing,
                        QObject *parent = nullptr);
     ~PillDragController() override;
 
@@ -79,13 +85,11 @@ private:
     DropField currentField(const std::optional<QList<DockScreen>> &screens) const;
     void stopSnap();
     void tick();
-    bool reduceMotion() const;
-    bool dockAutoHides() const;
 
-    DockWindow *m_window;
+    DockWindow &m_window;
     DockPlacementStore m_store;
-    DockDesktop m_desktop;
-    std::shared_ptr<Clock> m_clock;
+    const DockDesktop &m_desktop;
+    SharedNotNull<Clock> m_clock;
     DockLayout m_layout;
     std::optional<DockPlacement> m_placement;
     bool m_isDragging = false;

@@ -28,7 +28,7 @@ constexpr PillZone controlZones[]
 
 } // namespace
 
-PillHostingView::PillHostingView(PillViewModel *model, QWidget *parent)
+PillHostingView::PillHostingView(PillViewModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_view(new PillView(model, this))
@@ -49,8 +49,7 @@ PillHostingView::PillHostingView(PillViewModel *model, QWidget *parent)
         connect(button, &QAbstractButton::clicked, this, [this, zone] { tap(zone); });
         m_controls[size_t(zone)] = button;
     }
-    if (m_model)
-        connect(m_model, &PillViewModel::changed, this, &PillHostingView::refreshControls);
+    connect(&m_model, &PillViewModel::changed, this, &PillHostingView::refreshControls);
     refreshControls();
 }
 
@@ -61,10 +60,8 @@ QAbstractButton *PillHostingView::control(PillZone zone) const
 
 void PillHostingView::refreshControls()
 {
-    if (!m_model)
-        return;
     namespace G = PillGeometry;
-    const PillViewModel &m = *m_model;
+    const PillViewModel &m = m_model;
     const auto place = [&](PillZone zone, bool shown, const QRectF &rect) {
         QAbstractButton *button = m_controls[size_t(zone)];
         const QRectF r = m.isLifted ? G::lifted(rect, m.edge, G::liftScale) : rect;
@@ -91,18 +88,14 @@ void PillHostingView::tap(PillZone zone)
 
 PillZone PillHostingView::zoneAt(QPointF point) const
 {
-    if (!m_model)
-        return PillZone::none;
-    const PillViewModel &m = *m_model;
+    const PillViewModel &m = m_model;
     return PillGeometry::hitZone(point, m.state, m.edge, m.showsNotebookEnd(),
                                  m.showsLanguageChip(), m.showsSettingsGear(), m.isLifted);
 }
 
 void PillHostingView::setHovered(PillZone zone)
 {
-    if (!m_model)
-        return;
-    PillViewModel &m = *m_model;
+    PillViewModel &m = m_model;
     const bool hovered = zone == PillZone::microphone;
     const bool notebook = zone == PillZone::notebook;
     const bool language = zone == PillZone::language;
@@ -113,8 +106,6 @@ void PillHostingView::setHovered(PillZone zone)
         return;
     Q_EMIT hoverChanged(lifted);
     // A receiver may have changed the model (revealed the cluster): set the flags after it.
-    if (!m_model)
-        return;
     m.isHovered = hovered;
     m.isNotebookHovered = notebook;
     m.isLanguageHovered = language;
@@ -129,10 +120,10 @@ void PillHostingView::setHovered(PillZone zone)
 
 void PillHostingView::setPressed(bool pressed)
 {
-    if (!m_model || m_model->isPressed == pressed)
+    if (m_model.isPressed == pressed)
         return;
-    m_model->isPressed = pressed;
-    Q_EMIT m_model->changed();
+    m_model.isPressed = pressed;
+    Q_EMIT m_model.changed();
 }
 
 void PillHostingView::leaveEvent(QEvent *)

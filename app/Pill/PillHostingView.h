@@ -27,10 +27,10 @@ public:
     // A press turns into a drag after this much travel, in points.
     static constexpr double dragThreshold = 4;
 
-    explicit PillHostingView(PillViewModel *model, QWidget *parent = nullptr);
+    explicit PillHostingView(PillViewModel &model, QWidget *parent = nullptr);
 
     PillView *view() const { return m_view; }
-    // What a point of this view (top-left origin) falls on; `none` without a model.
+    // What a point of this view (top-left origin) falls on.
     PillZone zoneAt(QPointF point) const;
     bool didDrag() const { return m_didDrag; }
     bool isPressing() const { return m_pressOrigin.has_value(); }
@@ -67,7 +67,7 @@ private:
     void tap(PillZone zone);
     void refreshControls();
 
-    QPointer<PillViewModel> m_model;
+    PillViewModel &m_model;
     PillView *m_view;
     std::optional<QPointF> m_pressOrigin;
     std::optional<QPointF> m_grabOffset;

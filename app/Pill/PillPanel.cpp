@@ -41,7 +41,7 @@ QList<DockScreen> dockScreens(const QList<QScreen *> &screens, QScreen *primary)
     return out;
 }
 
-PillPanel::PillPanel(PillViewModel *model, QWidget *parent)
+PillPanel::PillPanel(PillViewModel &model, QWidget *parent)
     : QWidget(parent,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                   | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
@@ -59,9 +59,9 @@ PillPanel::PillPanel(PillViewModel *model, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_hosting);
-    setFixedSize(PillGeometry::panelSize(model->edge).toSize());
-    connect(model, &PillViewModel::changed, this, [this] {
-        setFixedSize(PillGeometry::panelSize(m_model->edge).toSize());
+    setFixedSize(PillGeometry::panelSize(model.edge).toSize());
+    connect(&model, &PillViewModel::changed, this, [this] {
+        setFixedSize(PillGeometry::panelSize(m_model.edge).toSize());
         refreshInputMask();
     });
     connect(view(), &PillView::outlineChanged, this, &PillPanel::refreshInputMask);
@@ -111,7 +111,7 @@ QRegion regionOf(const QPainterPath &path)
 
 QRegion PillPanel::inputRegion() const
 {
-    const PillViewModel &m = *m_model;
+    const PillViewModel &m = m_model;
     // While pressed or dragged the whole panel keeps the pointer.
     if (m.isPressed || m.isDragging)
         return QRegion(rect());
@@ -125,12 +125,12 @@ QRegion PillPanel::windowShape() const
     // The body's outline as drawn now, so no part of it is cut off and nothing undrawn shows. A
     // press or a drag keeps the pointer through its grab, so the window never widens to its whole
     // rectangle: without a compositor that shows as a black block.
-    const QRegion drawn = regionOf(PillPainter::outline(*m_model, view()->frame()));
+    const QRegion drawn = regionOf(PillPainter::outline(m_model, view()->frame()));
     if (!drawn.isEmpty())
         return drawn;
     // Nothing drawn yet (the first frame has not been laid out): the outline it settles at. A
     // window shaped to nothing is never shown, so it would never paint the frame that shapes it.
-    return regionOf(PillPainter::outline(*m_model, PillFrame::settled(*m_model, Look::options())));
+    return regionOf(PillPainter::outline(m_model, PillFrame::settled(m_model, Look::options())));
 }
 
 void PillPanel::refreshInputMask()

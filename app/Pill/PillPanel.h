@@ -30,7 +30,7 @@ QRectF fromDockRect(const QRectF &dockRect, double primaryHeight);
 class PillPanel final : public QWidget, public DockWindow {
     Q_OBJECT
 public:
-    explicit PillPanel(PillViewModel *model, QWidget *parent = nullptr);
+    explicit PillPanel(PillViewModel &model, QWidget *parent = nullptr);
 
     PillHostingView *hosting() const { return m_hosting; }
     PillView *view() const;
@@ -57,7 +57,7 @@ protected:
 private:
     void applyShape();
 
-    PillViewModel *m_model;
+    PillViewModel &m_model;
     PillHostingView *m_hosting;
     QRegion m_shape;
 };

@@ -16,7 +16,7 @@ namespace Quillora {
 PillStage::PillStage(int height, QWidget *parent)
     : QWidget(parent)
     , m_model(new PillViewModel(this))
-    , m_view(new PillView(m_model, this))
+    , m_view(new PillView(*m_model, this))
     , m_now(pillNow)
     , m_height(height)
 {
@@ -33,6 +33,11 @@ PillStage::PillStage(int height, QWidget *parent)
     };
     name();
     Look::onLanguageChange(this, name);
+}
+
+PillStage::~PillStage()
+{
+    delete m_view;
 }
 
 void PillStage::setClock(std::function<double()> now)

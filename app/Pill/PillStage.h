@@ -18,6 +18,7 @@ class PillStage final : public QWidget {
     Q_OBJECT
 public:
     explicit PillStage(int height, QWidget *parent = nullptr);
+    ~PillStage() override;
 
     void setClock(std::function<double()> now);
     // Brings the pill to `state` as the floating pill's controller would: a capture that begins
@@ -33,6 +34,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A child made before the view, which reads it to its end: the view goes first.
     PillViewModel *m_model;
     PillView *m_view;
     std::function<double()> m_now;

@@ -33,7 +33,7 @@ double pillNow()
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
 }
 
-PillView::PillView(PillViewModel *model, QWidget *parent)
+PillView::PillView(PillViewModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_now(pillNow)
@@ -44,7 +44,7 @@ PillView::PillView(PillViewModel *model, QWidget *parent)
     setAttribute(Qt::WA_NoSystemBackground);
     m_frames.setInterval(16);
     connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    connect(model, &PillViewModel::changed, this, &PillView::modelChanged);
+    connect(&model, &PillViewModel::changed, this, &PillView::modelChanged);
     // Reduced motion is the desktop's to switch at any time: a running breath stops at once.
     Look::onChange(this, [this] { modelChanged(); });
     modelChanged();
@@ -75,7 +75,7 @@ void PillView::setDisplayOptions(std::function<DisplayOptions()> options)
 
 QSize PillView::sizeHint() const
 {
-    const QSizeF size = PillGeometry::panelSize(m_model ? m_model->edge : PillEdge::bottom);
+    const QSizeF size = PillGeometry::panelSize(m_model.edge);
     return size.toSize();
 }
 
@@ -149,7 +149,7 @@ void PillView::easeTo(Value which, double target, double seconds, const QEasingC
 
 void PillView::follow(const DisplayOptions &options)
 {
-    const PillViewModel &m = *m_model;
+    const PillViewModel &m = m_model;
     const PillFrame target = PillFrame::settled(m, options);
     const bool reduce = options.reduceMotion;
     const QEasingCurve settle = style::Motion::settle();
@@ -173,7 +173,7 @@ void PillView::follow(const DisplayOptions &options)
 
 void PillView::refreshBreath(const DisplayOptions &options)
 {
-    const bool breathe = m_model->state.kind() == PillState::Kind::locked && !options.reduceMotion
+    const bool breathe = m_model.state.kind() == PillState::Kind::locked && !options.reduceMotion
         && isVisible() && Look::animationsEnabled();
     if (!breathe) {
         if (m_breath)
@@ -205,12 +205,9 @@ void PillView::refreshBreath(const DisplayOptions &options)
 
 void PillView::modelChanged()
 {
-    if (!m_model)
-        return;
     const DisplayOptions options = m_options();
     const double now = m_now();
-    m_mark.follow(m_model->isNotebookHovered, m_model->isNotebookFlashing, options.reduceMotion,
-                  now);
+    m_mark.follow(m_model.isNotebookHovered, m_model.isNotebookFlashing, options.reduceMotion, now);
     follow(options);
     // Frozen states, dragging and reduced motion draw one still frame; the notebook mark eases
     // on its own frames until it settles.
@@ -225,8 +222,7 @@ void PillView::modelChanged()
 void PillView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_model)
-        refreshBreath(m_options());
+    refreshBreath(m_options());
 }
 
 void PillView::hideEvent(QHideEvent *event)
@@ -239,11 +235,9 @@ void PillView::hideEvent(QHideEvent *event)
 
 void PillView::paintEvent(QPaintEvent *)
 {
-    if (!m_model)
-        return;
     QPainter p(this);
     const double now = m_now();
-    PillPainter::paint(p, *m_model, m_options(), now, &m_mark, &m_frame);
+    PillPainter::paint(p, m_model, m_options(), now, &m_mark, &m_frame);
     // Frames that ran for the notebook mark or an idle history stop once they have settled.
     if (m_frames.isActive() && !meterMoves(m_options(), now) && !m_mark.isRunning(now))
         m_frames.stop();
@@ -251,15 +245,15 @@ void PillView::paintEvent(QPaintEvent *)
 
 bool PillView::meterMoves(const DisplayOptions &options, double now) const
 {
-    if (!m_model->state.isAnimated() || m_model->isDragging || options.reduceMotion)
+    if (!m_model.state.isAnimated() || m_model.isDragging || options.reduceMotion)
         return false;
-    if (m_model->state.kind() != PillState::Kind::idle)
+    if (m_model.state.kind() != PillState::Kind::idle)
         return true;
     // Idle shows the history of the dictation that just ended scrolling on until every bar holds
     // its last level, rather than stopping on the frame of the moment the dictation ended. The
     // widest meter bounds it: the channel shrinks from it with the body.
-    return m_model->ribbon.isScrolling(now, PillGeometry::liveChannelWidth,
-                                       RibbonGeometry::scrollSpeed);
+    return m_model.ribbon.isScrolling(now, PillGeometry::liveChannelWidth,
+                                      RibbonGeometry::scrollSpeed);
 }
 
 } // namespace Quillora

@@ -5,7 +5,6 @@
 #include "Pill/PillState.h"
 
 #include <QtCore/QEasingCurve>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
@@ -32,7 +31,7 @@ public:
     // One swing of the hands-free ring, from bright to faint or back.
     static constexpr int ringSwingMs = 2400;
 
-    explicit PillView(PillViewModel *model, QWidget *parent = nullptr);
+    explicit PillView(PillViewModel &model, QWidget *parent = nullptr);
     ~PillView() override;
 
     // Where the time and the display options come from; tests and the gallery pin both.
@@ -69,7 +68,7 @@ private:
     void refreshBreath(const DisplayOptions &options);
     double &field(Value which);
 
-    QPointer<PillViewModel> m_model;
+    PillViewModel &m_model;
     std::function<double()> m_now;
     std::function<DisplayOptions()> m_options;
     QTimer m_frames;

@@ -163,10 +163,7 @@ QMenu *buildChained(const MenuItemSpec &spec, const ChainSender &send, QWidget *
 
 bool isShown(const MenuItemSpec &spec)
 {
-    // The services submenu, which another platform's system fills, and the entries that hide
-    // applications or open the system's character palette.
-    if (spec.systemSubmenu)
-        return false;
+    // The entries that hide applications or open the system's character palette.
     if (!spec.command)
         return true;
     switch (*spec.command) {

@@ -33,7 +33,7 @@ void install(QMenuBar &bar, WindowActions &actions);
 QMenu *build(const MenuItemSpec &spec, const Sender &send, QWidget *parent);
 
 // Whether the entry is shown on this desktop: what only the system menus of another platform
-// answer (services, hiding applications, the character palette) is left out.
+// answer (hiding applications, the character palette) is left out.
 bool isShown(const MenuItemSpec &spec);
 // The name the entry's QAction carries: its command's name; empty without a command.
 QString actionName(const MenuItemSpec &spec);

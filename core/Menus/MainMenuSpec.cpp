@@ -56,49 +56,11 @@ QString MenuKey::display() const
     return text + Text::uppercased(character);
 }
 
-namespace SystemSubmenus {
-
-namespace {
-const QList<std::pair<SystemSubmenu, QString>> &names()
-{
-    static const QList<std::pair<SystemSubmenu, QString>> table {
-        { SystemSubmenu::services, QStringLiteral("services") },
-        { SystemSubmenu::spellingAndGrammar, QStringLiteral("spellingAndGrammar") },
-        { SystemSubmenu::substitutions, QStringLiteral("substitutions") },
-        { SystemSubmenu::transformations, QStringLiteral("transformations") },
-        { SystemSubmenu::speech, QStringLiteral("speech") },
-    };
-    return table;
-}
-} // namespace
-
-QString rawValue(SystemSubmenu submenu)
-{
-    for (const auto &[value, name] : names()) {
-        if (value == submenu)
-            return name;
-    }
-    return {};
-}
-
-std::optional<SystemSubmenu> fromRawValue(const QString &rawValue)
-{
-    for (const auto &[value, name] : names()) {
-        if (name == rawValue)
-            return value;
-    }
-    return std::nullopt;
-}
-
-} // namespace SystemSubmenus
-
 MenuItemSpec::MenuItemSpec(QString title, std::optional<MenuCommand> command,
-                           std::optional<MenuKey> key, std::optional<SystemSubmenu> systemSubmenu,
-                           QList<MenuItemSpec> children)
+                           std::optional<MenuKey> key, QList<MenuItemSpec> children)
     : title(std::move(title))
     , command(command)
     , key(std::move(key))
-    , systemSubmenu(systemSubmenu)
     , children(std::move(children))
 {
 }
@@ -140,15 +102,9 @@ MenuItemSpec onThisDesktop(MenuItemSpec spec, MenuKey key)
     return spec;
 }
 
-MenuItemSpec system(const char16_t *title, SystemSubmenu submenu)
-{
-    return MenuItemSpec(QString::fromUtf16(title), std::nullopt, std::nullopt, submenu);
-}
-
 MenuItemSpec holder(const char16_t *title, QList<MenuItemSpec> children)
 {
-    return MenuItemSpec(QString::fromUtf16(title), std::nullopt, std::nullopt, std::nullopt,
-                        std::move(children));
+    return MenuItemSpec(QString::fromUtf16(title), std::nullopt, std::nullopt, std::move(children));
 }
 
 MenuKey key(const char16_t *character, std::initializer_list<MenuModifier> modifiers)
@@ -166,8 +122,6 @@ QList<MenuItemSpec> buildMenus()
                    entry(u"Check for Updates…", C::checkForUpdates),
                    sep,
                    entry(u"Settings…", C::openSettingsFromMenu, key(u",", { M::command })),
-                   sep,
-                   system(u"Services", SystemSubmenu::services),
                    sep,
                    entry(u"Hide Quillora", C::hide, key(u"h", { M::command })),
                    entry(u"Hide Others", C::hideOtherApplications,

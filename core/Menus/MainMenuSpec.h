@@ -43,30 +43,19 @@ struct MenuKey {
     QString display() const;
 };
 
-// Submenus whose entries come from the platform or the menu builder, not from the table.
-enum class SystemSubmenu { services, spellingAndGrammar, substitutions, transformations, speech };
-
-namespace SystemSubmenus {
-QString rawValue(SystemSubmenu submenu);
-std::optional<SystemSubmenu> fromRawValue(const QString &rawValue);
-} // namespace SystemSubmenus
-
 // One entry of a menu. `command` is what the entry asks for.
 struct MenuItemSpec {
     QString title;
     std::optional<MenuCommand> command;
     std::optional<MenuKey> key;
     bool isSeparator = false;
-    std::optional<SystemSubmenu> systemSubmenu;
     QList<MenuItemSpec> children;
     // The key this desktop gives the entry instead of `key`, where the desktop keeps that key
     // for itself (Ctrl+Alt+Up/Down switch workspaces).
     std::optional<MenuKey> desktopKey;
 
     MenuItemSpec(QString title, std::optional<MenuCommand> command = std::nullopt,
-                 std::optional<MenuKey> key = std::nullopt,
-                 std::optional<SystemSubmenu> systemSubmenu = std::nullopt,
-                 QList<MenuItemSpec> children = {});
+                 std::optional<MenuKey> key = std::nullopt, QList<MenuItemSpec> children = {});
 
     bool operator==(const MenuItemSpec &) const = default;
 

@@ -91,7 +91,7 @@ TEST(MainMenu, MenuBarFollowsTheTable)
 
 TEST(MainMenu, AnAmpersandInATitleIsShownAsOne)
 {
-    const MenuItemSpec spec(u"Salt & Pepper"_s, std::nullopt, std::nullopt, std::nullopt,
+    const MenuItemSpec spec(u"Salt & Pepper"_s, std::nullopt, std::nullopt,
                             { MenuItemSpec(u"Rock & Roll"_s, MenuCommand::newNote) });
     QWidget parent;
     QMenu *menu = MainMenu::build(spec, {}, &parent);

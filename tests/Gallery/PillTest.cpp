@@ -151,7 +151,7 @@ TEST_F(PillGallery, KeyPixelsOfTheStates)
 TEST_F(PillGallery, PanelInputRegionCoversOnlyTheShapesShowing)
 {
     PillViewModel model;
-    PillPanel panel(&model);
+    PillPanel panel(model);
     EXPECT_EQ(panel.size(), QSize(232, 56));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -177,7 +177,7 @@ TEST_F(PillGallery, PanelInputRegionCoversOnlyTheShapesShowing)
 TEST_F(PillGallery, TheMeterRunsFramesOnlyWhileTheStateMoves)
 {
     PillViewModel model;
-    PillView view(&model);
+    PillView view(model);
     view.setDisplayOptions([] { return DisplayOptions {}; });
     EXPECT_FALSE(view.isAnimating()) << "an idle pill costs no frames";
     model.state = PillState::listening();
@@ -445,7 +445,7 @@ TEST_F(PillGallery, EachMotionHalfway)
             SCOPED_TRACE(motion.name);
             Tests::SteadyAnimationClock clock;
             PillViewModel model;
-            PillView view(&model);
+            PillView view(model);
             view.setClock([] { return now; });
             view.setDisplayOptions([] { return DisplayOptions {}; });
             view.resize(view.sizeHint());

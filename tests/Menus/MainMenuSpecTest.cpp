@@ -33,7 +33,7 @@ TEST(MainMenuSpec, SixMenusInOrderAndTheWholeTreeDepthFirst)
                              QStringLiteral("Edit"), QStringLiteral("Format"),
                              QStringLiteral("View"), QStringLiteral("Window") }));
     const QList<MenuItemSpec> all = MainMenuSpec::allItems();
-    EXPECT_EQ(all.size(), 92);
+    EXPECT_EQ(all.size(), 90);
     EXPECT_EQ(titles(all.mid(0, 4)),
               (QStringList { QStringLiteral("Quillora"), QStringLiteral("About Quillora"),
                              QStringLiteral("Check for Updates…"), QStringLiteral("-") }));
@@ -72,16 +72,12 @@ TEST(MainMenuSpec, EntriesHaveTheShapeTheBuilderRelies)
             EXPECT_EQ(item, MenuItemSpec::separator());
             continue;
         }
-        if (item.systemSubmenu) {
-            EXPECT_FALSE(item.selector());
-            EXPECT_TRUE(item.children.isEmpty());
-        }
         if (item.selector()) {
             EXPECT_TRUE(item.selector()->endsWith(u':'));
         }
     }
-    ASSERT_TRUE(find(QStringLiteral("Services")));
-    EXPECT_EQ(find(QStringLiteral("Services"))->systemSubmenu, SystemSubmenu::services);
+    // The services submenu is another platform's to fill: this table has no such entry.
+    EXPECT_EQ(find(QStringLiteral("Services")), nullptr);
     ASSERT_TRUE(find(QStringLiteral("Delete Note")));
     EXPECT_EQ(find(QStringLiteral("Delete Note"))->key,
               MenuKey(QStringLiteral("\u0008"), { MenuModifier::command }));
@@ -113,7 +109,4 @@ TEST(MenuModifier, RawValuesAreExact)
     for (const MenuModifier modifier : MenuModifiers::allCases())
         EXPECT_EQ(MenuModifiers::fromRawValue(MenuModifiers::rawValue(modifier)), modifier);
     EXPECT_FALSE(MenuModifiers::fromRawValue(QStringLiteral("Command")));
-    EXPECT_EQ(SystemSubmenus::fromRawValue(QStringLiteral("spellingAndGrammar")),
-              SystemSubmenu::spellingAndGrammar);
-    EXPECT_FALSE(SystemSubmenus::fromRawValue(QStringLiteral("help")));
 }

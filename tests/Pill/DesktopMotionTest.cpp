@@ -98,7 +98,7 @@ TEST(DesktopMotion, ThePillFollowsTheDesktopsAnimationSwitchAsItChanges)
 
         SteadyAnimationClock clock;
         PillViewModel model;
-        PillView view(&model);
+        PillView view(model);
         view.resize(view.sizeHint());
         view.show();
         model.state = PillState::locked();

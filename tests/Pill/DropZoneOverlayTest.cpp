@@ -29,8 +29,7 @@ protected:
         return false;
     }
 
-    bool reduceMotion = false;
-    DropZoneOverlayController overlay { clock, compositing, [this] { return reduceMotion; } };
+    DropZoneOverlayController overlay { clock, compositing, *desktop };
 };
 
 } // namespace
@@ -50,7 +49,7 @@ TEST_F(OverlayTest, ALongerDragRaisesEveryPanelAndFadesThemIn)
 {
     for (const bool reduced : { false, true }) {
         SCOPED_TRACE(reduced ? "reduced motion" : "standard");
-        reduceMotion = reduced;
+        options.reduceMotion = reduced;
         const double fadeIn = reduced ? 0.084 : 0.14;
         overlay.begin(fieldAt({ 720, 100 }));
         clock->advance(0.059);

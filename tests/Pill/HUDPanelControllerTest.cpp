@@ -28,9 +28,9 @@ class HUDTest : public DockTest, public PillPointer {
 protected:
     void SetUp() override
     {
-        HUDPanelController::Parts d { budgets, *this, compositing, menu, languages };
-        d.clock = clock;
-        d.desktop = desktop();
+        HUDPanelController::Parts d {
+            budgets, *this, compositing, menu, languages, clock, desktop
+        };
         d.dataFolder = folder.path();
         hud = std::make_unique<HUDPanelController>(std::move(d));
         QObject::connect(hud.get(), &HUDPanelController::pillClicked,
@@ -322,9 +322,7 @@ TEST_F(HUDTest, APillOffScreenStopsAskingWhereThePointerIsAndResumesWhenShown)
 TEST_F(HUDTest, WithPointerEventsNothingWakesTheIdlePillAtRest)
 {
     auto motion = std::make_shared<FakePointerMotion>();
-    HUDPanelController::Parts d { budgets, *this, compositing, menu, languages };
-    d.clock = clock;
-    d.desktop = desktop();
+    HUDPanelController::Parts d { budgets, *this, compositing, menu, languages, clock, desktop };
     d.dataFolder = folder.path();
     d.motion = motion;
     hud = std::make_unique<HUDPanelController>(std::move(d));
@@ -519,9 +517,7 @@ TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
     EXPECT_FALSE(model().isDragging);
 
     // A second controller on the same data folder starts on the left edge.
-    HUDPanelController::Parts d { budgets, *this, compositing, menu, languages };
-    d.clock = clock;
-    d.desktop = desktop();
+    HUDPanelController::Parts d { budgets, *this, compositing, menu, languages, clock, desktop };
     d.dataFolder = folder.path();
     HUDPanelController again(std::move(d));
     again.place();

@@ -115,7 +115,7 @@ TEST(NotebookMark, ThePillViewRunsFramesOnlyWhileTheMarkEases)
     model.state = PillState::idle();
     model.isClusterRevealed = true;
     double now = 1000;
-    PillView view(&model);
+    PillView view(model);
     view.setClock([&now] { return now; });
     view.setDisplayOptions([] { return DisplayOptions {}; });
     EXPECT_FALSE(view.isAnimating());

@@ -15,8 +15,7 @@ namespace {
 
 class SlabTest : public DockTest {
 protected:
-    NoticeSlab slab { clock, [this] { return screens; }, compositing,
-                      [this] { return options.reduceMotion; } };
+    NoticeSlab slab { clock, *desktop, compositing };
 };
 
 } // namespace

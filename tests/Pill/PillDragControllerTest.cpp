@@ -13,8 +13,8 @@ class DragTest : public DockTest {
 protected:
     std::unique_ptr<PillDragController> make()
     {
-        auto drag = std::make_unique<PillDragController>(&window, DockPlacementStore(folder.path()),
-                                                         desktop(), clock, compositing);
+        auto drag = std::make_unique<PillDragController>(window, DockPlacementStore(folder.path()),
+                                                         *desktop, clock, compositing);
         QObject::connect(drag.get(), &PillDragController::edgeChanged,
                          [this](PillEdge edge) { edges.append(edge); });
         return drag;
@@ -53,7 +53,7 @@ TEST_F(DragTest, ADropSnapsToTheEdgeAndIsRemembered)
 
     // A new controller on the same file puts the pill back there.
     FakeDockWindow other;
-    PillDragController again(&other, DockPlacementStore(folder.path()), desktop(), clock,
+    PillDragController again(other, DockPlacementStore(folder.path()), *desktop, clock,
                              compositing);
     again.restorePlacement();
     EXPECT_EQ(other.frame, QRectF(184, 70, 232, 56));

@@ -30,6 +30,22 @@ public:
     }
 };
 
+// A desktop that reads its screens and display options from where the test keeps them.
+class FakeDockDesktop final : public DockDesktop {
+public:
+    FakeDockDesktop(const QList<DockScreen> &screens, const DisplayOptions &options)
+        : m_screens(screens)
+        , m_options(options)
+    {
+    }
+    QList<DockScreen> screens() const override { return m_screens; }
+    DisplayOptions options() const override { return m_options; }
+
+private:
+    const QList<DockScreen> &m_screens;
+    const DisplayOptions &m_options;
+};
+
 // A manual clock, a data folder and a desktop whose screens, options and compositor the test
 // sets.
 class DockTest : public ::testing::Test {
@@ -39,10 +55,7 @@ protected:
     QList<DockScreen> screens { laptop };
     DisplayOptions options;
     FakeCompositing compositing;
-    DockDesktop desktop() const
-    {
-        return { [this] { return screens; }, [this] { return options; }, [] { return false; } };
-    }
+    std::shared_ptr<FakeDockDesktop> desktop = std::make_shared<FakeDockDesktop>(screens, options);
 };
 
 // A pointer event at `local` in `widget`, with the global position Qt would give it.

@@ -47,7 +47,7 @@ protected:
     }
 
     PillViewModel model;
-    PillHostingView view { &model };
+    PillHostingView view { model };
     QStringList calls;
     QList<QPointF> origins;
 };

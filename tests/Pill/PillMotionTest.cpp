@@ -69,7 +69,7 @@ protected:
     Tests::SteadyAnimationClock clock;
     PillViewModel model;
     DisplayOptions options;
-    PillView view { &model };
+    PillView view { model };
 
     void SetUp() override
     {
@@ -87,7 +87,7 @@ TEST(PillMotion, EachChangeEasesOnTheAnimationClockWithItsDurationAndCurve)
             // The view takes the model's first look as it is.
             PillViewModel m;
             c.before(m);
-            PillView v(&m);
+            PillView v(m);
             DisplayOptions o;
             o.reduceMotion = reduce;
             v.setDisplayOptions([o] { return o; });
@@ -116,7 +116,7 @@ TEST_F(PillMotions, TheCompanionsRideTheStretchingBodyAndTheWindowKeepsItsShape)
 {
     model.isClusterRevealed = true;
     Q_EMIT model.changed();
-    PillPanel panel(&model);
+    PillPanel panel(model);
     clock.advance(1000);
     // Idle with the cluster: 57 + 24 + 32 + 26.
     EXPECT_EQ(view.frame().drawnLength(), 139);
@@ -205,7 +205,7 @@ TEST(PillMotion, AfterADictationTheIdleMeterScrollsOnUntilItSettles)
 {
     PillViewModel model;
     double now = 1000;
-    PillView view(&model);
+    PillView view(model);
     view.setClock([&now] { return now; });
     view.setDisplayOptions([] { return DisplayOptions {}; });
     view.resize(view.sizeHint());

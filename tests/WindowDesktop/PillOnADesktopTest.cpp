@@ -227,7 +227,7 @@ TEST(XSettingsMotion, TheDesktopsAnimationSwitchReachesThePill)
     // A hands-free pill on screen, breathing.
     PillViewModel model;
     model.state = PillState::locked();
-    PillView view(&model);
+    PillView view(model);
     view.setFixedSize(view.sizeHint());
     view.show();
     ASSERT_TRUE(view.isBreathing());
