@@ -52,9 +52,6 @@ ALLOWED = {
     "DropZoneOverlayController(reduceMotion)": PILL,
     "EntryPoints(pill)": "none where the application shows no pill",
     "EntryPoints(presentNotice)": "empty: beside the pill, and nowhere without one",
-    "EntryPoints(quit)": ALWAYS,
-    "ExcludedAppList::Binding::get": ALWAYS,
-    "ExcludedAppList::Binding::set": ALWAYS,
     "HUDPanelController::Parts::clock": PILL,
     "HUDPanelController::Parts::motion": "none where the desktop reports no pointer motion: "
                                          "the pointer is sampled instead",
@@ -72,9 +69,6 @@ ALLOWED = {
     "OnboardingEnvironment::keyName": ALWAYS,
     "OnboardingEnvironment::quit": ALWAYS,
     "OnboardingEnvironment::reevaluateAccountGate": ALWAYS,
-    "OwnersDictationSources(hasAccount)": ALWAYS,
-    "PermissionsSettingsPage::Models::card": ALWAYS,
-    "PermissionsSettingsPage::Models::copyDiagnostics": ALWAYS,
     "PillDragController(clock)": PILL,
     "PillDragController(window)": PILL,
     "PillHostingView(model)": PILL,
@@ -82,7 +76,6 @@ ALLOWED = {
     "PillView(model)": PILL,
     "PrivacySettingsPage::Models::confirmErase": SEAM,
     "Row::Options::activate": "none makes a row that cannot be activated",
-    "SelectionSender::Parts::insert": ALWAYS,
     "ShortcutRecorderView::Services::openSettings": "empty: the keys page opens the permissions "
                                                     "page itself",
     "SystemReadinessProbe::Parts::accessibilityWhenOff": "none reads accessibility as plainly "
@@ -93,9 +86,6 @@ ALLOWED = {
     "WindowOwners::tray": "none where the application shows no tray",
     "WindowRoot(hints)": NO_WINDOW_MANAGER,
     "WindowShell::Options::onSelect": "none makes a window whose sidebar selects nothing",
-    "WordsList::Hooks::isRow": ALWAYS,
-    "WordsList::Hooks::makeWidget": ALWAYS,
-    "WordsList::Hooks::widgetSignature": ALWAYS,
 }
 
 # The Qt classes the application's widgets derive from.
