@@ -45,9 +45,6 @@ ALLOWED = {
     "AppShell::Parts::installMenu": "none leaves the menu bar empty (windows of the tests)",
     "EntryPoints(pill)": "none where the application shows no pill",
     "EntryPoints(presentNotice)": "empty: beside the pill, and nowhere without one",
-    "EntryPoints(quit)": ALWAYS,
-    "ExcludedAppList::Binding::get": ALWAYS,
-    "ExcludedAppList::Binding::set": ALWAYS,
     "HUDPanelController::Parts::motion": "none where the desktop reports no pointer motion: "
                                          "the pointer is sampled instead",
     "Hairline(color)": "none: the kit's hairline colour",
@@ -55,22 +52,11 @@ ALLOWED = {
     "InstalledApplications::nameOf": "empty where no catalog is known: no name is found",
     "KeyChip(keyState)": "a cap with no key to follow shows itself up (the pictures of a key)",
     "LanguagesSettingsPage(readiness)": "none shows the page without its Formatting card",
-    "NotebookUndo(model)": ALWAYS,
     "NotebookUndo(stack)": "none until the main window is made: trashes register nothing till then",
     "NotesSettingsPage::Actions::ask": SEAM,
     "NotesSettingsPage::Actions::pickFolder": SEAM,
-    "OnboardingEnvironment::closeWindow": ALWAYS,
-    "OnboardingEnvironment::keepsHistory": ALWAYS,
-    "OnboardingEnvironment::keyName": ALWAYS,
-    "OnboardingEnvironment::quit": ALWAYS,
-    "OnboardingEnvironment::reevaluateAccountGate": ALWAYS,
-    "OwnersDictationSources(hasAccount)": ALWAYS,
-    "PageLayout(document)": ALWAYS,
-    "PermissionsSettingsPage::Models::card": ALWAYS,
-    "PermissionsSettingsPage::Models::copyDiagnostics": ALWAYS,
     "PrivacySettingsPage::Models::confirmErase": SEAM,
     "Row::Options::activate": "none makes a row that cannot be activated",
-    "SelectionSender::Parts::insert": ALWAYS,
     "ShortcutRecorderView::Services::openSettings": "empty: the keys page opens the permissions "
                                                     "page itself",
     "SystemReadinessProbe::Parts::accessibilityWhenOff": "none reads accessibility as plainly "
@@ -81,9 +67,6 @@ ALLOWED = {
     "WindowOwners::tray": "none where the application shows no tray",
     "WindowRoot(hints)": NO_WINDOW_MANAGER,
     "WindowShell::Options::onSelect": "none makes a window whose sidebar selects nothing",
-    "WordsList::Hooks::isRow": ALWAYS,
-    "WordsList::Hooks::makeWidget": ALWAYS,
-    "WordsList::Hooks::widgetSignature": ALWAYS,
 }
 
 # The Qt classes the application's widgets derive from.

@@ -101,7 +101,6 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
     , m_route(route)
     , m_actions(std::move(actions))
 {
-    const auto &s = style::surface();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -109,7 +108,22 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
                                      QStringLiteral("Everything you've said to another app."),
                                      QString()));
     column->addWidget(new SignatureRule(Rooms::signatureSeed(Room::history), false));
+    column->addWidget(makeSearchRow());
+    column->addWidget(new Hairline(Qt::Horizontal));
+    column->addWidget(makeKeptBand());
+    column->addWidget(makeBlocks(), 1);
+    column->addWidget(makeNoticeBar());
+    followLook();
+    answerModelQuestions();
+    connectControls();
+    followModel();
+    rebuild();
+    syncNotice();
+}
 
+QWidget *HistoryRoom::makeSearchRow()
+{
+    const auto &s = style::surface();
     auto *searchRow = new QWidget;
     searchRow->setFixedHeight(44);
     auto *search = new QHBoxLayout(searchRow);
@@ -119,7 +133,7 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
     m_search->setFrame(false);
     m_search->setFont(style::font(style::TypeStyle::Body));
     Look::keyedText(m_search, Strings::Key::historySearchPlaceholder);
-    m_search->setText(model.query());
+    m_search->setText(m_model.query());
     QPalette palette = m_search->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Look::color(s.textPrimary));
@@ -127,9 +141,11 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
     search->addWidget(m_search, 1);
     m_clear = quiet(Strings::Key::clear);
     search->addWidget(m_clear);
-    column->addWidget(searchRow);
-    column->addWidget(new Hairline(Qt::Horizontal));
+    return searchRow;
+}
 
+QWidget *HistoryRoom::makeKeptBand()
+{
     m_keptBand = new QWidget;
     m_keptBand->setObjectName(QStringLiteral("keptBand"));
     auto *keptColumn = new QVBoxLayout(m_keptBand);
@@ -140,22 +156,38 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
     auto *kept = new QHBoxLayout(keptRow);
     kept->setContentsMargins(gutter, 0, gutter, 0);
     kept->setSpacing(12);
-    m_keptText = new TokenLabel(QString(), style::TypeStyle::Secondary, s.textBody);
+    m_keptText = new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textBody);
     m_keptRetry = secondary(Strings::Key::tryAgain);
     m_keptRetry->setObjectName(QStringLiteral("retryKept"));
     kept->addWidget(m_keptText, 1);
     kept->addWidget(m_keptRetry);
     keptColumn->addWidget(keptRow);
     keptColumn->addWidget(new Hairline(Qt::Horizontal));
-    column->addWidget(m_keptBand);
     m_keptBand->hide();
+    return m_keptBand;
+}
 
+QWidget *HistoryRoom::makeBlocks()
+{
     m_blocks = new QStackedWidget;
+    m_unreadable = makeUnreadableBlock();
+    QVBoxLayout *empty = nullptr;
+    m_empty = blockColumn(m_blocks, &empty);
+    buildEmptyBlock();
+    makeList();
+    m_blocks->addWidget(m_unreadable);
+    m_blocks->addWidget(m_empty);
+    m_blocks->addWidget(m_list);
+    return m_blocks;
+}
+
+QWidget *HistoryRoom::makeUnreadableBlock()
+{
     QVBoxLayout *unreadable = nullptr;
-    m_unreadable = blockColumn(m_blocks, &unreadable);
-    auto *unreadableTitle = new TokenLabel(QString(), style::TypeStyle::Title, s.textPrimary);
-    Look::keyedText(unreadableTitle, Strings::Key::historyUnreadable);
-    unreadable->addWidget(unreadableTitle);
+    QWidget *block = blockColumn(m_blocks, &unreadable);
+    auto *title = new TokenLabel(QString(), style::TypeStyle::Title, style::surface().textPrimary);
+    Look::keyedText(title, Strings::Key::historyUnreadable);
+    unreadable->addWidget(title);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     auto *reveal = secondary(Strings::Key::showInFinder);
@@ -166,21 +198,26 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
     buttons->addStretch(1);
     unreadable->addLayout(buttons);
     unreadable->addStretch(1);
-    QVBoxLayout *empty = nullptr;
-    m_empty = blockColumn(m_blocks, &empty);
-    buildEmptyBlock();
+    connect(reveal, &QAbstractButton::clicked, this, [this] {
+        if (!m_actions.databasePath.isEmpty())
+            m_actions.desktop.reveal(m_actions.databasePath);
+    });
+    connect(again, &QAbstractButton::clicked, this, &HistoryRoom::refresh);
+    return block;
+}
 
-    m_items = new ListModel(model, this);
+void HistoryRoom::makeList()
+{
+    m_items = new ListModel(m_model, this);
     m_list = new List(this, *m_items);
     m_list->setItemDelegate(new Delegate(m_list, *m_items));
     m_list->setModel(m_items);
     // Each dictation one element named in a sentence; the days read as headings.
     Accessibility::readRowsFromModel(m_list);
-    m_blocks->addWidget(m_unreadable);
-    m_blocks->addWidget(m_empty);
-    m_blocks->addWidget(m_list);
-    column->addWidget(m_blocks, 1);
+}
 
+QWidget *HistoryRoom::makeNoticeBar()
+{
     m_noticeBar = new QWidget;
     m_noticeBar->setObjectName(QStringLiteral("noticeBar"));
     m_noticeBar->setFixedHeight(44);
@@ -188,14 +225,20 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
     auto *bar = new QHBoxLayout(m_noticeBar);
     bar->setContentsMargins(gutter, 0, gutter, 0);
     bar->setSpacing(12);
-    m_noticeText = new TokenLabel(QString(), style::TypeStyle::Secondary, s.textBody);
+    m_noticeText
+        = new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textBody);
     m_undo = quiet(Strings::Key::undo);
     auto *dismiss = quiet(Strings::Key::dismiss);
     bar->addWidget(m_noticeText);
     bar->addWidget(m_undo);
     bar->addStretch(1);
     bar->addWidget(dismiss);
-    column->addWidget(m_noticeBar);
+    connect(dismiss, &QAbstractButton::clicked, this, [this] { m_model.dismissNotice(); });
+    return m_noticeBar;
+}
+
+void HistoryRoom::followLook()
+{
     // The texts made from the model's values follow the language too.
     Look::onLanguageChange(this, [this] {
         syncBlocks();
@@ -208,9 +251,12 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
     };
     paintBar();
     Look::onChange(this, paintBar);
+}
 
-    model.setCopyText([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
-    model.setConfirm([this](const QString &message, const QString &detail) {
+void HistoryRoom::answerModelQuestions()
+{
+    m_model.setCopyText([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
+    m_model.setConfirm([this](const QString &message, const QString &detail) {
         QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, this);
         box.setInformativeText(detail);
         QPushButton *erase = box.addButton(Strings::get(Strings::Key::deleteEverythingConfirm),
@@ -222,25 +268,26 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
         box.exec();
         return box.clickedButton() == static_cast<QAbstractButton *>(erase);
     });
+}
 
+void HistoryRoom::connectControls()
+{
     connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_model.setQuery(text); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_model.setQuery(QString()); });
-    connect(reveal, &QAbstractButton::clicked, this, [this] {
-        if (!m_actions.databasePath.isEmpty())
-            m_actions.desktop.reveal(m_actions.databasePath);
-    });
-    connect(again, &QAbstractButton::clicked, this, &HistoryRoom::refresh);
     connect(m_undo, &QAbstractButton::clicked, this, [this] { m_model.undoDelete(); });
     connect(m_keptRetry, &QAbstractButton::clicked, this, [this] { m_actions.retry.retryAll(); });
     connect(&m_actions.keptRecordings, &KeptRecordings::changed, this, &HistoryRoom::syncKept);
     syncKept();
-    connect(dismiss, &QAbstractButton::clicked, this, [this] { m_model.dismissNotice(); });
+}
 
-    connect(&model, &HistoryRoomModel::sectionsChanged, this, &HistoryRoom::rebuild);
-    connect(&model, &HistoryRoomModel::sectionsAppended, this, &HistoryRoom::appendPage);
-    connect(&model, &HistoryRoomModel::hasMoreChanged, this, &HistoryRoom::syncTail);
-    connect(&model, &HistoryRoomModel::expandedChanged, this, [this] {
+void HistoryRoom::followModel()
+{
+    HistoryRoomModel *model = &m_model;
+    connect(model, &HistoryRoomModel::sectionsChanged, this, &HistoryRoom::rebuild);
+    connect(model, &HistoryRoomModel::sectionsAppended, this, &HistoryRoom::appendPage);
+    connect(model, &HistoryRoomModel::hasMoreChanged, this, &HistoryRoom::syncTail);
+    connect(model, &HistoryRoomModel::expandedChanged, this, [this] {
         // The rows that open or close ease to their new heights.
         auto *delegate = static_cast<Delegate *>(m_list->itemDelegate());
         QHash<QUuid, int> from;
@@ -253,17 +300,17 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
         delegate->easeHeights(
             from, style::Motion::scaledMs(Delegate::expandSeconds, Look::options().reduceMotion));
     });
-    connect(&model, &HistoryRoomModel::showingRawChanged, this,
+    connect(model, &HistoryRoomModel::showingRawChanged, this,
             [this] { markRow(m_model.showingRaw()); });
-    connect(&model, &HistoryRoomModel::queryChanged, this, [this] {
+    connect(model, &HistoryRoomModel::queryChanged, this, [this] {
         if (m_search->text() != m_model.query())
             m_search->setText(m_model.query());
         syncBlocks();
     });
-    connect(&model, &HistoryRoomModel::totalChanged, this, &HistoryRoom::syncBlocks);
-    connect(&model, &HistoryRoomModel::isUnreadableChanged, this, &HistoryRoom::syncBlocks);
-    connect(&model, &HistoryRoomModel::noticeChanged, this, &HistoryRoom::syncNotice);
-    connect(&model, &HistoryRoomModel::undoableChanged, this, &HistoryRoom::syncNotice);
+    connect(model, &HistoryRoomModel::totalChanged, this, &HistoryRoom::syncBlocks);
+    connect(model, &HistoryRoomModel::isUnreadableChanged, this, &HistoryRoom::syncBlocks);
+    connect(model, &HistoryRoomModel::noticeChanged, this, &HistoryRoom::syncNotice);
+    connect(model, &HistoryRoomModel::undoableChanged, this, &HistoryRoom::syncNotice);
     connect(&m_preferences, &NotesPreferences::settingsChanged, this, [this] {
         syncBlocks();
         if (QWidget *footer
@@ -271,8 +318,6 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences &preferences,
             if (auto *line = footer->findChild<QLabel *>(QStringLiteral("retention")))
                 line->setText(HistoryCopy::footer(m_preferences.settings().retention));
     });
-    rebuild();
-    syncNotice();
 }
 
 HistoryRoom::~HistoryRoom() = default;

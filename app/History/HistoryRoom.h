@@ -77,6 +77,18 @@ private:
     class ListModel;
     class Delegate;
 
+    // The steps the room is made of, in the order the constructor takes them.
+    QWidget *makeSearchRow();
+    QWidget *makeKeptBand();
+    QWidget *makeBlocks();
+    QWidget *makeUnreadableBlock();
+    void makeList();
+    QWidget *makeNoticeBar();
+    void followLook();
+    void answerModelQuestions();
+    void connectControls();
+    void followModel();
+
     void refresh();
     void rebuild();
     void appendPage(int section, int row);

@@ -251,7 +251,7 @@ void NoteBodyTextView::showDocument(const NoteDocument &document)
     page->setDocumentMargin(old->documentMargin());
     page->setPageSize(old->pageSize());
     page->rootFrame()->setFrameFormat(old->rootFrame()->frameFormat());
-    page->setDocumentLayout(new PageLayout(page));
+    page->setDocumentLayout(new PageLayout(*page));
     PageText::render(page, m_document, m_look);
     // The caret width lives on the layout.
     page->documentLayout()->setProperty("cursorWidth",

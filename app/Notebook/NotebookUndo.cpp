@@ -33,15 +33,13 @@ private:
 
 } // namespace
 
-NotebookUndo::NotebookUndo(NotebookModel *model, QUndoStack *stack, QObject *parent)
+NotebookUndo::NotebookUndo(NotebookModel &model, QUndoStack *stack, QObject *parent)
     : QObject(parent)
-    , m_model(model)
+    , m_model(&model)
     , m_stack(stack)
 {
-    if (model) {
-        connect(model, &NotebookModel::trashUndoable, this,
-                [this](const NoteTrashReceipt &receipt) { registerUndo(receipt); });
-    }
+    connect(&model, &NotebookModel::trashUndoable, this,
+            [this](const NoteTrashReceipt &receipt) { registerUndo(receipt); });
 }
 
 void NotebookUndo::registerUndo(const NoteTrashReceipt &receipt)

@@ -22,7 +22,7 @@ public:
     static inline const QString deleteNoteText = QStringLiteral("Delete Note");
 
     // Without a stack (no main window yet) trashes register nothing until one is set.
-    NotebookUndo(NotebookModel *model, QUndoStack *stack, QObject *parent = nullptr);
+    NotebookUndo(NotebookModel &model, QUndoStack *stack, QObject *parent = nullptr);
 
     void setUndoStack(QUndoStack *stack) { m_stack = stack; }
 

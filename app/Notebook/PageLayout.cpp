@@ -16,8 +16,8 @@
 
 namespace Quillora {
 
-PageLayout::PageLayout(QTextDocument *document)
-    : QAbstractTextDocumentLayout(document)
+PageLayout::PageLayout(QTextDocument &document)
+    : QAbstractTextDocumentLayout(&document)
 {
     // A zero interval: a slice runs whenever the events waiting (keys, paints) are handled.
     m_slicer.setInterval(0);
@@ -38,7 +38,7 @@ bool PageLayout::install(QTextDocument *document)
     // A text view keeps its caret width on the layout.
     const QVariant caret = current->property("cursorWidth");
     if (page) {
-        document->setDocumentLayout(new PageLayout(document));
+        document->setDocumentLayout(new PageLayout(*document));
     } else {
         // Without a layout the document makes its stock one when next asked.
         document->setDocumentLayout(nullptr);

@@ -66,7 +66,7 @@ public:
     // are laid out again when painted.
     static constexpr int keptPieces = 48;
 
-    explicit PageLayout(QTextDocument *document);
+    explicit PageLayout(QTextDocument &document);
 
     // The stock layout computes in 1/64 pixel, truncating; the same rounding keeps every line
     // where it has always been drawn.

@@ -26,9 +26,24 @@ struct PillStageMaker {
     std::function<void(QWidget *stage, const PillState &state, std::optional<float> level)> show;
 };
 
-// What the onboarding window is given: the models it reads and writes and the desktop that acts
-// for it, which the application always has, and the window's own few hooks, which may be empty
-// (the screens then offer less).
+// What the onboarding asks of the window it stands in and of the application around it.
+class OnboardingHost {
+public:
+    virtual ~OnboardingHost() = default;
+    // The display text of the dictation key, read afresh for every text that names it.
+    virtual QString keyName() const = 0;
+    // Whether every dictation is kept in the history, for the finish screen's receipt.
+    virtual bool keepsHistory() const = 0;
+    // Closes the window: onboarding is done, or left for the tray.
+    virtual void closeWindow() = 0;
+    // The user just signed in: the window's gate records it and moves on from the sign-in.
+    virtual void reevaluateAccountGate() = 0;
+    // Ends the application (the blocked screen's "Quit").
+    virtual void quit() = 0;
+};
+
+// What the onboarding window is given: the models it reads and writes, the desktop that acts for
+// it and the window around it, which the application always has.
 struct OnboardingEnvironment {
     // Carries out what a Linux desktop offers for a requirement (turn the accessibility switch
     // on, pick an input, copy an install command), restarts Quillora so the key tap starts
@@ -44,16 +59,12 @@ struct OnboardingEnvironment {
     // The dictation key's bindings: the key screen records the push-to-talk key into it and
     // shows its diagnosis.
     ShortcutsModel &shortcuts;
+    // The window the screens stand in, and what they ask of the application.
+    OnboardingHost &host;
     SettingsWords words {};
     OnboardingProviders providers {};
-    // The display text of the dictation key, read afresh for every text that names it.
-    std::function<QString()> keyName {};
     // Where the installation lives, for the blocked screen.
     QString installFolder {};
-    std::function<void()> closeWindow {};
-    std::function<void()> reevaluateAccountGate {};
-    std::function<void()> quit {};
-    std::function<bool()> keepsHistory {};
     PillStageMaker pillStage {};
 };
 

@@ -27,11 +27,6 @@ namespace {
 
 constexpr int kMeasure = 520;
 
-QString keyNameOf(const OnboardingEnvironment &env)
-{
-    return env.keyName ? env.keyName() : u"your key"_s;
-}
-
 } // namespace
 
 QWidget *makeStage(const OnboardingEnvironment &environment, int height, QWidget *parent)
@@ -66,7 +61,7 @@ bool OnboardingScreen::takesReturn() const
 
 StepCopy OnboardingScreen::copy() const
 {
-    return OnboardingCopy::copy(m_step, keyNameOf(m_env), m_env.providers, m_env.installFolder);
+    return OnboardingCopy::copy(m_step, m_env.host.keyName(), m_env.providers, m_env.installFolder);
 }
 
 TextButton *OnboardingScreen::makePrimary(const QString &label)
@@ -127,8 +122,8 @@ SignInScreen::SignInScreen(const OnboardingEnvironment &environment, QWidget *pa
     connect(account, &AccountStore::problemChanged, this, &SignInScreen::refresh);
     connect(account, &AccountStore::isSignedInChanged, this, [this](bool signedIn) {
         // Signed in: the window's gate records it and moves on from sign-in.
-        if (signedIn && m_env.reevaluateAccountGate)
-            m_env.reevaluateAccountGate();
+        if (signedIn)
+            m_env.host.reevaluateAccountGate();
     });
     refresh();
 }
@@ -509,8 +504,8 @@ QLabel *FinishScreen::loginReason() const
 QStringList FinishScreen::receiptLines() const
 {
     const std::optional<QString> captured = m_env.bridge.firstNoteCaptureTime();
-    return OnboardingCopy::receipt(m_env.store.readiness(), keyNameOf(m_env), m_env.providers,
-                                   captured, m_env.keepsHistory ? m_env.keepsHistory() : false);
+    return OnboardingCopy::receipt(m_env.store.readiness(), m_env.host.keyName(), m_env.providers,
+                                   captured, m_env.host.keepsHistory());
 }
 
 void FinishScreen::refresh()
@@ -581,8 +576,7 @@ void FinishScreen::finish()
     ReadinessStore *store = &m_env.store;
     store->progress().hasCompletedOnboarding = true;
     store->save();
-    if (m_env.closeWindow)
-        m_env.closeWindow();
+    m_env.host.closeWindow();
 }
 
 // --- BlockedScreen -------------------------------------------------------------------------------
@@ -607,10 +601,7 @@ BlockedScreen::BlockedScreen(const OnboardingEnvironment &environment, QWidget *
         if (!m_env.installFolder.isEmpty())
             m_env.desktop.reveal(m_env.installFolder);
     });
-    connect(m_quit, &QAbstractButton::clicked, this, [this] {
-        if (m_env.quit)
-            m_env.quit();
-    });
+    connect(m_quit, &QAbstractButton::clicked, this, [this] { m_env.host.quit(); });
 }
 
 } // namespace Quillora

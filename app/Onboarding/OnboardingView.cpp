@@ -164,8 +164,7 @@ void OnboardingView::showStep(bool animated)
     m_shown = step;
     m_shell->setItems(railItems(step), {});
     const StepCopy copy
-        = OnboardingCopy::copy(step, m_env.keyName ? m_env.keyName() : u"your key"_s,
-                               m_env.providers, m_env.installFolder);
+        = OnboardingCopy::copy(step, m_env.host.keyName(), m_env.providers, m_env.installFolder);
     m_skip->setText(copy.secondary.value_or(QString()));
     m_skip->setAccessibleName(m_skip->text());
     m_skip->setVisible(OnboardingFlow::showsSkip(step) && copy.secondary.has_value());
@@ -274,8 +273,8 @@ void OnboardingView::skip()
         return;
     const SkipOutcome outcome = m_env.store.skip();
     // Dictation cannot work at all: onboarding is left, unfinished, for the tray.
-    if (outcome.kind == SkipOutcome::Kind::exitToMenuBar && m_env.closeWindow)
-        m_env.closeWindow();
+    if (outcome.kind == SkipOutcome::Kind::exitToMenuBar)
+        m_env.host.closeWindow();
 }
 
 } // namespace Quillora

@@ -111,10 +111,9 @@ SettingsPageView *makeVoiceCommands(const AppModels &models, WindowModels &, QWi
 
 SettingsPageView *makePermissions(const AppModels &models, WindowModels &, QWidget *parent)
 {
-    PermissionsSettingsPage::Models permissions { models.desktop, models.readiness };
     ReadinessStore *store = &models.readiness;
     const SettingsWords words = models.settingsWords;
-    permissions.card = [store, words](PermissionsSettingsPage::Perform perform) {
+    auto card = [store, words](PermissionsSettingsPage::Perform perform) {
         auto *card = new ReadinessCard(
             {}, [store](Requirement requirement) { return store->readiness()[requirement]; },
             std::nullopt, words, std::move(perform));
@@ -130,10 +129,11 @@ SettingsPageView *makePermissions(const AppModels &models, WindowModels &, QWidg
                                     QSysInfo::prettyProductName() };
     if (const QString desktop = QGuiApplication::desktopFileName(); !desktop.isEmpty())
         facts.bundleIdentifier = desktop;
-    permissions.copyDiagnostics = [facts, &desktop = models.desktop](Requirement requirement) {
+    auto copyDiagnostics = [facts, &desktop = models.desktop](Requirement requirement) {
         desktop.copy(PermissionReport::diagnostics(requirement, facts));
     };
-    return new PermissionsSettingsPage(std::move(permissions), parent);
+    return new PermissionsSettingsPage(
+        { models.desktop, models.readiness, std::move(card), std::move(copyDiagnostics) }, parent);
 }
 
 SettingsPageView *makeDataAndPrivacy(const AppModels &, WindowModels &, QWidget *parent)

@@ -42,7 +42,7 @@ QString reasonName(const LanguageReason &reason)
 
 OwnersDictationSources::OwnersDictationSources(Owners owners, const SpokenLanguage &system,
                                                bool preparesSpeechAssets,
-                                               std::function<bool()> hasAccount)
+                                               NotNullFunction<bool()> hasAccount)
     : m_owners(owners)
     , m_system(system)
     , m_preparesSpeechAssets(preparesSpeechAssets)

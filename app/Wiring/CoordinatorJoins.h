@@ -4,6 +4,7 @@
 // and the owners that follow what the coordinator asks for (readiness, the key caps, the window's
 // entry points, the pill).
 
+#include "Base/NotNullFunction.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 
 #include <functional>
@@ -55,7 +56,7 @@ public:
     // `preparesSpeechAssets`: the recogniser on this machine hears (another back end needs no
     // model here). `hasAccount`: whether an account is signed in, asked at every begin.
     OwnersDictationSources(Owners owners, const SpokenLanguage &system, bool preparesSpeechAssets,
-                           std::function<bool()> hasAccount);
+                           NotNullFunction<bool()> hasAccount);
 
     WordList words() const override;
     QList<Snippet> snippets() const override;
@@ -79,7 +80,7 @@ private:
     Owners m_owners;
     SpokenLanguage m_system;
     bool m_preparesSpeechAssets;
-    std::function<bool()> m_hasAccount;
+    NotNullFunction<bool()> m_hasAccount;
 };
 
 // What the coordinator asks for reaches its owners: readiness rechecks a failed requirement, the

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace Quillora::Wiring {
 
 EntryPoints::EntryPoints(AccountStore &account, HUDPanelController *pill,
-                         std::function<void()> quit,
+                         NotNullFunction<void()> quit,
                          std::function<void(const QString &)> presentNotice)
     : m_account(account)
     , m_pill(pill)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/NotNullFunction.h"
 #include "Onboarding/Requirement.h"
 #include "app/Shell/WindowEntries.h"
 
@@ -33,7 +34,7 @@ public:
     // `pill`: none where the application shows no pill. `quit` ends the application.
     // `presentNotice` shows a notice where the user sees it; beside the pill when empty, and
     // nowhere without a pill.
-    EntryPoints(AccountStore &account, HUDPanelController *pill, std::function<void()> quit,
+    EntryPoints(AccountStore &account, HUDPanelController *pill, NotNullFunction<void()> quit,
                 std::function<void(const QString &)> presentNotice);
 
     // From now on the entries lead to `window`, until it goes (see detachWindow).
@@ -74,7 +75,7 @@ public:
 private:
     AccountStore &m_account;
     HUDPanelController *m_pill;
-    std::function<void()> m_quit;
+    NotNullFunction<void()> m_quit;
     std::function<void(const QString &)> m_presentNotice;
     // Notices go beside the pill: no presenter of its own was given.
     bool m_presentsOnPill = false;

@@ -14,9 +14,47 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
+
+ShellOnboardingHost::ShellOnboardingHost(AppShell &shell, const AppModels &models)
+    : m_shell(&shell)
+    , m_models(models)
+{
+}
+
+QString ShellOnboardingHost::keyName() const
+{
+    const QString text = m_models.dictationKey.text();
+    return !text.isEmpty() ? text : u"your dictation key"_s;
+}
+
+bool ShellOnboardingHost::keepsHistory() const
+{
+    return m_models.notesPreferences.settings().capturesEveryDictation;
+}
+
+void ShellOnboardingHost::closeWindow()
+{
+    if (m_shell) {
+        if (MainWindow *window = m_shell->window())
+            window->close();
+    }
+}
+
+void ShellOnboardingHost::reevaluateAccountGate()
+{
+    if (m_shell)
+        m_shell->reevaluateAccountGate();
+}
+
+void ShellOnboardingHost::quit()
+{
+    QCoreApplication::quit();
+}
 
 OnboardingWiring::OnboardingWiring(const AppModels &models, PracticeBridge &practice,
                                    OnboardingProviders providers)
@@ -32,25 +70,21 @@ OnboardingWiring::OnboardingWiring(const AppModels &models, PracticeBridge &prac
     bridge->setDiagnosis(shortcuts->diagnosis());
 }
 
-OnboardingEnvironment OnboardingWiring::environment(AppShell &shell) const
+OnboardingWiring::~OnboardingWiring() = default;
+
+OnboardingEnvironment OnboardingWiring::environment(AppShell &shell)
 {
+    const auto kept = std::ranges::find_if(
+        m_hosts, [&shell](const auto &host) { return host->shell() == &shell; });
+    ShellOnboardingHost &host = kept != m_hosts.end()
+        ? **kept
+        : *m_hosts.emplace_back(std::make_unique<ShellOnboardingHost>(shell, m_models));
     const AppModels &models = m_models;
-    OnboardingEnvironment env { models.desktop, models.readiness, models.account, m_practice,
-                                models.shortcuts };
+    OnboardingEnvironment env { models.desktop, models.readiness, models.account,
+                                m_practice,     models.shortcuts, host };
     env.words = models.settingsWords;
     env.providers = m_providers;
-    DictationKeyLabel *key = &models.dictationKey;
-    env.keyName = [key] { return !key->text().isEmpty() ? key->text() : u"your dictation key"_s; };
     env.installFolder = QCoreApplication::applicationDirPath();
-    env.closeWindow = [&shell] {
-        if (MainWindow *window = shell.window())
-            window->close();
-    };
-    env.reevaluateAccountGate = [&shell] { shell.reevaluateAccountGate(); };
-    env.quit = [] { QCoreApplication::quit(); };
-    env.keepsHistory = [preferences = &models.notesPreferences] {
-        return preferences->settings().capturesEveryDictation;
-    };
     return env;
 }
 

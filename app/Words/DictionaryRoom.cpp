@@ -321,8 +321,7 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
     stack->setSpacing(0);
 
     m_items = new ListModel(this);
-    WordsList::Hooks hooks;
-    hooks.widgetSignature = [this](const QModelIndex &index) -> QString {
+    auto signatureOf = [this](const QModelIndex &index) -> QString {
         const DictionaryItem &item = m_items->row(index.row());
         switch (item.kind) {
         case K::word:
@@ -343,15 +342,15 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
         }
         return QString();
     };
-    hooks.makeWidget
+    auto widgetOf
         = [this](const QModelIndex &index) { return makeWidget(m_items->row(index.row())); };
-    hooks.isRow = [this](const QModelIndex &index) {
+    auto isRow = [this](const QModelIndex &index) {
         if (!index.isValid())
             return false;
         const K kind = m_items->row(index.row()).kind;
         return kind == K::word || kind == K::pair;
     };
-    m_list = new WordsList(std::move(hooks));
+    m_list = new WordsList({ std::move(signatureOf), std::move(widgetOf), std::move(isRow) });
     const auto beginEditing = [this](const QModelIndex &index) {
         const DictionaryItem &item = m_items->row(index.row());
         if (item.kind == K::word)

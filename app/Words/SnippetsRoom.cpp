@@ -437,8 +437,7 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
     stack->setSpacing(0);
 
     m_items = new ListModel(this);
-    WordsList::Hooks hooks;
-    hooks.widgetSignature = [this](const QModelIndex &index) -> QString {
+    auto signatureOf = [this](const QModelIndex &index) -> QString {
         const SnippetItem &item = m_items->row(index.row());
         switch (item.kind) {
         case SnippetKind::snippet:
@@ -457,12 +456,12 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
         }
         return QString();
     };
-    hooks.makeWidget
+    auto widgetOf
         = [this](const QModelIndex &index) { return makeWidget(m_items->row(index.row())); };
-    hooks.isRow = [this](const QModelIndex &index) {
+    auto isRow = [this](const QModelIndex &index) {
         return index.isValid() && m_items->row(index.row()).kind == SnippetKind::snippet;
     };
-    m_list = new WordsList(std::move(hooks));
+    m_list = new WordsList({ std::move(signatureOf), std::move(widgetOf), std::move(isRow) });
     const auto toggle
         = [this](const QModelIndex &index) { m_model.toggle(m_items->row(index.row()).id); };
     connect(m_list, &WordsList::rowActivated, this, toggle);

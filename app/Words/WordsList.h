@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/NotNullFunction.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
@@ -31,10 +33,10 @@ public:
     struct Hooks {
         // A text that changes whenever the item's widget must be made anew; empty for an item
         // that the delegate paints.
-        std::function<QString(const QModelIndex &)> widgetSignature;
-        std::function<QWidget *(const QModelIndex &)> makeWidget;
+        NotNullFunction<QString(const QModelIndex &)> widgetSignature;
+        NotNullFunction<QWidget *(const QModelIndex &)> makeWidget;
         // Whether the item is a row with the Edit / More cluster.
-        std::function<bool(const QModelIndex &)> isRow;
+        NotNullFunction<bool(const QModelIndex &)> isRow;
     };
 
     static constexpr int columnWidth = 520;

@@ -77,15 +77,23 @@ public:
     void setFunctionalChecks(FunctionalChecks) override { }
 };
 
+// A window that names the key and keeps every dictation; nothing closes it or ends the bench.
+class BenchHost final : public OnboardingHost {
+public:
+    QString keyName() const override { return u"Right Ctrl"_s; }
+    bool keepsHistory() const override { return true; }
+    void closeWindow() override { }
+    void reevaluateAccountGate() override { }
+    void quit() override { }
+};
+
 // The onboarding window over a store answering from a table, signed out with nowhere to sign in.
 struct Window {
     Window()
     {
         Bench::await(store.refreshAll());
         env.words = LinuxPermissions(nullptr, nullptr, nullptr, nullptr).words();
-        env.keyName = [] { return u"Right Ctrl"_s; };
         env.installFolder = u"/opt/quillora"_s;
-        env.keepsHistory = [] { return true; };
         env.pillStage.make = [](int height, QWidget *parent) -> QWidget * {
             return new PillStage(height, parent);
         };
@@ -117,7 +125,8 @@ struct Window {
                               &network };
     AccountStore account { session, Environment(), u"Bench"_s, std::nullopt, {} };
     Bench::QuietDesktop desktop;
-    OnboardingEnvironment env { desktop, store, account, bridge, shortcuts };
+    BenchHost host;
+    OnboardingEnvironment env { desktop, store, account, bridge, shortcuts, host };
 };
 
 // Lays out what the change asked for, then paints the window as its next frame would.

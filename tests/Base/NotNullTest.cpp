@@ -1,7 +1,9 @@
 #include "Base/NotNull.h"
+#include "Base/NotNullFunction.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -63,5 +65,29 @@ TEST(NotNullDeathTest, MadeFromANullPointerEndsTheProcessAtOnce)
     EXPECT_DEATH((void)SharedNotNull<Capability>(std::shared_ptr<Backend>()),
                  "null pointer was handed over");
     EXPECT_DEATH((void)NotNull<Capability *>(static_cast<Backend *>(nullptr)),
+                 "null pointer was handed over");
+}
+
+static_assert(!std::is_default_constructible_v<NotNullFunction<int()>>);
+static_assert(!std::is_constructible_v<NotNullFunction<int()>, std::nullptr_t>);
+static_assert(!std::is_constructible_v<bool, NotNullFunction<int()>>);
+static_assert(!std::is_constructible_v<NotNullFunction<int()>, void (*)(int)>);
+
+TEST(NotNullFunction, CallsTheCallableItWasMadeFromAndKeepsItWhenMovedFrom)
+{
+    int calls = 0;
+    NotNullFunction<int(int)> add = [&calls](int value) { return calls += value; };
+    EXPECT_EQ(add(2), 2);
+    const NotNullFunction<int(int)> taken = std::move(add);
+    EXPECT_EQ(taken(3), 5);
+    EXPECT_EQ(add(4), 9);
+}
+
+TEST(NotNullFunctionDeathTest, MadeFromAnEmptyFunctionEndsTheProcessAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH((void)NotNullFunction<void()>(std::function<void()>()),
+                 "null pointer was handed over");
+    EXPECT_DEATH((void)NotNullFunction<bool()>(static_cast<bool (*)()>(nullptr)),
                  "null pointer was handed over");
 }

@@ -56,6 +56,26 @@ public:
     void setFunctionalChecks(FunctionalChecks) override { }
 };
 
+// The window the screens stand in: it names the key, keeps every dictation and counts its
+// closings and the application's ends; signing in reaches nothing.
+class GalleryHost final : public OnboardingHost {
+public:
+    explicit GalleryHost(int &closed)
+        : m_closed(closed)
+    {
+    }
+    QString keyName() const override { return u"Right Ctrl"_s; }
+    bool keepsHistory() const override { return true; }
+    void closeWindow() override { ++m_closed; }
+    void reevaluateAccountGate() override { }
+    void quit() override { ++quits; }
+
+    int quits = 0;
+
+private:
+    int &m_closed;
+};
+
 class OnboardingGallery : public GalleryTest {
 protected:
     void SetUp() override
@@ -70,12 +90,9 @@ protected:
     // What the application gives the onboarding window, over `readiness`.
     OnboardingEnvironment environment(ReadinessStore &readiness)
     {
-        OnboardingEnvironment made { desktopActions, readiness, account, bridge, shortcuts };
+        OnboardingEnvironment made { desktopActions, readiness, account, bridge, shortcuts, host };
         made.words = LinuxPermissions(nullptr, nullptr, nullptr, nullptr).words();
-        made.keyName = [] { return u"Right Ctrl"_s; };
         made.installFolder = u"/opt/quillora"_s;
-        made.closeWindow = [this] { ++closed; };
-        made.keepsHistory = [] { return true; };
         // The pill's own stage, as the application makes it.
         made.pillStage.make = [](int height, QWidget *parent) -> QWidget * {
             return new PillStage(height, parent);
@@ -115,6 +132,7 @@ protected:
     PracticeBridge bridge;
     Tests::RecordingDesktopActions desktopActions;
     int closed = 0;
+    GalleryHost host { closed };
     ShortcutsModel shortcuts;
     // Signed out, with nowhere to sign in.
     QNetworkAccessManager network;
@@ -592,8 +610,7 @@ TEST_F(OnboardingGallery, GuideCardWaitsConfirmsAndReturns)
 TEST_F(OnboardingGallery, ReturnOnTheBlockedScreenPressesNoButton)
 {
     const QStringList &revealed = desktopActions.revealed;
-    int quits = 0;
-    env->quit = [&] { ++quits; };
+    const int &quits = host.quits;
     store->setStep(OnboardingStep::blocked);
     OnboardingView view(*env);
     view.resize(1100, 760);

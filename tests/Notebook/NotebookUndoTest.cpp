@@ -18,7 +18,7 @@ protected:
     {
         putNotes(4);
         makeModel();
-        undo = std::make_unique<NotebookUndo>(model.get(), &stack);
+        undo = std::make_unique<NotebookUndo>(*model, &stack);
         model->load();
         settle();
     }

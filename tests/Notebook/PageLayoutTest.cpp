@@ -47,7 +47,7 @@ std::unique_ptr<QTextDocument> copyOf(const QTextDocument &page, bool pageLayout
     copy->setDefaultTextOption(page.defaultTextOption());
     copy->setDefaultFont(page.defaultFont());
     if (pageLayout)
-        copy->setDocumentLayout(new PageLayout(copy.get()));
+        copy->setDocumentLayout(new PageLayout(*copy));
     copy->setPageSize(page.pageSize());
     return copy;
 }

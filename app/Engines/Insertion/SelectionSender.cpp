@@ -24,10 +24,6 @@ void SelectionSender::send(const QString &bundleID, const QString &text)
     m_wait.cancel();
     if (text.isEmpty())
         return;
-    if (!m_parts.insert) {
-        giveUp(bundleID, u"there is no way to reach other applications here"_s);
-        return;
-    }
     if (isInFront(bundleID)) {
         type(bundleID, text);
         return;

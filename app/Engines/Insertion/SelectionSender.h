@@ -2,6 +2,7 @@
 
 #include "Base/Clock.h"
 #include "Base/NotNull.h"
+#include "Base/NotNullFunction.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -29,7 +30,7 @@ public:
         SharedNotNull<Clock> clock;
         // The dictation's own way of typing at the caret of the front application; true when the
         // text went in.
-        std::function<bool(const QString &text)> insert;
+        NotNullFunction<bool(const QString &text)> insert;
     };
 
     explicit SelectionSender(Parts parts, QObject *parent = nullptr);

@@ -129,7 +129,7 @@ void ExcludedAppList::refresh()
     // distribution's desktop id) read as the same name and go together.
     QList<QStringList> groups;
     QHash<QString, qsizetype> groupOfName;
-    for (const QString &identifier : ordered(m_binding.get ? m_binding.get() : QSet<QString>())) {
+    for (const QString &identifier : ordered(m_binding.get())) {
         const QString name = displayName(identifier, m_applications);
         if (const auto found = groupOfName.constFind(name); found != groupOfName.cend()) {
             groups[*found].append(identifier);
@@ -180,8 +180,6 @@ void ExcludedAppList::showEvent(QShowEvent *event)
 
 void ExcludedAppList::remove(const QString &identifier)
 {
-    if (!m_binding.get || !m_binding.set)
-        return;
     QSet<QString> set = m_binding.get();
     // The application goes, under every identifier its row stands for.
     const QStringList group = rowIdentifiers(identifier);
@@ -213,7 +211,7 @@ QWidget *ExcludedAppList::rowOf(const QString &identifier) const
 
 void ExcludedAppList::addApp()
 {
-    if (!m_binding.get || !m_binding.set || !m_chooser)
+    if (!m_chooser)
         return;
     const QStringList chosen = m_chooser(offered(m_applications), m_addPrompt, window());
     bool changed = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/NotNullFunction.h"
 #include "app/Shell/InstalledApplications.h"
 
 #include <QtCore/QSet>
@@ -26,8 +27,8 @@ class ExcludedAppList final : public QWidget {
     Q_OBJECT
 public:
     struct Binding {
-        std::function<QSet<QString>()> get;
-        std::function<void(const QSet<QString> &)> set;
+        NotNullFunction<QSet<QString>()> get;
+        NotNullFunction<void(const QSet<QString> &)> set;
     };
     // Asks the user for applications among `offered` and answers the identifiers chosen, in the
     // order chosen; empty when the user cancels. `prompt` is the confirm button's text.

@@ -99,12 +99,13 @@ HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryS
     QVBoxLayout *excluded = historySection(page, u"Excluded apps"_s);
     excluded->addLayout(note(quiet(u"Nothing said while these apps are in front is recorded. "
                                    u"1Password, KeePassXC and the rest are already here."_s)));
-    ExcludedAppList::Binding binding;
-    binding.get = [this] { return m_preferences.settings().excludedBundleIDs; };
-    binding.set = [this](const QSet<QString> &identifiers) {
-        NotesSettings settings = m_preferences.settings();
-        settings.excludedBundleIDs = identifiers;
-        m_preferences.setSettings(settings);
+    ExcludedAppList::Binding binding {
+        [this] { return m_preferences.settings().excludedBundleIDs; },
+        [this](const QSet<QString> &identifiers) {
+            NotesSettings settings = m_preferences.settings();
+            settings.excludedBundleIDs = identifiers;
+            m_preferences.setSettings(settings);
+        },
     };
     m_exclusions = new ExcludedAppList(std::move(binding), std::move(applications), u"Exclude"_s);
     excluded->addWidget(m_exclusions);

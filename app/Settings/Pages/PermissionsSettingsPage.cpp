@@ -28,11 +28,9 @@ PermissionsSettingsPage::PermissionsSettingsPage(Models models, QWidget *parent)
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(24);
 
-    if (m_models.card) {
-        m_card = m_models.card([this](Requirement requirement, RequirementAction action) {
-            perform(requirement, action);
-        });
-    }
+    m_card = m_models.card([this](Requirement requirement, RequirementAction action) {
+        perform(requirement, action);
+    });
     if (m_card.view)
         page->addWidget(m_card.view);
     m_message = new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textQuiet);
@@ -93,8 +91,7 @@ void PermissionsSettingsPage::perform(Requirement requirement, RequirementAction
         store.enterGuideMode(requirement);
         return;
     case RequirementAction::copyDetails:
-        if (m_models.copyDiagnostics)
-            m_models.copyDiagnostics(requirement);
+        m_models.copyDiagnostics(requirement);
         return;
     case RequirementAction::setUpPolish:
         Q_EMIT openRequested(SettingsPage::privacy);

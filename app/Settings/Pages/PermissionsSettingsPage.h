@@ -2,6 +2,7 @@
 
 #include "app/Settings/SettingsPageView.h"
 
+#include "Base/NotNullFunction.h"
 #include "Onboarding/Requirement.h"
 #include "Onboarding/RequirementCopy.h"
 
@@ -37,9 +38,9 @@ public:
         DesktopActions &desktop;
         ReadinessStore &readiness;
         // Makes the card; its rows hand every press to `perform`.
-        std::function<Card(Perform perform)> card {};
+        NotNullFunction<Card(Perform perform)> card;
         // Puts the requirement's diagnostics on the clipboard.
-        std::function<void(Requirement)> copyDiagnostics {};
+        NotNullFunction<void(Requirement)> copyDiagnostics;
     };
 
     explicit PermissionsSettingsPage(Models models, QWidget *parent = nullptr);
