@@ -30,7 +30,6 @@ LIMIT = 56
 ROOT = {"app/AppContext.h"}
 
 # Reasons shared by several joins.
-SEAM = "a seam: empty means the real dialog or desktop call, and tests put a scripted one in"
 NO_WINDOW_MANAGER = "none where there is no window manager to ask"
 PILL = ("the pill's joins, reworked together with its controller: until then always given by "
         "the pill's wiring")
@@ -38,14 +37,7 @@ ALWAYS = "always given; still to become a reference or a required interface"
 
 # "Class(parameter)" or "Bundle::member" -> why it may be absent.
 ALLOWED = {
-    "AboutSettingsPage::Models::confirmReset": SEAM,
-    "AboutSettingsPage::Models::resetOnboarding": ALWAYS,
-    "AppShell::Parts::askToClose": SEAM,
-    "AppShell::Parts::beep": SEAM,
-    "AppShell::Parts::hasAccount": ALWAYS,
     "AppShell::Parts::hints": NO_WINDOW_MANAGER,
-    "AppShell::Parts::installMenu": "none leaves the menu bar empty (windows of the tests)",
-    "DockDesktop::dockAutoHides": "Linux desktops have no dock that hides; kept for panels that do",
     "DockDesktop::options": PILL,
     "DockDesktop::screens": PILL,
     "DropZoneOverlayController(clock)": PILL,
@@ -58,15 +50,8 @@ ALLOWED = {
     "HUDPanelController::Parts::clock": PILL,
     "HUDPanelController::Parts::motion": "none where the desktop reports no pointer motion: "
                                          "the pointer is sampled instead",
-    "Hairline(color)": "none: the kit's hairline colour",
-    "InstalledApplications::list": "empty where no catalog is known: nothing is offered",
-    "InstalledApplications::nameOf": "empty where no catalog is known: no name is found",
-    "KeyChip(keyState)": "a cap with no key to follow shows itself up (the pictures of a key)",
-    "LanguagesSettingsPage(readiness)": "none shows the page without its Formatting card",
     "NotebookUndo(model)": ALWAYS,
     "NotebookUndo(stack)": "none until the main window is made: trashes register nothing till then",
-    "NotesSettingsPage::Actions::ask": SEAM,
-    "NotesSettingsPage::Actions::pickFolder": SEAM,
     "NoticeSlab(clock)": PILL,
     "OnboardingEnvironment::closeWindow": ALWAYS,
     "OnboardingEnvironment::keepsHistory": ALWAYS,
@@ -82,19 +67,9 @@ ALLOWED = {
     "PillHostingView(model)": PILL,
     "PillPanel(model)": PILL,
     "PillView(model)": PILL,
-    "PrivacySettingsPage::Models::confirmErase": SEAM,
-    "Row::Options::activate": "none makes a row that cannot be activated",
     "SelectionSender::Parts::insert": ALWAYS,
-    "ShortcutRecorderView::Services::openSettings": "empty: the keys page opens the permissions "
-                                                    "page itself",
-    "SystemReadinessProbe::Parts::accessibilityWhenOff": "none reads accessibility as plainly "
-                                                         "denied",
-    "SystemReadinessProbe::Parts::isSignedIn": "none reads nobody signed in",
-    "SystemReadinessProbe::Parts::network": "none: a probe that never goes on the network reads "
-                                            "the service as unreachable",
     "WindowOwners::tray": "none where the application shows no tray",
     "WindowRoot(hints)": NO_WINDOW_MANAGER,
-    "WindowShell::Options::onSelect": "none makes a window whose sidebar selects nothing",
     "WordsList::Hooks::isRow": ALWAYS,
     "WordsList::Hooks::makeWidget": ALWAYS,
     "WordsList::Hooks::widgetSignature": ALWAYS,

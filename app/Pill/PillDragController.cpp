@@ -30,7 +30,7 @@ DockDesktop DockDesktop::system()
     return { [] {
                 return dockScreens(QGuiApplication::screens(), QGuiApplication::primaryScreen());
             },
-             [] { return Look::options(); }, [] { return false; } };
+             [] { return Look::options(); }, false };
 }
 
 PillDragController::PillDragController(DockWindow *window, DockPlacementStore store,
@@ -59,7 +59,7 @@ bool PillDragController::reduceMotion() const
 
 bool PillDragController::dockAutoHides() const
 {
-    return m_desktop.dockAutoHides && m_desktop.dockAutoHides();
+    return m_desktop.dockAutoHides;
 }
 
 DropField PillDragController::currentField(const std::optional<QList<DockScreen>> &screens) const

@@ -30,7 +30,7 @@ struct DockDesktop {
     std::function<QList<DockScreen>()> screens;
     std::function<DisplayOptions()> options;
     // Linux desktops have no dock that hides into the screen's edge; kept for panels that do.
-    std::function<bool()> dockAutoHides;
+    bool dockAutoHides = false;
 
     // The attached screens from Qt and the display options of the installed appearance.
     static DockDesktop system();

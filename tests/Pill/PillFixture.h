@@ -41,7 +41,7 @@ protected:
     FakeCompositing compositing;
     DockDesktop desktop() const
     {
-        return { [this] { return screens; }, [this] { return options; }, [] { return false; } };
+        return { [this] { return screens; }, [this] { return options; }, false };
     }
 };
 
