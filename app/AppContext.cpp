@@ -170,13 +170,11 @@ AppContext::AppContext(Options options)
         SystemReadinessProbe::Parts probing {
             .permissions = m_platform.permissions,
             .recognizer = m_platform.speech,
-            .isSignedIn = [session = m_session.get()] { return session->isSignedIn(); },
+            .session = std::make_shared<DesktopProbeSession>(*m_session),
             .serviceBaseURL = m_session->baseURL(),
-            .network = m_network.get(),
+            .network = *m_network,
             .clock = m_clock,
             .usesOnDeviceSpeech = m_usesOnDeviceSpeech,
-            .accessibilityWhenOff
-            = [] { return DesktopRequirementActions::accessibilityOffStatus(); },
             .isWaylandSession = LinuxReadiness::isWaylandSession(m_environment),
         };
         probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());

@@ -24,49 +24,24 @@ TOP = pathlib.Path(__file__).resolve().parent.parent
 APP = TOP / "app"
 # The most nullable joins app/ may have. It only comes down, as joins become references: what
 # should stay in the end are the few whose absence is real (no pill, no tray, no window manager).
-LIMIT = 56
+LIMIT = 9
 # The composition root itself: its options are what main() and the tests give it, and each one
 # left empty has the default its comment names.
 ROOT = {"app/AppContext.h"}
 
 # Reasons shared by several joins.
-SEAM = "a seam: empty means the real dialog or desktop call, and tests put a scripted one in"
 NO_WINDOW_MANAGER = "none where there is no window manager to ask"
-ALWAYS = "always given; still to become a reference or a required interface"
 
 # "Class(parameter)" or "Bundle::member" -> why it may be absent.
 ALLOWED = {
-    "AboutSettingsPage::Models::confirmReset": SEAM,
-    "AboutSettingsPage::Models::resetOnboarding": ALWAYS,
-    "AppShell::Parts::askToClose": SEAM,
-    "AppShell::Parts::beep": SEAM,
-    "AppShell::Parts::hasAccount": ALWAYS,
     "AppShell::Parts::hints": NO_WINDOW_MANAGER,
-    "AppShell::Parts::installMenu": "none leaves the menu bar empty (windows of the tests)",
     "EntryPoints(pill)": "none where the application shows no pill",
     "EntryPoints(presentNotice)": "empty: beside the pill, and nowhere without one",
     "HUDPanelController::Parts::motion": "none where the desktop reports no pointer motion: "
                                          "the pointer is sampled instead",
-    "Hairline(color)": "none: the kit's hairline colour",
-    "InstalledApplications::list": "empty where no catalog is known: nothing is offered",
-    "InstalledApplications::nameOf": "empty where no catalog is known: no name is found",
-    "KeyChip(keyState)": "a cap with no key to follow shows itself up (the pictures of a key)",
-    "LanguagesSettingsPage(readiness)": "none shows the page without its Formatting card",
     "NotebookUndo(stack)": "none until the main window is made: trashes register nothing till then",
-    "NotesSettingsPage::Actions::ask": SEAM,
-    "NotesSettingsPage::Actions::pickFolder": SEAM,
-    "PrivacySettingsPage::Models::confirmErase": SEAM,
-    "Row::Options::activate": "none makes a row that cannot be activated",
-    "ShortcutRecorderView::Services::openSettings": "empty: the keys page opens the permissions "
-                                                    "page itself",
-    "SystemReadinessProbe::Parts::accessibilityWhenOff": "none reads accessibility as plainly "
-                                                         "denied",
-    "SystemReadinessProbe::Parts::isSignedIn": "none reads nobody signed in",
-    "SystemReadinessProbe::Parts::network": "none: a probe that never goes on the network reads "
-                                            "the service as unreachable",
     "WindowOwners::tray": "none where the application shows no tray",
     "WindowRoot(hints)": NO_WINDOW_MANAGER,
-    "WindowShell::Options::onSelect": "none makes a window whose sidebar selects nothing",
 }
 
 # The Qt classes the application's widgets derive from.

@@ -40,12 +40,11 @@ bool isShieldedEvent(QEvent::Type type)
 // --- ShortcutRecorderView ------------------------------------------------------------------------
 
 ShortcutRecorderView::ShortcutRecorderView(ShortcutsModel &model, ShortcutAction action,
-                                           bool showsProof, Services services, QWidget *parent)
+                                           bool showsProof, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_action(action)
     , m_showsProof(showsProof)
-    , m_services(std::move(services))
     , m_well(new RecorderWell)
     , m_keysBox(new QWidget)
     , m_keysLayout(new QHBoxLayout(m_keysBox))
@@ -244,15 +243,13 @@ void ShortcutRecorderView::performRepair()
             swapWith(*repair.with());
         break;
     case ShortcutRepair::Kind::openAccessibility:
-        if (m_services.openSettings)
-            m_services.openSettings(Requirement::accessibility);
+        Q_EMIT settingsRequested(Requirement::accessibility);
         break;
     case ShortcutRepair::Kind::setAnyway:
         m_recording->overrideUnseen();
         break;
     case ShortcutRepair::Kind::pickAnotherKey:
-        if (m_services.openSettings)
-            m_services.openSettings(Requirement::inputMonitoring);
+        Q_EMIT settingsRequested(Requirement::inputMonitoring);
         break;
     case ShortcutRepair::Kind::none:
         break;

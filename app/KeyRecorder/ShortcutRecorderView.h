@@ -31,14 +31,8 @@ class TokenLabel;
 class ShortcutRecorderView final : public QWidget {
     Q_OBJECT
 public:
-    struct Services {
-        // Opens the desktop's settings for a requirement (the repairs "Fix this" and "Open
-        // Accessibility"). None: those buttons do nothing.
-        std::function<void(Requirement)> openSettings;
-    };
-
     ShortcutRecorderView(ShortcutsModel &model, ShortcutAction action, bool showsProof,
-                         Services services = {}, QWidget *parent = nullptr);
+                         QWidget *parent = nullptr);
     ~ShortcutRecorderView() override;
 
     ShortcutAction action() const { return m_action; }
@@ -73,6 +67,11 @@ public:
     void stop();
     // One tick of the recording's 30 Hz ticker.
     void tick();
+
+Q_SIGNALS:
+    // The repairs "Fix this" and "Open Accessibility": the window that embeds the row opens the
+    // settings for the requirement (nothing happens where it does not listen).
+    void settingsRequested(Quillora::Requirement requirement);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -111,7 +110,6 @@ private:
     ShortcutsModel &m_model;
     ShortcutAction m_action;
     bool m_showsProof;
-    Services m_services;
     std::unique_ptr<KeyRecording> m_recording;
     RecorderState m_state;
     QTimer m_proofTimer;

@@ -38,12 +38,11 @@ QFont legendFont()
 } // namespace
 
 KeyChip::KeyChip(const QString &glyph, bool emphasised, std::optional<bool> isPressed,
-                 QWidget *parent, const DictationKeyState *keyState)
+                 QWidget *parent)
     : QWidget(parent)
     , m_glyph(glyph)
     , m_emphasised(emphasised)
     , m_isPressed(isPressed)
-    , m_keyState(keyState)
     , m_sink(new Fade(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -51,8 +50,15 @@ KeyChip::KeyChip(const QString &glyph, bool emphasised, std::optional<bool> isPr
     setFocusPolicy(Qt::NoFocus);
     // Decorative for assistive technology: the sentence around it names the key.
     setAccessibleName(QString());
-    if (!m_isPressed && keyState)
-        connect(keyState, &DictationKeyState::keyDownChanged, this, &KeyChip::syncPressed);
+    m_sink->setTarget(pressed() ? 1.0 : 0.0, 0);
+}
+
+KeyChip::KeyChip(const QString &glyph, bool emphasised, const DictationKeyState &keyState,
+                 QWidget *parent)
+    : KeyChip(glyph, emphasised, std::nullopt, parent)
+{
+    m_keyState = &keyState;
+    connect(&keyState, &DictationKeyState::keyDownChanged, this, &KeyChip::syncPressed);
     m_sink->setTarget(pressed() ? 1.0 : 0.0, 0);
 }
 

@@ -34,10 +34,12 @@ private:
 class KeyChip final : public QWidget {
     Q_OBJECT
 public:
-    // Without a pressed flag of its own the cap follows `keyState` (up when there is none).
+    // A cap pressed or up as its own flag says; up without one (the pictures of a key).
     KeyChip(const QString &glyph, bool emphasised = false,
-            std::optional<bool> isPressed = std::nullopt, QWidget *parent = nullptr,
-            const DictationKeyState *keyState = nullptr);
+            std::optional<bool> isPressed = std::nullopt, QWidget *parent = nullptr);
+    // A cap that follows the dictation key: down while the key is held.
+    KeyChip(const QString &glyph, bool emphasised, const DictationKeyState &keyState,
+            QWidget *parent = nullptr);
 
     bool pressed() const;
     // The face in widget coordinates, at rest (before sinking).

@@ -60,16 +60,23 @@ private:
 
 Row::Row(const Options &options, QWidget *content, const QList<QAbstractButton *> &trailing,
          QWidget *parent)
+    : Row(options, std::function<void()>(), content, trailing, parent)
+{
+}
+
+Row::Row(const Options &options, std::function<void()> activate, QWidget *content,
+         const QList<QAbstractButton *> &trailing, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
+    , m_activate(std::move(activate))
     , m_content(content)
     , m_reveal(new Fade(this))
 {
     const auto metrics = style::rowMetrics(options.density);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(options.activate ? Qt::StrongFocus : Qt::NoFocus);
-    if (options.activate)
-        Accessibility::setDefaultAction(this, options.activate);
+    setFocusPolicy(m_activate ? Qt::StrongFocus : Qt::NoFocus);
+    if (m_activate)
+        Accessibility::setDefaultAction(this, m_activate);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMinimumHeight(int(metrics.minHeight));
 
@@ -251,9 +258,9 @@ void Row::focusOutEvent(QFocusEvent *event)
 
 void Row::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_options.activate && rect().contains(event->position().toPoint())
+    if (m_activate && rect().contains(event->position().toPoint())
         && event->button() == Qt::LeftButton) {
-        m_options.activate();
+        m_activate();
         event->accept();
         return;
     }
@@ -262,8 +269,8 @@ void Row::mouseReleaseEvent(QMouseEvent *event)
 
 void Row::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space && m_options.activate) {
-        m_options.activate();
+    if (event->key() == Qt::Key_Space && m_activate) {
+        m_activate();
         event->accept();
         return;
     }

@@ -45,11 +45,14 @@ public:
         RowMark mark = RowMark::None;
         bool wraps = false;
         double inset = 16;
-        std::function<void()> activate;
     };
 
+    // A row that nothing activates: it takes no focus of its own.
     Row(const Options &options, QWidget *content, const QList<QAbstractButton *> &trailing = {},
         QWidget *parent = nullptr);
+    // A row that a click, Space and a screen reader's default action activate.
+    Row(const Options &options, std::function<void()> activate, QWidget *content,
+        const QList<QAbstractButton *> &trailing = {}, QWidget *parent = nullptr);
 
     bool isRevealed() const { return m_hovering || hasFocus(); }
     double markOpacity() const;
@@ -81,6 +84,7 @@ private:
     void showReveal(double t);
 
     Options m_options;
+    std::function<void()> m_activate;
     QWidget *m_content;
     QWidget *m_slot;
     IconCluster *m_cluster = nullptr;

@@ -60,10 +60,10 @@ void TokenLabel::changeEvent(QEvent *event)
 
 // --- Hairline ------------------------------------------------------------------------------------
 
-Hairline::Hairline(Qt::Orientation axis, QWidget *parent, const style::Pair *color)
+Hairline::Hairline(Qt::Orientation axis, QWidget *parent, std::optional<style::Pair> color)
     : QWidget(parent)
     , m_axis(axis)
-    , m_color(color ? color : &style::surface().hairline)
+    , m_color(color.value_or(style::surface().hairline))
 {
     if (axis == Qt::Horizontal)
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -92,7 +92,7 @@ void Hairline::paintEvent(QPaintEvent *)
     const double t = thickness();
     const QRectF r
         = m_axis == Qt::Horizontal ? QRectF(0, 0, width(), t) : QRectF(0, 0, t, height());
-    p.fillRect(r, Look::color(*m_color));
+    p.fillRect(r, Look::color(m_color));
 }
 
 // --- LeadingRule ---------------------------------------------------------------------------------

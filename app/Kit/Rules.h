@@ -7,6 +7,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -14,12 +15,13 @@ namespace Quillora {
 
 class Fade;
 
-// A rule one device pixel thick, as long as it is laid out.
+// A rule one device pixel thick, as long as it is laid out, in the kit's hairline colour unless
+// given another.
 class Hairline final : public QWidget {
     Q_OBJECT
 public:
     explicit Hairline(Qt::Orientation axis = Qt::Horizontal, QWidget *parent = nullptr,
-                      const style::Pair *color = nullptr);
+                      std::optional<style::Pair> color = std::nullopt);
     QSize sizeHint() const override;
     double thickness() const;
 
@@ -28,7 +30,7 @@ protected:
 
 private:
     Qt::Orientation m_axis;
-    const style::Pair *m_color;
+    style::Pair m_color;
 };
 
 // The short upright bar that leads a heading or marks the current rail row: 1.5 points wide on

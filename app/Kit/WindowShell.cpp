@@ -363,12 +363,12 @@ void WindowShell::buildRows()
         m_footerHairline = nullptr;
     }
     const bool icons = reservesIconSlot();
-    const bool selectable = bool(m_options.onSelect);
+    const bool selectable = m_options.selectable;
     const auto add = [&](QVBoxLayout *box, const RailItem &item) {
         auto *row = new RailRow(item, icons, selectable, m_rail);
         if (selectable) {
             const QString id = item.id;
-            connect(row, &QAbstractButton::clicked, this, [this, id] { m_options.onSelect(id); });
+            connect(row, &QAbstractButton::clicked, this, [this, id] { Q_EMIT selected(id); });
         }
         box->addWidget(row);
         row->show();

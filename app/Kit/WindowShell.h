@@ -84,7 +84,9 @@ class WindowShell final : public QWidget {
 public:
     struct Options {
         QList<RailItem> items;
-        std::function<void(const QString &)> onSelect;
+        // Whether the rail's rows are buttons that say selected(); a window whose rail only
+        // shows where it is (onboarding's steps) has none.
+        bool selectable = false;
         QList<RailItem> footerItems;
         // A widget under the rail's footer items, taken over by the shell; a kit widget, so a
         // window without one (the gallery's, a bench's) passes none.
@@ -107,6 +109,10 @@ public:
     QVariantAnimation *ruleMotion() const { return m_ruleMotion; }
     PageCard *page() const { return m_page; }
     bool hasFooterHairline() const { return m_footerHairline != nullptr; }
+
+Q_SIGNALS:
+    // A selectable rail's row was pressed: its item's id.
+    void selected(const QString &id);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -369,10 +369,10 @@ KeyScreen::KeyScreen(const OnboardingEnvironment &environment, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
     ShortcutsModel *model = &m_env.shortcuts;
-    ShortcutRecorderView::Services services;
-    services.openSettings = [this](Requirement requirement) { repair(requirement); };
-    m_recorder = new ShortcutRecorderView(*model, ShortcutAction::pushToTalk, false,
-                                          std::move(services), this);
+    auto *recorder = new ShortcutRecorderView(*model, ShortcutAction::pushToTalk, false, this);
+    connect(recorder, &ShortcutRecorderView::settingsRequested, this,
+            [this](Requirement requirement) { repair(requirement); });
+    m_recorder = recorder;
     connect(model, &ShortcutsModel::recordingActionChanged, this, &KeyScreen::refresh);
     connect(model, &ShortcutsModel::diagnosisChanged, this, &KeyScreen::refresh);
     column->addWidget(m_recorder, 0, Qt::AlignLeft);

@@ -104,7 +104,7 @@ void ReadinessCard::rebuild()
             auto *indent = new QHBoxLayout(strip);
             indent->setContentsMargins(int(ruleIndent), 0, 0, 0);
             indent->setSpacing(0);
-            auto *rule = new Hairline(Qt::Horizontal, strip, &style::surface().hairline);
+            auto *rule = new Hairline(Qt::Horizontal, strip, style::surface().hairline);
             indent->addWidget(rule);
             column->addWidget(strip);
             m_rules.append(rule);

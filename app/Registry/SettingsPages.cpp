@@ -46,21 +46,16 @@ namespace Quillora {
 
 namespace {
 
-SettingsPageView *makeAbout(const AppModels &models, WindowModels &, QWidget *parent)
+SettingsPageView *makeAbout(const AppModels &models, WindowModels &window, QWidget *parent)
 {
     AboutSettingsPage::Models about { models.desktop, models.readiness, models.themes,
-                                      models.updates };
+                                      models.updates, window.dialogs() };
     about.version = BuildIdentity::version();
     about.executablePath = QCoreApplication::applicationFilePath();
     about.homeFolder = QDir::homePath();
     about.system = QSysInfo::prettyProductName();
     if (const QString desktop = QGuiApplication::desktopFileName(); !desktop.isEmpty())
         about.desktopIdentifier = desktop;
-    QPointer<ReadinessStore> guard(&models.readiness);
-    about.resetOnboarding = [guard] {
-        if (guard)
-            guard->resetOnboarding();
-    };
     return new AboutSettingsPage(std::move(about), parent);
 }
 
@@ -77,10 +72,10 @@ SettingsPageView *makeConnectors(const AppModels &models, WindowModels &, QWidge
     return new ConnectorsSettingsView(models.clock, {}, parent);
 }
 
-SettingsPageView *makePrivacy(const AppModels &models, WindowModels &, QWidget *parent)
+SettingsPageView *makePrivacy(const AppModels &models, WindowModels &window, QWidget *parent)
 {
     PrivacySettingsPage::Models privacy { models.desktop, models.readiness, models.notesPreferences,
-                                          models.usage, models.history };
+                                          models.usage,   models.history,   window.dialogs() };
     privacy.facts = PrivacyFacts::from(models.environment);
     const QDir folder(models.dataFolder);
     privacy.historyPath = models.history.path().value_or(folder.filePath(HistoryStore::filename()));
@@ -144,7 +139,7 @@ SettingsPageView *makeDataAndPrivacy(const AppModels &, WindowModels &, QWidget 
 SettingsPageView *makeLanguages(const AppModels &models, WindowModels &, QWidget *parent)
 {
     return new LanguagesSettingsPage(models.languages, SpokenLanguage::system(QLocale()),
-                                     &models.readiness, parent);
+                                     models.readiness, parent);
 }
 
 SettingsPageView *makeHistory(const AppModels &models, WindowModels &, QWidget *parent)
@@ -155,12 +150,13 @@ SettingsPageView *makeHistory(const AppModels &models, WindowModels &, QWidget *
 
 SettingsPageView *makeNotes(const AppModels &models, WindowModels &window, QWidget *parent)
 {
-    return new NotesSettingsPage(models.notesPreferences, models.desktop, window, {}, parent);
+    return new NotesSettingsPage(models.notesPreferences, models.desktop, window, window.dialogs(),
+                                 parent);
 }
 
 SettingsPageView *makeKeys(const AppModels &models, WindowModels &, QWidget *parent)
 {
-    return new KeysSettingsPage(models.shortcuts, models.readiness, {}, parent);
+    return new KeysSettingsPage(models.shortcuts, models.readiness, parent);
 }
 
 std::optional<SettingsValue> keysValue(const AppModels &models)

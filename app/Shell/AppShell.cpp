@@ -3,9 +3,10 @@
 #include "Base/Assert.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "Interface/PreferenceStore.h"
-#include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
+#include "Service/QuilloraTokenStore.h"
 #include "Onboarding/ReadinessStore.h"
+#include "app/Shell/MainMenu.h"
 #include "app/Shell/RoomView.h"
 #include "app/Shell/ShellView.h"
 #include "app/Shell/TextResponder.h"
@@ -22,7 +23,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 #include <utility>
 
@@ -127,8 +127,7 @@ void AppShell::makeWindow()
     window->shouldClose = [this] { return shouldClose(); };
     connect(window, &MainWindow::closed, this, &AppShell::windowClosed);
     connect(window, &MainWindow::becameActive, this, &AppShell::updateTitle);
-    if (m_parts.installMenu)
-        m_parts.installMenu(*window->menuBar(), *this);
+    MainMenu::install(*window->menuBar(), m_models.actions());
     window->setFace(MainWindow::Face::onboarding, m_faces.makeOnboarding(*this, window));
     window->setFace(MainWindow::Face::guide, m_faces.makeGuideCard(window));
     refreshFace();
@@ -170,7 +169,7 @@ void AppShell::present()
 
 void AppShell::presentWindow()
 {
-    m_parts.readiness.setHasAccount(m_parts.hasAccount ? m_parts.hasAccount() : false);
+    m_parts.readiness.setHasAccount(hasAccount());
     if (!m_window)
         makeWindow();
     MainWindow *window = m_window.get();
@@ -219,7 +218,7 @@ void AppShell::presentIfReady()
 void AppShell::showOnboarding()
 {
     ReadinessStore &readiness = m_parts.readiness;
-    const bool account = m_parts.hasAccount && m_parts.hasAccount();
+    const bool account = hasAccount();
     readiness.setStep(OnboardingFlow::start(readiness.readiness(), std::nullopt, false,
                                             readiness.isBundleSane(), account));
     present();
@@ -227,7 +226,7 @@ void AppShell::showOnboarding()
 
 void AppShell::showSettings(std::optional<Requirement> focusing)
 {
-    if (!(m_parts.hasAccount && m_parts.hasAccount())) {
+    if (!hasAccount()) {
         showOnboarding();
         return;
     }
@@ -245,8 +244,7 @@ void AppShell::showSettings(std::optional<Requirement> focusing)
 
 void AppShell::openSettingsFromMenu()
 {
-    if (m_parts.readiness.progress().hasCompletedOnboarding && m_parts.hasAccount
-        && m_parts.hasAccount())
+    if (m_parts.readiness.progress().hasCompletedOnboarding && hasAccount())
         showSettings(std::nullopt);
     else
         showOnboarding();
@@ -255,7 +253,7 @@ void AppShell::openSettingsFromMenu()
 void AppShell::reevaluateAccountGate()
 {
     ReadinessStore &readiness = m_parts.readiness;
-    const bool account = m_parts.hasAccount && m_parts.hasAccount();
+    const bool account = hasAccount();
     readiness.setHasAccount(account);
     if (!account) {
         readiness.setStep(OnboardingStep::signIn);
@@ -334,14 +332,10 @@ bool AppShell::shouldClose()
     // A page whose save failed is never hidden without a word: the user hears why and chooses.
     const std::optional<RoomView::CloseTrouble> trouble = m_shellView->host().closeTrouble();
     if (!trouble) {
-        if (m_parts.beep)
-            m_parts.beep();
-        else
-            QApplication::beep();
+        m_parts.dialogs.beep();
         return false;
     }
-    const CloseAnswer answer = m_parts.askToClose ? m_parts.askToClose(*trouble, quitting)
-                                                  : askToClose(*trouble, quitting);
+    const CloseAnswer answer = m_parts.dialogs.askToClose(*trouble, quitting, m_window.get());
     switch (answer) {
     case CloseAnswer::tryAgain:
         m_pending = quitting ? Pending::quit : Pending::close;
@@ -360,31 +354,9 @@ bool AppShell::shouldClose()
     return false;
 }
 
-AppShell::CloseAnswer AppShell::askToClose(const RoomView::CloseTrouble &trouble, bool quitting)
+bool AppShell::hasAccount() const
 {
-    // The window's title is the application's: the question itself names the note, and a
-    // title that long is cut in the narrow box's title bar.
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillora"), trouble.message,
-                    QMessageBox::NoButton, m_window.get());
-    box.setInformativeText(trouble.detail);
-    // Some trouble has nothing to try again (the user answers it in the room).
-    QPushButton *retry = trouble.retry
-        ? box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole)
-        : nullptr;
-    QPushButton *anyway
-        = box.addButton(quitting ? QStringLiteral("Quit Anyway") : QStringLiteral("Close Anyway"),
-                        QMessageBox::DestructiveRole);
-    // The interface's own word, in its language: Qt's standard button speaks only English here.
-    QPushButton *cancel
-        = box.addButton(Strings::get(Strings::Key::cancel), QMessageBox::RejectRole);
-    box.setDefaultButton(retry ? retry : cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (retry && box.clickedButton() == retry)
-        return CloseAnswer::tryAgain;
-    if (box.clickedButton() == anyway)
-        return CloseAnswer::closeAnyway;
-    return CloseAnswer::cancel;
+    return m_parts.tokens.load().has_value();
 }
 
 void AppShell::quit()

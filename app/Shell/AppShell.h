@@ -3,6 +3,7 @@
 #include "Onboarding/Requirement.h"
 #include "app/Shell/MainWindow.h"
 #include "app/Shell/RoomView.h"
+#include "app/Shell/WindowDialogs.h"
 #include "app/Shell/WindowEntries.h"
 #include "app/Shell/WindowModels.h"
 
@@ -22,6 +23,7 @@ namespace Quillora {
 
 class AppShell;
 class PreferenceStore;
+class QuilloraTokenStore;
 class ReadinessStore;
 class RoomView;
 class ShortcutsModel;
@@ -48,7 +50,7 @@ public:
 class AppShell final : public QObject, public WindowEntries {
     Q_OBJECT
 public:
-    enum class CloseAnswer { tryAgain, closeAnyway, cancel };
+    using CloseAnswer = WindowDialogs::CloseAnswer;
     using RoomMaker = std::function<RoomView *(Room room, WindowModels &window, QWidget *parent)>;
 
     struct Parts {
@@ -60,20 +62,14 @@ public:
         // Republished at every presentation: whether the key tap runs and what is wrong with the
         // keys are not followed between installs, so the window shows them as they are now.
         ShortcutsModel &shortcuts;
-        // Whether a session is stored on this computer, read afresh on every call.
-        std::function<bool()> hasAccount;
+        // Whether a session is stored on this computer, read afresh every time it matters.
+        QuilloraTokenStore &tokens;
         // The rooms, made by the registry.
         RoomMaker makeRoom;
-        // Fills the window's menu bar; none leaves it empty.
-        std::function<void(QMenuBar &, AppShell &)> installMenu;
         // The window manager's hints; none where there is no window manager to ask.
         WindowHints *hints = nullptr;
-        // The desktop's beep; QApplication::beep when empty.
-        std::function<void()> beep;
-        // Asks the user what to do about a room that holds the window open (a note that could
-        // not be saved); a dialog on the window when empty. `quitting` says whether the whole
-        // application is asked to end.
-        std::function<CloseAnswer(const RoomView::CloseTrouble &, bool quitting)> askToClose;
+        // The refusal beep and the question about a room that holds the window open.
+        WindowDialogs &dialogs;
     };
 
     // `faces` outlives the controller.
@@ -143,7 +139,7 @@ private:
     void settleOnScreen();
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool shouldClose();
-    CloseAnswer askToClose(const RoomView::CloseTrouble &trouble, bool quitting);
+    bool hasAccount() const;
     void closeWhenAllowed();
     void windowClosed();
     void registerWindowActions();

@@ -55,14 +55,15 @@ ShellView::ShellView(ShellModel &shell, RoomHost::Maker maker, QWidget *parent)
     WindowShell::Options options;
     options.items = railItems(false);
     options.footerItems = railItems(true);
-    options.onSelect = [this](const QString &id) {
-        // An id that names no room does nothing; the current room's row changes nothing.
-        if (const std::optional<Room> room = Rooms::fromRawValue(id))
-            m_shell.go(*room);
-    };
+    options.selectable = true;
     // The rooms lay themselves out; column rooms get the column's padding from the stage.
     options.contentMode = RoomContentMode::Surface;
     m_chrome = new WindowShell(options, m_stage, this);
+    connect(m_chrome, &WindowShell::selected, this, [this](const QString &id) {
+        // An id that names no room does nothing; the current room's row changes nothing.
+        if (const std::optional<Room> room = Rooms::fromRawValue(id))
+            m_shell.go(*room);
+    });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_chrome);

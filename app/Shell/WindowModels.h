@@ -3,6 +3,7 @@
 #include "app/Shell/NotesFolderAdoption.h"
 #include "app/Shell/ShellModel.h"
 #include "app/Shell/WindowActions.h"
+#include "app/Shell/WindowDialogs.h"
 
 #include <memory>
 
@@ -27,6 +28,8 @@ public:
     WindowActions &actions() { return m_actions; }
     // The small user preferences the window's models keep (the room, the notebook's pins).
     PreferenceStore &preferences() { return m_preferences; }
+    // The desktop's dialogs, for the questions the window's pages ask.
+    WindowDialogs &dialogs() { return m_dialogs; }
     // The window's notebook: the notes room shows it, and other rooms (history's "Save as note")
     // and the notes settings page act on it. None until the registry first makes it.
     NotebookModel *notebook() const { return m_notebook.get(); }
@@ -38,6 +41,7 @@ private:
     PreferenceStore &m_preferences;
     ShellModel m_shell;
     WindowActions m_actions;
+    DesktopDialogs m_dialogs;
     std::unique_ptr<NotebookModel> m_notebook;
 };
 

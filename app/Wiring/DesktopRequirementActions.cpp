@@ -1,5 +1,7 @@
 #include "app/Wiring/DesktopRequirementActions.h"
 
+#include "Service/QuilloraSession.h"
+
 #include "Notes/NotesSettings.h"
 
 #include "AudioInput.h"
@@ -111,6 +113,16 @@ std::optional<QString> DesktopRequirementActions::chooseMicrophone(QWidget *anch
     changed.microphoneUID = chosen->data().toString();
     store.save(changed);
     return std::nullopt;
+}
+
+bool DesktopProbeSession::isSignedIn() const
+{
+    return m_session.isSignedIn();
+}
+
+RequirementStatus DesktopProbeSession::accessibilityWhenOff() const
+{
+    return DesktopRequirementActions::accessibilityOffStatus();
 }
 
 } // namespace Quillora

@@ -2,6 +2,7 @@
 
 #include "Base/NotNull.h"
 #include "Onboarding/RequirementCopy.h"
+#include "app/Engines/Readiness/SystemReadinessProbe.h"
 
 #include <QtCore/QString>
 #include <QtDBus/QDBusConnection>
@@ -14,6 +15,7 @@ class QWidget;
 namespace Quillora {
 
 class AudioInput;
+class QuilloraSession;
 
 // What Quillora itself does on a Linux desktop for a requirement a row offers to move forward:
 // it turns the accessibility switch on over the session bus, offers the inputs the sound server
@@ -39,6 +41,21 @@ private:
 
     SharedNotNull<AudioInput> m_audio;
     QString m_dataFolder;
+};
+
+// What the readiness probe asks of the running application: whether the session holds a
+// sign-in, and why the desktop's accessibility is off. `session` outlives it.
+class DesktopProbeSession final : public SystemReadinessProbe::Session {
+public:
+    explicit DesktopProbeSession(const QuilloraSession &session)
+        : m_session(session)
+    {
+    }
+    bool isSignedIn() const override;
+    RequirementStatus accessibilityWhenOff() const override;
+
+private:
+    const QuilloraSession &m_session;
 };
 
 } // namespace Quillora

@@ -1,6 +1,5 @@
 #include "app/Wiring/WindowRoot.h"
 
-#include "app/Shell/MainMenu.h"
 #include "app/Wiring/OwnFocusedField.h"
 #include "Notebook/NotebookModel.h"
 #include "app/Wiring/Onboarding.h"
@@ -16,8 +15,6 @@
 #include "Onboarding/ReadinessStore.h"
 #include "Service/QuilloraTokenStore.h"
 #include "Storage/PreferenceFile.h"
-
-#include <QtWidgets/QMenuBar>
 
 namespace Quillora::Wiring {
 
@@ -77,7 +74,7 @@ void WindowNotebookEnd::writeDictation(const QString &text, bool openNote)
 
 namespace {
 
-AppShell::Parts windowParts(const WindowOwners &owners, WindowHints *hints)
+AppShell::Parts windowParts(const WindowOwners &owners, WindowDialogs &dialogs, WindowHints *hints)
 {
     const AppModels &models = owners.models;
     return AppShell::Parts {
@@ -86,16 +83,13 @@ AppShell::Parts windowParts(const WindowOwners &owners, WindowHints *hints)
         .themes = models.themes,
         .wordsRoute = models.wordsRoute,
         .shortcuts = models.shortcuts,
-        .hasAccount = [tokens = &owners.tokens] { return tokens->load().has_value(); },
+        .tokens = owners.tokens,
         .makeRoom =
             [&models](Room room, WindowModels &windowModels, QWidget *parent) {
                 return RoomRegistry::makeRoom(room, models, windowModels, parent);
             },
-        .installMenu
-        = [](QMenuBar &bar, AppShell &shell) { MainMenu::install(bar, shell.models().actions()); },
         .hints = hints,
-        .beep = {},
-        .askToClose = {},
+        .dialogs = dialogs,
     };
 }
 
@@ -106,7 +100,7 @@ WindowRoot::WindowRoot(WindowOwners owners, WindowHints *hints)
 {
     m_onboarding = std::make_unique<OnboardingWiring>(m_owners.models, m_owners.practice,
                                                       m_owners.providers);
-    m_shell = std::make_unique<AppShell>(windowParts(m_owners, hints), *m_onboarding);
+    m_shell = std::make_unique<AppShell>(windowParts(m_owners, m_dialogs, hints), *m_onboarding);
     attachWindow(*m_shell, m_owners.models, m_owners.entries, m_owners.tray);
     m_notebookEnd = std::make_unique<WindowNotebookEnd>(m_owners.models, *m_shell);
     m_owners.notebook.plug(*m_notebookEnd);

@@ -3,6 +3,7 @@
 #include "Onboarding/OnboardingCopy.h"
 #include "app/Engines/Coordinator/NotebookEnd.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/WindowDialogs.h"
 
 #include <memory>
 
@@ -82,6 +83,8 @@ public:
 
 private:
     const WindowOwners m_owners;
+    // The desktop's dialogs and beep, for the window's questions.
+    DesktopDialogs m_dialogs;
     // The shell's onboarding faces: made before it, and gone after it.
     std::unique_ptr<OnboardingWiring> m_onboarding;
     std::unique_ptr<AppShell> m_shell;

@@ -37,11 +37,10 @@ std::unique_ptr<QWidget> makeColumn()
         options.meta = QStringLiteral("09:%1").arg(i, 2, 10, QLatin1Char('0'));
         options.restingMeta = QStringLiteral("%1 words").arg(i * 7);
         options.mark = i == 3 ? RowMark::Here : RowMark::None;
-        options.activate = [] {};
         auto *menu = new QMenu;
         menu->addAction(QStringLiteral("Copy"));
         box->addWidget(new Row(
-            options,
+            options, [] {},
             new TokenLabel(QStringLiteral("A sentence of the history, long enough to fill a row"),
                            style::TypeStyle::Body, style::surface().textBody),
             { new RowAction(QStringLiteral("pencil"), QStringLiteral("Edit")),

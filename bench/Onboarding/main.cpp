@@ -235,9 +235,16 @@ void firstPaintPlainLabels(benchmark::State &state)
 }
 BENCHMARK(firstPaintPlainLabels)->Unit(benchmark::kMillisecond);
 
+// Nobody signed in; accessibility that is off reads plainly denied.
+struct SignedOut final : SystemReadinessProbe::Session {
+    bool isSignedIn() const override { return false; }
+    RequirementStatus accessibilityWhenOff() const override { return RequirementStatus::denied(); }
+};
+
 // The desktop the real probes ask, and the probes over it.
 struct Desktop {
     Tests::DesktopSession session;
+    QNetworkAccessManager network;
     QString whyNot;
     std::optional<Platform> platform;
     std::shared_ptr<SystemReadinessProbe> probe;
@@ -256,8 +263,9 @@ struct Desktop {
         platform = createPlatform();
         SystemReadinessProbe::Parts probing { .permissions = platform->permissions,
                                               .recognizer = platform->speech,
-                                              .isSignedIn = [] { return false; },
+                                              .session = std::make_shared<SignedOut>(),
                                               .serviceBaseURL = {},
+                                              .network = network,
                                               .clock = Clock::system() };
         probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
         for (const R requirement : { R::microphone, R::accessibility, R::inputMonitoring }) {
@@ -299,10 +307,12 @@ void cheapProbeInMemory(benchmark::State &state)
 {
     const R requirement = cheap[state.range(0)];
     state.SetLabel(requirementName(requirement).toStdString());
+    QNetworkAccessManager network;
     SystemReadinessProbe::Parts probing { .permissions = std::make_shared<FakePermissions>(),
                                           .recognizer = std::make_shared<FakeSpeechRecognizer>(),
-                                          .isSignedIn = [] { return false; },
+                                          .session = std::make_shared<SignedOut>(),
                                           .serviceBaseURL = {},
+                                          .network = network,
                                           .clock = Clock::system() };
     SystemReadinessProbe probe(std::move(probing), QString(), QUrl());
     for (auto _ : state)

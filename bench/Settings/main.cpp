@@ -94,10 +94,10 @@ void referenceTwelveRows(benchmark::State &state)
         box->addWidget(new PageHeader(QStringLiteral("Settings"), QStringLiteral("Title"), {}));
         for (int i = 0; i < 12; ++i) {
             Row::Options options;
-            options.activate = [] {};
-            box->addWidget(new Row(options,
-                                   new TokenLabel(QStringLiteral("A page"), style::TypeStyle::Body,
-                                                  style::surface().textBody)));
+            box->addWidget(new Row(
+                options, [] {},
+                new TokenLabel(QStringLiteral("A page"), style::TypeStyle::Body,
+                               style::surface().textBody)));
         }
         column.resize(roomSize);
         column.render(&target);

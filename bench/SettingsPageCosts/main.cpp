@@ -233,7 +233,7 @@ void languagesPage(benchmark::State &state)
     while (model.isChecking())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     for (auto _ : state) {
-        LanguagesSettingsPage page(model, SpokenLanguage(u"en-US"_s), nullptr);
+        LanguagesSettingsPage page(model, SpokenLanguage(u"en-US"_s));
         drawn(page);
     }
 }

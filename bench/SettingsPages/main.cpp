@@ -18,6 +18,7 @@
 #include "app/Settings/Pages/SoundSettingsView.h"
 #include "app/Settings/SettingsPageView.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/WindowDialogs.h"
 #include "Usage/UsageModel.h"
 #include "support/SeededModels.h"
 #include "support/AwaitTask.h"
@@ -63,6 +64,7 @@ struct Models {
     CommandPreferences commands;
     ReadinessStore readiness;
     QList<AudioDeviceFacts> devices;
+    DesktopDialogs dialogs;
     // The rest of the application's models, and the desktop's recording devices.
     Tests::SeededModels seeded { Tests::SeededModels::State::empty };
     DesktopActions &desktop = seeded.desktop;
@@ -176,8 +178,8 @@ BigHistory &bigHistory()
 
 PrivacySettingsPage::Models privacyModels(Models &models)
 {
-    PrivacySettingsPage::Models privacy { models.desktop, models.readiness, models.notes,
-                                          models.usage, *bigHistory().history };
+    PrivacySettingsPage::Models privacy { models.desktop, models.readiness,      models.notes,
+                                          models.usage,   *bigHistory().history, models.dialogs };
     privacy.historyPath = bigHistory().path;
     privacy.diagnosticsPath = models.folder.filePath(QStringLiteral("diag.log"));
     return privacy;

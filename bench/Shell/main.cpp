@@ -98,19 +98,29 @@ struct Window {
             .themes = themes,
             .wordsRoute = route,
             .shortcuts = shortcuts,
-            .hasAccount = [] { return true; },
+            .tokens = tokens,
             .makeRoom = [](Room room, WindowModels &, QWidget *parent) -> RoomView * {
                 return new Bench::PlainRoom(room, parent);
             },
-            .installMenu = {},
             .hints = nullptr,
-            .beep = {},
-            .askToClose = {},
+            .dialogs = dialogs,
         };
         shell = std::make_unique<AppShell>(std::move(deps), faces);
     }
+    // A session always stored.
+    struct SignedIn final : QuilloraTokenStore {
+        std::optional<QuilloraTokens> load() override
+        {
+            return QuilloraTokens { QStringLiteral("access"), QStringLiteral("refresh"), {} };
+        }
+        void save(const QuilloraTokens &) override { }
+        void clear() override { }
+    };
+
     QTemporaryDir folder;
     MemoryPreferenceStore preferences;
+    SignedIn tokens;
+    DesktopDialogs dialogs;
     // What the window follows: the system's appearance, a route no one asks, the keys unbound.
     ThemeStore themes { preferences };
     WordsModel words { folder.path(), std::make_shared<ManualClock>() };

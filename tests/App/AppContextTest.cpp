@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/Shell/DesktopActions.h"
 #include "support/RegistryViews.h"
+#include "support/ScriptedDialogs.h"
 #include "fake/FakePlatform.h"
 
 #include "Base/AsyncStream.h"
@@ -74,9 +75,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A session always stored, and the desktop's own dialogs.
+struct SignedIn {
+    const bool always = true;
+    Tests::FlagTokenStore tokens { always };
+    DesktopDialogs dialogs;
+};
+
 // What main() hands the window for a signed-in user: rooms made through the registry.
 AppShell::Parts signedInShell(AppContext &context, const AppModels &models,
-                              PreferenceStore &preferences)
+                              PreferenceStore &preferences, SignedIn &user)
 {
     return AppShell::Parts {
         .readiness = context.parts().readiness,
@@ -84,15 +92,13 @@ AppShell::Parts signedInShell(AppContext &context, const AppModels &models,
         .themes = models.themes,
         .wordsRoute = models.wordsRoute,
         .shortcuts = models.shortcuts,
-        .hasAccount = [] { return true; },
+        .tokens = user.tokens,
         .makeRoom =
             [&models](Room room, WindowModels &windowModels, QWidget *parent) {
                 return RoomRegistry::makeRoom(room, models, windowModels, parent);
             },
-        .installMenu = {},
         .hints = nullptr,
-        .beep = {},
-        .askToClose = {},
+        .dialogs = user.dialogs,
     };
 }
 
@@ -244,7 +250,8 @@ TEST_F(TrayContextTest, TheRootsTrayIsWiredAndFollowsTheWindowOnceAttached)
     MemoryPreferenceStore preferences;
     const AppModels models = context->models();
     OnboardingWiring faces(models, context->parts().practice, context->parts().onboardingProviders);
-    AppShell shell(signedInShell(*context, models, preferences), faces);
+    SignedIn user;
+    AppShell shell(signedInShell(*context, models, preferences, user), faces);
     context->attachWindow(shell);
     EXPECT_TRUE(context->parts().entries.hasWindow());
     EXPECT_FALSE(tray->isPulsing());
@@ -353,7 +360,8 @@ TEST_F(DamagedInstallTest, TheDictationKeyShowsTheBlockedStepInsteadOfStartingAD
     MemoryPreferenceStore preferences;
     const AppModels models = context->models();
     OnboardingWiring faces(models, context->parts().practice, context->parts().onboardingProviders);
-    AppShell shell(signedInShell(*context, models, preferences), faces);
+    SignedIn user;
+    AppShell shell(signedInShell(*context, models, preferences, user), faces);
     context->attachWindow(shell);
     EXPECT_EQ(context->parts().readiness.step(), OnboardingStep::blocked);
     // The window comes forward at the blocked step, over the rooms it would otherwise show.
@@ -462,7 +470,8 @@ TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMov
 
     context->parts().readiness.progress().hasCompletedOnboarding = true;
     OnboardingWiring faces(models, context->parts().practice, context->parts().onboardingProviders);
-    AppShell shell(signedInShell(*context, models, preferences), faces);
+    SignedIn user;
+    AppShell shell(signedInShell(*context, models, preferences, user), faces);
     context->parts().wordsRoute.addToDictionary(u"  Tarnwick "_s);
     EXPECT_EQ(shell.models().shell().room(), Room::dictionary);
     EXPECT_EQ(context->parts().wordsModel.list().vocabulary.first().phrase, u"Tarnwick"_s);

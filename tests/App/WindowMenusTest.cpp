@@ -18,6 +18,7 @@
 #include "app/Shell/ShellView.h"
 #include "app/Wiring/Onboarding.h"
 #include "support/RunTask.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -160,17 +161,13 @@ protected:
             .themes = models->themes,
             .wordsRoute = models->wordsRoute,
             .shortcuts = models->shortcuts,
-            .hasAccount = [this] { return account; },
+            .tokens = tokens,
             .makeRoom =
                 [this](Room room, WindowModels &window, QWidget *parent) {
                     return RoomRegistry::makeRoom(room, *models, window, parent);
                 },
-            .installMenu
-            = [](QMenuBar &bar,
-                 AppShell &shell) { MainMenu::install(bar, shell.models().actions()); },
             .hints = nullptr,
-            .beep = {},
-            .askToClose = {},
+            .dialogs = dialogs,
         };
         shell = std::make_unique<AppShell>(std::move(deps), *faces);
         context->attachWindow(*shell);
@@ -246,6 +243,8 @@ protected:
     std::unique_ptr<OnboardingWiring> faces;
     std::unique_ptr<AppShell> shell;
     bool account = true;
+    Tests::FlagTokenStore tokens { account };
+    DesktopDialogs dialogs;
     // Browser sign-ins begun.
     int signIns = 0;
 };

@@ -41,7 +41,7 @@ TEST_F(GalleryTest, WindowShellInBothModesAndLanguages)
             options.items = rooms(1, true);
             options.footerItems = { { QStringLiteral("help"), QStringLiteral("Help"), QString(),
                                       RailItem::Progress::Available } };
-            options.onSelect = [](const QString &) {};
+            options.selectable = true;
             options.contentMode = mode;
             options.field = new FieldView(mode == RoomContentMode::Column ? FieldGrade::Edge
                                                                           : FieldGrade::Band);
@@ -117,8 +117,9 @@ TEST_F(GalleryTest, MovingTheCurrentRowMovesTheRule)
     WindowShell::Options options;
     QStringList chosen;
     options.items = rooms(0, false);
-    options.onSelect = [&](const QString &id) { chosen.append(id); };
+    options.selectable = true;
     WindowShell shell(options, new QWidget);
+    QObject::connect(&shell, &WindowShell::selected, [&](const QString &id) { chosen.append(id); });
     shell.setAttribute(Qt::WA_DontShowOnScreen);
     shell.show();
     shell.resize(800, 600);
@@ -149,7 +150,7 @@ TEST_F(GalleryTest, TheRuleTakesTheNewRowsFrameOnTheRoomCurve)
     Look::setAnimationsEnabled(true);
     WindowShell::Options options;
     options.items = rooms(0, true);
-    options.onSelect = [](const QString &) {};
+    options.selectable = true;
     const RailItem about { QStringLiteral("about"), QStringLiteral("About"), QString(),
                            RailItem::Progress::Available };
     options.footerItems = { about };
@@ -277,8 +278,8 @@ TEST_F(GalleryTest, KeyCapsSinkAndGlyphsDraw)
     EXPECT_EQ(one.faceRect().width(), 26);
 
     DictationKeyState key;
-    KeyChip live(QStringLiteral("fn"), false, std::nullopt, nullptr, &key);
-    KeyChip fixed(QStringLiteral("fn"), false, false, nullptr, &key);
+    KeyChip live(QStringLiteral("fn"), false, key);
+    KeyChip fixed(QStringLiteral("fn"), false, false);
     KeyChip unbound(QStringLiteral("fn"));
     EXPECT_EQ(live.sink(), 0);
     key.setKeyDown(true);

@@ -80,7 +80,7 @@ TEST_F(GalleryTest, SettingsKeysPage)
             ShortcutsModel model;
             model.attach(&path);
 
-            auto *page = new KeysSettingsPage(model, store, {});
+            auto *page = new KeysSettingsPage(model, store);
             KitStyle kitStyle;
             Stage stage(page, 48);
             showStyled(stage, kitStyle);

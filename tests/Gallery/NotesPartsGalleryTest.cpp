@@ -13,6 +13,7 @@
 #include "app/Pill/PillViewModel.h"
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
+#include "support/ScriptedApplications.h"
 #include "app/Settings/Pages/ExcludedAppList.h"
 #include "app/Settings/Pages/NotesSettingsPage.h"
 #include "app/Shell/NotesFolderAdoption.h"
@@ -34,17 +35,9 @@ namespace {
 
 InstalledApplications someApplications()
 {
-    InstalledApplications apps;
-    apps.nameOf = [](const QString &identifier) -> std::optional<QString> {
-        if (identifier == u"org.mozilla.firefox"_s)
-            return u"Firefox Web Browser"_s;
-        if (identifier == u"com.google.Chrome"_s)
-            return u"Google Chrome"_s;
-        if (identifier == u"org.keepassxc.KeePassXC"_s)
-            return u"KeePassXC"_s;
-        return std::nullopt;
-    };
-    return apps;
+    return ScriptedApplications::known({ { u"org.mozilla.firefox"_s, u"Firefox Web Browser"_s },
+                                         { u"com.google.Chrome"_s, u"Google Chrome"_s },
+                                         { u"org.keepassxc.KeePassXC"_s, u"KeePassXC"_s } });
 }
 
 } // namespace
@@ -128,6 +121,7 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
     struct : NotesFolderAdoption {
         void adoptNotesFolder(const QString &, const QString &, bool) override { }
     } window;
+    DesktopDialogs dialogs;
     for (const auto &state : states) {
         const QString settings = temp.path() + u"/settings-"_s + QLatin1StringView(state.name);
         NotesPreferences preferences { NotesSettingsStore(settings), temp.path() };
@@ -143,7 +137,7 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
         }
         forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
             SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
-            auto *page = new NotesSettingsPage(preferences, desktopActions, window, {});
+            auto *page = new NotesSettingsPage(preferences, desktopActions, window, dialogs);
             Stage stage(page);
             stage.show();
             const QImage image = render(&stage, 640);

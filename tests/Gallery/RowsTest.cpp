@@ -27,13 +27,16 @@ namespace {
 Row *makeRow(Row::Options options, int *activations,
              const QString &text = QStringLiteral("Tea with milk"))
 {
-    if (activations)
-        options.activate = [activations] { ++*activations; };
     auto *menu = new QMenu;
     menu->addAction(QStringLiteral("Copy"));
-    return new Row(options, new TokenLabel(text, style::TypeStyle::Body, style::surface().textBody),
-                   { new RowAction(QStringLiteral("pencil"), QStringLiteral("Edit")),
-                     new RowMenu(QStringLiteral("More"), menu) });
+    auto *content = new TokenLabel(text, style::TypeStyle::Body, style::surface().textBody);
+    const QList<QAbstractButton *> trailing { new RowAction(QStringLiteral("pencil"),
+                                                            QStringLiteral("Edit")),
+                                              new RowMenu(QStringLiteral("More"), menu) };
+    if (activations)
+        return new Row(
+            options, [activations] { ++*activations; }, content, trailing);
+    return new Row(options, content, trailing);
 }
 
 void click(QWidget *w, QPoint at)

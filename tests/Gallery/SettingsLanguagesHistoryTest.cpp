@@ -121,8 +121,8 @@ TEST_F(GalleryTest, SettingsLanguagesPage)
             ReadinessStore readiness(FakeReadinessProbe::allGranted(),
                                      OnboardingProgressFile(dir.path()), true, Clock::system());
             const bool withFormatting = std::string_view(state.name) == "auto";
-            auto *page
-                = new LanguagesSettingsPage(model, english, withFormatting ? &readiness : nullptr);
+            auto *page = withFormatting ? new LanguagesSettingsPage(model, english, readiness)
+                                        : new LanguagesSettingsPage(model, english);
             EXPECT_EQ(page->listsSwitch() != nullptr, withFormatting);
             LanguagesSettingsView *view = page->view();
             if (!state.find.isEmpty())

@@ -17,6 +17,7 @@
 #include "app/Settings/Pages/ConnectorsSettingsView.h"
 #include "app/Settings/Pages/PermissionsSettingsPage.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/WindowDialogs.h"
 #include "support/SeededModels.h"
 #include "app/Kit/Buttons.h"
 #include "app/Settings/Pages/PageBlocks.h"
@@ -29,6 +30,7 @@
 #include "app/Settings/SettingsSegment.h"
 #include "Usage/UsageModel.h"
 #include "support/RunTask.h"
+#include "support/ScriptedApplications.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -151,8 +153,10 @@ TEST_F(PagesGallery, SettingsPrivacyPage)
                            ? RequirementStatus::unavailable(u"Cannot reach Quillora"_s)
                            : RequirementStatus::granted());
             Tests::runTask(store->refreshAll());
-            PrivacySettingsPage::Models models { desktopActions, *store, *notes, usage,
-                                                 state.historyOpen ? history : closed };
+            DesktopDialogs dialogs;
+            PrivacySettingsPage::Models models {
+                desktopActions, *store, *notes, usage, state.historyOpen ? history : closed, dialogs
+            };
             models.facts = PrivacyFacts::from(state.environment);
             models.historyPath = historyPath;
             models.diagnosticsPath = folder.filePath(u"diag.log"_s);
@@ -337,12 +341,8 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
     Tests::SeededModels::Owners owners = seeded.owners();
     owners.commands = &preferences;
     AppModels models = seeded.models(owners);
-    models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
-        if (identifier == u"com.slack.Slack"_s)
-            return u"Slack"_s;
-        return std::nullopt;
-    };
-    models.applications.list = [] { return QList<InstalledApplications::Entry> {}; };
+    models.applications
+        = Tests::ScriptedApplications::known({ { u"com.slack.Slack"_s, u"Slack"_s } });
     forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         auto *page = qobject_cast<VoiceCommandsSettingsPage *>(
             SettingsPages::entry(SettingsPage::voiceCommands)

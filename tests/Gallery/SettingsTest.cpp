@@ -28,6 +28,7 @@
 #include "support/SeededModels.h"
 #include "Updates/UpdateController.h"
 #include "Updates/UpdateCopy.h"
+#include "app/Shell/WindowDialogs.h"
 #include "app/Updates/UpdateWindow.h"
 #include "support/FakeUpdateFeed.h"
 #include "support/RunTask.h"
@@ -453,7 +454,9 @@ TEST_F(GalleryTest, SettingsAboutPage)
             updates.start();
             Tests::RecordingDesktopActions desktopActions;
             desktopActions.loginItemOn = true;
-            AboutSettingsPage::Models models { desktopActions, readiness, *themes, updates };
+            DesktopDialogs dialogs;
+            AboutSettingsPage::Models models { desktopActions, readiness, *themes, updates,
+                                               dialogs };
             models.version = u"1.0.0 (42)"_s;
             models.executablePath = u"/home/ada/.local/opt/quillora/bin/quillora"_s;
             models.homeFolder = u"/home/ada"_s;

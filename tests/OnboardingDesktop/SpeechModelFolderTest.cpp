@@ -57,6 +57,12 @@ bool copyInto(const QString &folder, const QString &file)
     return QFile::copy(installedModel + u'/' + file, folder + u'/' + file);
 }
 
+// Nobody signed in; accessibility that is off reads plainly denied.
+struct SignedOut final : SystemReadinessProbe::Session {
+    bool isSignedIn() const override { return false; }
+    RequirementStatus accessibilityWhenOff() const override { return RequirementStatus::denied(); }
+};
+
 // The application's readiness over the model folder `model`: its recogniser, Linux permissions,
 // probe and store; only the clock is the test's, so each poll is one step of it.
 struct ModelReadiness {
@@ -68,6 +74,7 @@ struct ModelReadiness {
     {
     }
 
+    QNetworkAccessManager network;
     std::shared_ptr<SphinxRecognizer> recognizer;
     std::shared_ptr<LinuxPermissions> permissions;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(100.0);
@@ -75,12 +82,13 @@ struct ModelReadiness {
     ReadinessStore store;
 
 private:
-    std::shared_ptr<SystemReadinessProbe> makeProbe() const
+    std::shared_ptr<SystemReadinessProbe> makeProbe()
     {
         SystemReadinessProbe::Parts probing { .permissions = permissions,
                                               .recognizer = recognizer,
-                                              .isSignedIn = [] { return false; },
+                                              .session = std::make_shared<SignedOut>(),
                                               .serviceBaseURL = {},
+                                              .network = network,
                                               .clock = clock };
         return std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
     }

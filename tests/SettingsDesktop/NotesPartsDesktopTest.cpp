@@ -7,6 +7,7 @@
 #include "linux/Workspace/DesktopApplicationCatalog.h"
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
+#include "support/ScriptedDialogs.h"
 #include "support/Files.h"
 #include "support/ModalAnswers.h"
 
@@ -168,11 +169,11 @@ TEST_F(NotesPartsOnTheDesktop, TheFolderQuestionAnswersToTheKeyboard)
         }
     } window;
     QList<bool> &adoptions = window.adoptions;
-    NotesSettingsPage::Actions actions;
-    actions.pickFolder
+    Tests::ScriptedDialogs dialogs;
+    dialogs.onPickFolder
         = [&picked](const QString &, QWidget *) -> std::optional<QString> { return picked; };
     Tests::RecordingDesktopActions desktop;
-    auto *page = new NotesSettingsPage(preferences, desktop, window, std::move(actions));
+    auto *page = new NotesSettingsPage(preferences, desktop, window, dialogs);
     showWindow(page);
 
     QString message;

@@ -10,6 +10,7 @@
 #include "support/FakeUpdateFeed.h"
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
@@ -47,14 +48,17 @@ protected:
 
     std::unique_ptr<AboutSettingsPage> makePage()
     {
-        AboutSettingsPage::Models models { desktop, *store, themes, *updates };
+        dialogs.onConfirmReset = [this](QWidget *) { return confirms; };
+        AboutSettingsPage::Models models { desktop, *store, themes, *updates, dialogs };
         models.version = u"1.0.0"_s;
         models.executablePath = u"/home/ada/.local/bin/quillora"_s;
         models.homeFolder = u"/home/ada"_s;
         models.system = u"Debian GNU/Linux 12 (bookworm)"_s;
-        models.confirmReset = [this](QWidget *) { return confirms; };
-        models.resetOnboarding = [this] { ++resets; };
-        return std::make_unique<AboutSettingsPage>(std::move(models));
+        auto page = std::make_unique<AboutSettingsPage>(std::move(models));
+        // Each start over saves the progress anew.
+        QObject::connect(store.get(), &ReadinessStore::progressChanged, page.get(),
+                         [this] { ++resets; });
+        return page;
     }
 
     SettingsFactRowView *versionRow(AboutSettingsPage &page)
@@ -71,6 +75,7 @@ protected:
     Tests::FakeUpdateFeed feed;
     std::unique_ptr<UpdateController> updates;
     Tests::RecordingDesktopActions desktop;
+    Tests::ScriptedDialogs dialogs;
     bool confirms = false;
     int resets = 0;
 };
@@ -193,7 +198,7 @@ TEST_F(About, TheResetQuestionConfirmsByDefaultAndCancelsOnEscape)
             QTest::keyClick(box, escape ? Qt::Key_Escape : Qt::Key_Return);
             answered = true;
         });
-        const bool confirmed = AboutSettingsPage::askToReset(nullptr);
+        const bool confirmed = DesktopDialogs().confirmResetOnboarding(nullptr);
         EXPECT_TRUE(answered);
         EXPECT_EQ(confirmed, !escape);
     }

@@ -4,6 +4,7 @@
 #include "linux/Workspace/DesktopApplicationCatalog.h"
 #include "linux/Workspace/DesktopEntries.h"
 #include "support/Files.h"
+#include "support/ScriptedApplications.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -135,12 +136,9 @@ TEST_F(ExcludedApps, TheChooserOffersInstalledApplicationsUnderTheirWindowIdenti
 // offered, and a chooser that answered an empty one would add nothing.
 TEST_F(ExcludedApps, ApplicationsWithoutAnIdentifierAreSkipped)
 {
-    InstalledApplications partial;
-    partial.list = [] {
-        return QList<InstalledApplications::Entry> { { u""_s, u"Nameless"_s },
-                                                     { u"org.example.Tool"_s, u""_s },
-                                                     { u"  "_s, u"Blank"_s } };
-    };
+    const InstalledApplications partial = Tests::ScriptedApplications::known(
+        {},
+        { { u""_s, u"Nameless"_s }, { u"org.example.Tool"_s, u""_s }, { u"  "_s, u"Blank"_s } });
     const auto offered = ExcludedAppList::offered(partial);
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(offered.front().identifier, u"org.example.Tool"_s);

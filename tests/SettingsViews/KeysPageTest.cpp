@@ -251,7 +251,7 @@ TEST_F(KeysPage, TearingDownTheCardAroundARecordingRowReachesNoHalfDestroyedPare
     Teardown teardown;
     QWidget window;
     auto *card = new ListeningCard(model, teardown);
-    auto *row = new ShortcutRecorderView(model, ShortcutAction::voiceEdit, true, {}, card);
+    auto *row = new ShortcutRecorderView(model, ShortcutAction::voiceEdit, true, card);
     (new QVBoxLayout(card))->addWidget(row);
     (new QVBoxLayout(&window))->addWidget(card);
     window.show();
@@ -576,7 +576,7 @@ TEST_F(KeysPage, TheProofLineSaysWhenTheKeyLastFired)
 TEST_F(KeysPage, AnIdlePageRunsNoTimer)
 {
     QWidget window;
-    auto *page = new KeysSettingsPage(model, *store, {});
+    auto *page = new KeysSettingsPage(model, *store);
     (new QVBoxLayout(&window))->addWidget(page);
     window.show();
     QCoreApplication::processEvents();

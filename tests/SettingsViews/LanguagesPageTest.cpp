@@ -358,7 +358,7 @@ TEST_F(LanguagesPage, TheListsSwitchSavesAtOnce)
     auto model = makeModel();
     ReadinessStore readiness(FakeReadinessProbe::allGranted(), OnboardingProgressFile(directory()),
                              true, Clock::system());
-    LanguagesSettingsPage page(*model, system, &readiness);
+    LanguagesSettingsPage page(*model, system, readiness);
     ASSERT_NE(page.listsSwitch(), nullptr);
     EXPECT_EQ(page.listsSwitch()->isChecked(), readiness.progress().formatsStructure);
     const bool before = page.listsSwitch()->isChecked();
@@ -375,7 +375,7 @@ TEST_F(LanguagesPage, TheListsSwitchSavesAtOnce)
 TEST_F(LanguagesPage, ShowingThePageProbesAgain)
 {
     auto model = makeModel();
-    LanguagesSettingsPage page(*model, system, nullptr);
+    LanguagesSettingsPage page(*model, system);
     EXPECT_EQ(page.listsSwitch(), nullptr);
     // The pickers keep their items while what they offer stays the same, so a list the user has
     // open is not pulled away by a probe.

@@ -7,6 +7,7 @@
 #include "app/Settings/Pages/NotesSettingsPage.h"
 #include "app/Shell/AppModels.h"
 #include "app/Shell/NotesFolderAdoption.h"
+#include "support/ScriptedDialogs.h"
 #include "support/SeededModels.h"
 
 #include <QtCore/QDir>
@@ -70,17 +71,15 @@ protected:
 
     std::unique_ptr<NotesSettingsPage> makePage()
     {
-        NotesSettingsPage::Actions actions;
-        actions.pickFolder = [this](const QString &startIn, QWidget *) {
+        dialogs.onPickFolder = [this](const QString &startIn, QWidget *) {
             pickerStartedIn = startIn;
             return picked;
         };
-        actions.ask = [this](const NotesSettingsPage::Alert &alert, QWidget *) {
+        dialogs.onAsk = [this](const NotesSettingsPage::Alert &alert, QWidget *) {
             alerts.append(alert);
             return answer;
         };
-        return std::make_unique<NotesSettingsPage>(*preferences, desktop, *this,
-                                                   std::move(actions));
+        return std::make_unique<NotesSettingsPage>(*preferences, desktop, *this, dialogs);
     }
 
     QTemporaryDir temp;
@@ -92,6 +91,7 @@ protected:
     QList<NotesSettingsPage::Alert> alerts;
     QList<Adoption> adoptions;
     Tests::RecordingDesktopActions desktop;
+    Tests::ScriptedDialogs dialogs;
 };
 
 } // namespace

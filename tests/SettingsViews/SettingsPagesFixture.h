@@ -30,6 +30,7 @@
 #include "Usage/UsageModel.h"
 #include "support/SeededModels.h"
 #include "support/RunTask.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -134,17 +135,19 @@ protected:
 
     PrivacySettingsPage::Models privacyModels()
     {
-        PrivacySettingsPage::Models models { desktop, *store, *notes, usage, *history };
+        PrivacySettingsPage::Models models { desktop, *store, *notes, usage, *history, dialogs };
         models.historyPath = folder.filePath(u"history.sqlite"_s);
         models.diagnosticsPath = folder.filePath(u"diag.log"_s);
-        models.confirmErase = [this](QWidget *, const QString &question, const QString &warning) {
-            questions << question + u" | "_s + warning;
-            return answer;
-        };
+        dialogs.onConfirmErase
+            = [this](QWidget *, const QString &question, const QString &warning) {
+                  questions << question + u" | "_s + warning;
+                  return answer;
+              };
         return models;
     }
 
     QTemporaryDir folder;
+    Tests::ScriptedDialogs dialogs;
     UsageModel usage { folder.filePath(u"usage.json"_s) };
     std::shared_ptr<FakeReadinessProbe> probe;
     std::unique_ptr<ReadinessStore> store;

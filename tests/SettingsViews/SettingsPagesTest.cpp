@@ -203,7 +203,7 @@ TEST_F(Pages, TheEraseQuestionDismissedWithEscapeOrClosedChangesNothing)
 {
     usage.record(3, 1.0, QDateTime::currentDateTime());
     PrivacySettingsPage::Models models = privacyModels();
-    models.confirmErase = {}; // the real question
+    dialogs.onConfirmErase = {}; // the real question
     PrivacySettingsPage page(std::move(models));
     for (const bool escape : { true, false }) {
         QTimer::singleShot(0, [escape] {

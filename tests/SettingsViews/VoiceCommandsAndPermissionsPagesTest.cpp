@@ -301,14 +301,8 @@ TEST_F(Pages, TheRegistrysVoiceCommandListsNameTheAppsAndSaveEachRemoval)
     Tests::SeededModels::Owners owners = seeded.owners();
     owners.commands = &preferences;
     AppModels models = seeded.models(owners);
-    models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
-        if (identifier == u"org.kde.konsole"_s)
-            return u"Konsole"_s;
-        return std::nullopt;
-    };
-    models.applications.list = [] {
-        return QList<InstalledApplications::Entry> { { u"org.kde.konsole"_s, u"Konsole"_s } };
-    };
+    models.applications = Tests::ScriptedApplications::known(
+        { { u"org.kde.konsole"_s, u"Konsole"_s } }, { { u"org.kde.konsole"_s, u"Konsole"_s } });
     CommandSettings settings = preferences.settings();
     settings.isEnabled = true;
     settings.scope.blocked = { u"org.kde.konsole"_s, u"org.example.Shell"_s };

@@ -30,13 +30,29 @@ protected:
     FakeHttpServer server;
     QNetworkAccessManager network;
     bool signedIn = true;
+    // Signed in as `signedIn` says; accessibility that is off reads plainly denied.
+    struct Session final : SystemReadinessProbe::Session {
+        explicit Session(const bool &signedIn)
+            : signedIn(signedIn)
+        {
+        }
+        bool isSignedIn() const override { return signedIn; }
+        RequirementStatus accessibilityWhenOff() const override
+        {
+            return RequirementStatus::denied();
+        }
+        const bool &signedIn;
+    };
+    std::shared_ptr<Session> session = std::make_shared<Session>(signedIn);
+    const bool always = true;
+    std::shared_ptr<Session> signedInSession = std::make_shared<Session>(always);
     QUrl base = server.url(u"/api"_s);
 
     SystemReadinessProbe make(std::shared_ptr<SpeechRecognizer> speech)
     {
         return SystemReadinessProbe(
-            { permissions, std::move(speech), [this] { return signedIn; }, base, &network, clock },
-            u"llama3.2"_s, QUrl(u"http://127.0.0.1:11434"_s));
+            { permissions, std::move(speech), session, base, network, clock }, u"llama3.2"_s,
+            QUrl(u"http://127.0.0.1:11434"_s));
     }
     SystemReadinessProbe probe = make(recognizer);
 
@@ -133,8 +149,8 @@ TEST_F(ProbeFixture, AWaylandSessionNeedsAnX11SessionForTheKey)
         SCOPED_TRACE(c.name);
         const bool wayland = LinuxReadiness::isWaylandSession(Environment(c.environment));
         EXPECT_EQ(wayland, c.wayland);
-        SystemReadinessProbe::Parts dependencies { permissions, recognizer, [] { return true; },
-                                                   base,        &network,   clock };
+        SystemReadinessProbe::Parts dependencies { permissions, recognizer, signedInSession,
+                                                   base,        network,    clock };
         dependencies.isWaylandSession = wayland;
         SystemReadinessProbe session(std::move(dependencies), QString(), QUrl());
         for (const bool tapLive : { true, false }) {
@@ -196,7 +212,7 @@ TEST_F(ProbeFixture, AServiceUserNeedsNoOnDeviceModel)
     EXPECT_EQ(ask(R::speechRecognition), S::denied());
 
     SystemReadinessProbe service(
-        { permissions, recognizer, [] { return true; }, base, &network, clock, false }, QString(),
+        { permissions, recognizer, signedInSession, base, network, clock, false }, QString(),
         QUrl());
     EXPECT_EQ(runTask(service.status(R::speechModel)), S::granted());
     EXPECT_EQ(runTask(service.status(R::speechRecognition)), S::granted());
@@ -288,7 +304,7 @@ TEST_F(ProbeFixture, AnnouncesWhatThePermissionEventsFollow)
     EXPECT_EQ(announced.back(), R::speechRecognition);
     // A service user's model is granted whatever the folder holds: nothing of it is announced.
     SystemReadinessProbe service(
-        { permissions, recognizer, [] { return true; }, base, &network, clock, false }, QString(),
+        { permissions, recognizer, signedInSession, base, network, clock, false }, QString(),
         QUrl());
     QObject::connect(&service, &ReadinessProbe::statusMayHaveChanged,
                      [](Requirement) { ADD_FAILURE() << "a service user's probe announced"; });

@@ -489,12 +489,8 @@ TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
                   history = made;
               return view;
           });
-    deps.hasAccount = [] { return true; };
-    deps.installMenu = [](QMenuBar &bar, AppShell &window) {
-        MainMenu::install(bar, window.models().actions());
-    };
+    account = true;
     deps.hints = &hints;
-    deps.beep = {};
     shell = std::make_unique<AppShell>(std::move(deps), faces);
     shell->present();
     ASSERT_NE(shell->window(), nullptr);

@@ -11,6 +11,7 @@
 #include "app/Shell/RoomView.h"
 #include "fake/FakeWindowHints.h"
 #include "support/PlainWindowFaces.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -65,18 +66,17 @@ protected:
     // own where it set one), its account flag and beep counter, and rooms from `makeRoom`.
     AppShell::Parts parts(AppShell::RoomMaker makeRoom)
     {
+        dialogs.onBeep = [this] { ++beeps; };
         return AppShell::Parts {
             .readiness = *readiness,
             .preferences = preferences,
             .themes = themes ? *themes : ownThemes,
             .wordsRoute = wordsRoute ? *wordsRoute : ownRoute,
             .shortcuts = shortcuts ? *shortcuts : ownShortcuts,
-            .hasAccount = [this] { return account; },
+            .tokens = tokens,
             .makeRoom = std::move(makeRoom),
-            .installMenu = {},
             .hints = realHints ? realHints : &hints,
-            .beep = [this] { ++beeps; },
-            .askToClose = {},
+            .dialogs = dialogs,
         };
     }
 
@@ -98,6 +98,9 @@ protected:
     ShortcutsModel ownShortcuts;
     bool account = true;
     int beeps = 0;
+    Tests::FlagTokenStore tokens { account };
+    // The beep counted; the close question is the desktop's own.
+    Tests::ScriptedDialogs dialogs;
     std::map<Room, ProbeRoom *> rooms;
     std::unique_ptr<ReadinessStore> readiness;
     Tests::PlainWindowFaces faces;

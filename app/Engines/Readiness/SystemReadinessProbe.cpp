@@ -82,9 +82,7 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::status(Requirement requirem
         // Asked without a prompt, so there is no undetermined answer.
         if (permissions->isAccessibilityTrusted())
             co_return RequirementStatus::granted();
-        if (m_parts.accessibilityWhenOff)
-            co_return m_parts.accessibilityWhenOff();
-        co_return RequirementStatus::denied();
+        co_return m_parts.session->accessibilityWhenOff();
     case Requirement::inputMonitoring: {
         if (m_parts.isWaylandSession)
             co_return RequirementStatus::unavailable(LinuxReadiness::needsX11);
@@ -146,11 +144,9 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::serviceStatus()
 {
     const RequirementStatus unreachable
         = RequirementStatus::unavailable(u"Cannot reach Quillora"_s);
-    if (!m_parts.isSignedIn || !m_parts.isSignedIn())
+    if (!m_parts.session->isSignedIn())
         co_return RequirementStatus::unavailable(u"Not signed in"_s);
-    QNetworkAccessManager *network = m_parts.network;
-    if (!network)
-        co_return unreachable;
+    QNetworkAccessManager *network = &m_parts.network;
     const QUrl url = Http::appendingPath(m_parts.serviceBaseURL, u"readyz"_s);
     // A plain GET: no authorisation, no body; only the status is read.
     QNetworkRequest request

@@ -31,23 +31,28 @@ public:
     static constexpr double speechModelPoll = 0.1;
     static constexpr double serviceTimeout = 2.5;
 
+    // What the probe asks of the running application, on the main thread.
+    class Session {
+    public:
+        virtual ~Session() = default;
+        // Whether someone is signed in to the Quillora service.
+        virtual bool isSignedIn() const = 0;
+        // Why accessibility is off, when it is (no bus, the package missing, the switch off).
+        virtual RequirementStatus accessibilityWhenOff() const = 0;
+    };
+
     struct Parts {
         SharedNotNull<Permissions> permissions;
         SharedNotNull<SpeechRecognizer> recognizer;
-        // Whether someone is signed in to the Quillora service; asked on the main thread.
-        std::function<bool()> isSignedIn;
+        SharedNotNull<Session> session;
         // The service API base URL ("QUILLORA_API_URL" or the production service).
         QUrl serviceBaseURL;
-        // What asks the service whether it is up; none (a probe that never goes on the network)
-        // reads the service as unreachable.
-        QNetworkAccessManager *network = nullptr;
+        // What asks the service whether it is up; it outlives the probe.
+        QNetworkAccessManager &network;
         SharedNotNull<Clock> clock;
         // Whether dictation listens through this computer's recogniser. With a back end over the
         // network, its model and its permission are nothing the user needs: both read granted.
         bool usesOnDeviceSpeech = true;
-        // Why accessibility is off, when it is (no bus, the package missing, the switch off);
-        // none reads it as denied.
-        std::function<RequirementStatus()> accessibilityWhenOff = {};
         // A Wayland session: keys pressed in Wayland windows never reach the X key tap, so key
         // monitoring reads "Needs an X11 session" whatever the tap says.
         bool isWaylandSession = false;

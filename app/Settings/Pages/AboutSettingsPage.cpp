@@ -1,8 +1,8 @@
 #include "app/Settings/Pages/AboutSettingsPage.h"
 
 #include "app/Shell/DesktopActions.h"
+#include "app/Shell/WindowDialogs.h"
 
-#include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Rules.h"
@@ -20,9 +20,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 #include <algorithm>
 
@@ -231,37 +228,8 @@ QString AboutSettingsPage::diagnostics() const
 
 void AboutSettingsPage::confirmResetOnboarding()
 {
-    const bool confirmed = m_models.confirmReset ? m_models.confirmReset(this) : askToReset(this);
-    if (confirmed && m_models.resetOnboarding)
-        m_models.resetOnboarding();
-}
-
-bool AboutSettingsPage::askToReset(QWidget *parent)
-{
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setText(QStringLiteral("Reset onboarding?"));
-    box.setInformativeText(QStringLiteral("Quillora runs the first-run flow again. No permissions "
-                                          "change, and no notes are deleted, ever."));
-    QPushButton *reset = box.addButton(Strings::get(Strings::Key::reset), QMessageBox::AcceptRole);
-    QPushButton *cancel
-        = box.addButton(Strings::get(Strings::Key::cancel), QMessageBox::RejectRole);
-    box.setDefaultButton(reset);
-    box.setEscapeButton(cancel);
-    // The box sizes itself to its buttons, which left the sentence wrapped on five lines: it
-    // reads on two.
-    if (auto *sentence = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        sentence->setWordWrap(true);
-        const int twoLines = sentence->heightForWidth(QWIDGETSIZE_MAX / 2)
-            + sentence->fontMetrics().lineSpacing() + 1;
-        int width = sentence->fontMetrics().horizontalAdvance(sentence->text()) / 2;
-        while (width < 520 && sentence->heightForWidth(width) > twoLines)
-            width += 8;
-        sentence->setMinimumWidth(width);
-    }
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    return box.clickedButton() == reset;
+    if (m_models.dialogs.confirmResetOnboarding(this))
+        m_models.readiness.resetOnboarding();
 }
 
 } // namespace Quillora

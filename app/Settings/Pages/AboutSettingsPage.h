@@ -4,8 +4,6 @@
 
 #include <QtCore/QPointer>
 
-#include <functional>
-
 class QCheckBox;
 
 namespace Quillora {
@@ -17,6 +15,7 @@ class SettingsSegmentTrack;
 class TextButton;
 class ThemeStore;
 class UpdateController;
+class WindowDialogs;
 
 // The About page: which build runs and where, whether a newer version waits, the appearance,
 // opening at login, diagnostics for support, and running onboarding again.
@@ -27,22 +26,20 @@ public:
         // The desktop's login item, read live; where there is none the switch is off and
         // disabled.
         DesktopActions &desktop;
+        // Started over at its first step once the user confirms "Reset Onboarding…".
         ReadinessStore &readiness;
         ThemeStore &themes;
         // Where the version row's summary and its check come from; without an update feed it
         // offers no check.
         UpdateController &updates;
+        // Asks before onboarding is reset.
+        WindowDialogs &dialogs;
         // The facts of this copy.
         QString version {};
         QString executablePath {};
         QString homeFolder {};
         QString system {};
         std::optional<QString> desktopIdentifier {};
-        // Asks before onboarding is reset; a modal question with Reset as the default button
-        // and Cancel as the escape when empty.
-        std::function<bool(QWidget *parent)> confirmReset {};
-        // Starts onboarding over once the user confirmed.
-        std::function<void()> resetOnboarding {};
     };
 
     explicit AboutSettingsPage(Models models, QWidget *parent = nullptr);
@@ -57,9 +54,6 @@ public:
     QString diagnostics() const;
     void stepTheme(int delta);
     void confirmResetOnboarding();
-
-    // Asks the user with the real dialog: Reset first and the default, Cancel the escape button.
-    static bool askToReset(QWidget *parent);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -84,11 +84,9 @@ QStringList ExcludedAppList::ordered(const QSet<QString> &identifiers)
 QString ExcludedAppList::displayName(const QString &identifier,
                                      const InstalledApplications &applications)
 {
-    if (applications.nameOf) {
-        if (const std::optional<QString> name = applications.nameOf(identifier);
-            name && !name->isEmpty())
-            return *name;
-    }
+    if (const std::optional<QString> name = applications.nameOf(identifier);
+        name && !name->isEmpty())
+        return *name;
     // An application a list holds by default (a terminal, a chat application, a password
     // manager) still reads as itself when it is not installed.
     return KnownApplications::nameOf(identifier).value_or(identifier);
@@ -98,8 +96,6 @@ QList<InstalledApplications::Entry>
 ExcludedAppList::offered(const InstalledApplications &applications)
 {
     QList<InstalledApplications::Entry> list;
-    if (!applications.list)
-        return list;
     for (InstalledApplications::Entry entry : applications.list()) {
         // An application without an identifier could never be matched when it is in front.
         if (entry.identifier.trimmed().isEmpty())

@@ -105,8 +105,7 @@ SettingsValue KeysSettingsPage::indexValue(const BindingSet &bindings)
                                                   : std::optional<QString>(binding.glyph()));
 }
 
-KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore &store,
-                                   ShortcutRecorderView::Services services, QWidget *parent)
+KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore &store, QWidget *parent)
     : SettingsPageView(SettingsPage::keys, parent)
     , m_model(model)
     , m_store(&store)
@@ -134,22 +133,21 @@ KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore &store,
     auto *keys = new QVBoxLayout(m_keysCard);
     keys->setContentsMargins(0, 0, 0, 0);
     keys->setSpacing(0);
-    // Fix this and Open Accessibility land on the permissions page, focused on what is missing.
-    if (!services.openSettings) {
-        services.openSettings = [self = QPointer<KeysSettingsPage>(this)](Requirement requirement) {
-            if (self && self->m_store)
-                self->m_store->setFocusedRequirement(requirement);
-            if (self)
-                Q_EMIT self->openRequested(SettingsPage::permissions);
-        };
-    }
     for (ShortcutAction action : allShortcutActions) {
         if (!m_recorders.isEmpty())
             keys->addWidget(insetHairline());
         auto *holder = new QWidget;
         auto *padding = new QVBoxLayout(holder);
         padding->setContentsMargins(16, 16, 16, 16);
-        auto *recorder = new ShortcutRecorderView(model, action, true, services);
+        auto *recorder = new ShortcutRecorderView(model, action, true);
+        // Fix this and Open Accessibility land on the permissions page, focused on what is
+        // missing.
+        connect(recorder, &ShortcutRecorderView::settingsRequested, this,
+                [this](Requirement requirement) {
+                    if (m_store)
+                        m_store->setFocusedRequirement(requirement);
+                    Q_EMIT openRequested(SettingsPage::permissions);
+                });
         padding->addWidget(recorder);
         keys->addWidget(holder);
         m_recorders.append(recorder);

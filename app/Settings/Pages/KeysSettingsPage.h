@@ -42,8 +42,7 @@ struct KeyNotice {
 class KeysSettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
-    KeysSettingsPage(ShortcutsModel &model, ReadinessStore &store,
-                     ShortcutRecorderView::Services services, QWidget *parent = nullptr);
+    KeysSettingsPage(ShortcutsModel &model, ReadinessStore &store, QWidget *parent = nullptr);
 
     // The notice rows for a readiness and the shortcuts model.
     static std::vector<KeyNotice> noticeItems(const Readiness *readiness,

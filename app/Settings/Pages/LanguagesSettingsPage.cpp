@@ -511,7 +511,7 @@ void LanguagesSettingsView::refreshRows()
             auto *divider = new QWidget;
             auto *inset = new QHBoxLayout(divider);
             inset->setContentsMargins(int(std::round(LanguageRowView::contentInset())), 0, 0, 0);
-            inset->addWidget(new Hairline(Qt::Horizontal, nullptr, &s.hairline));
+            inset->addWidget(new Hairline(Qt::Horizontal, nullptr, s.hairline));
             column->addWidget(divider);
             m_dividers.append(divider);
         }
@@ -536,7 +536,7 @@ void LanguagesSettingsView::refreshRows()
 // The page ---------------------------------------------------------------------------------------
 
 LanguagesSettingsPage::LanguagesSettingsPage(LanguagesModel &languages, SpokenLanguage system,
-                                             ReadinessStore *readiness, QWidget *parent)
+                                             QWidget *parent)
     : SettingsPageView(SettingsPage::language, parent)
     , m_view(new LanguagesSettingsView(languages, std::move(system)))
 {
@@ -549,34 +549,39 @@ LanguagesSettingsPage::LanguagesSettingsPage(LanguagesModel &languages, SpokenLa
     inside->setContentsMargins(16, 16, 16, 16);
     inside->addWidget(m_view);
     page->addWidget(card);
-
-    if (readiness) {
-        const auto &s = style::surface();
-        auto *formatting = new Ground(Ground::Kind::Card, 12);
-        auto *column = new QVBoxLayout(formatting);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(12);
-        column->addWidget(makeSectionHeading(u"Formatting"_s));
-        m_lists = new QCheckBox(u"Write spoken lists as lists"_s);
-        KitStyle::makeSwitch(*m_lists);
-        m_lists->setAccessibleName(m_lists->text());
-        m_lists->setChecked(readiness->progress().formatsStructure);
-        QPointer<ReadinessStore> store(readiness);
-        connect(m_lists, &QCheckBox::toggled, this, [store](bool on) {
-            if (!store)
-                return;
-            store->progress().formatsStructure = on;
-            store->save();
-        });
-        column->addWidget(m_lists);
-        column->addLayout(measured(
-            new TokenLabel(u"Say \"first\u2026 second\u2026 third\u2026\" and Quillora writes the "
-                           u"items as a list. Not in notes, which keep your words as you said "
-                           u"them."_s,
-                           style::TypeStyle::Secondary, s.textQuiet)));
-        page->addWidget(formatting);
-    }
     page->addStretch(1);
+}
+
+LanguagesSettingsPage::LanguagesSettingsPage(LanguagesModel &languages, SpokenLanguage system,
+                                             ReadinessStore &readiness, QWidget *parent)
+    : LanguagesSettingsPage(languages, std::move(system), parent)
+{
+    const auto &s = style::surface();
+    auto *formatting = new Ground(Ground::Kind::Card, 12);
+    auto *column = new QVBoxLayout(formatting);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(makeSectionHeading(u"Formatting"_s));
+    m_lists = new QCheckBox(u"Write spoken lists as lists"_s);
+    KitStyle::makeSwitch(*m_lists);
+    m_lists->setAccessibleName(m_lists->text());
+    m_lists->setChecked(readiness.progress().formatsStructure);
+    QPointer<ReadinessStore> store(&readiness);
+    connect(m_lists, &QCheckBox::toggled, this, [store](bool on) {
+        if (!store)
+            return;
+        store->progress().formatsStructure = on;
+        store->save();
+    });
+    column->addWidget(m_lists);
+    column->addLayout(measured(
+        new TokenLabel(u"Say \"first\u2026 second\u2026 third\u2026\" and Quillora writes the "
+                       u"items as a list. Not in notes, which keep your words as you said "
+                       u"them."_s,
+                       style::TypeStyle::Secondary, s.textQuiet)));
+    // Above the stretch that ends the page.
+    auto *page = static_cast<QVBoxLayout *>(layout());
+    page->insertWidget(page->count() - 1, formatting);
 }
 
 } // namespace Quillora

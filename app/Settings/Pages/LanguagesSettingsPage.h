@@ -138,9 +138,13 @@ private:
 class LanguagesSettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
-    // `readiness`: where the list-formatting flag lives; none leaves that card out.
+    // The languages card alone.
     LanguagesSettingsPage(LanguagesModel &languages, SpokenLanguage system,
-                          ReadinessStore *readiness, QWidget *parent = nullptr);
+                          QWidget *parent = nullptr);
+    // With the Formatting card under it, whose switch writes the list-formatting flag of
+    // `readiness`.
+    LanguagesSettingsPage(LanguagesModel &languages, SpokenLanguage system,
+                          ReadinessStore &readiness, QWidget *parent = nullptr);
 
     LanguagesSettingsView *view() const { return m_view; }
     QCheckBox *listsSwitch() const { return m_lists; }

@@ -20,9 +20,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QFileDialog>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -102,12 +99,13 @@ QString lastComponent(const QString &path)
 } // namespace
 
 NotesSettingsPage::NotesSettingsPage(NotesPreferences &preferences, DesktopActions &desktop,
-                                     NotesFolderAdoption &window, Actions actions, QWidget *parent)
+                                     NotesFolderAdoption &window, WindowDialogs &dialogs,
+                                     QWidget *parent)
     : SettingsPageView(SettingsPage::notes, parent)
     , m_preferences(preferences)
     , m_desktop(desktop)
     , m_window(window)
-    , m_actions(std::move(actions))
+    , m_dialogs(dialogs)
     , m_folderRow(new Ground(Ground::Kind::Raised, 12))
     , m_statusBar(new FolderStatusBar)
     , m_name(new TokenLabel({}, style::TypeStyle::Body, style::surface().textPrimary))
@@ -293,15 +291,13 @@ QString NotesSettingsPage::folderLocation(const QString &parent, int noteCount)
 
 int NotesSettingsPage::ask(const Alert &alert)
 {
-    return m_actions.ask ? m_actions.ask(alert, window()) : askInMessageBox(alert, window());
+    return m_dialogs.ask(alert, window());
 }
 
 void NotesSettingsPage::chooseFolder()
 {
     const QString current = m_preferences.root();
-    const std::optional<QString> chosen = m_actions.pickFolder
-        ? m_actions.pickFolder(current, window())
-        : pickFolderInDialog(current, window());
+    const std::optional<QString> chosen = m_dialogs.pickFolder(current, window());
     if (!chosen || chosen->isEmpty())
         return;
     if (NotesFolder::isSameFolder(*chosen, current))
@@ -330,41 +326,6 @@ void NotesSettingsPage::chooseFolder()
     if (!m_preferences.setRoot(*chosen))
         return;
     m_window.adoptNotesFolder(*chosen, current, moving);
-}
-
-std::optional<QString> NotesSettingsPage::pickFolderInDialog(const QString &startIn,
-                                                             QWidget *parent)
-{
-    QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, u"Use This Folder"_s);
-    dialog.setDirectory(startIn);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return std::nullopt;
-    return files.front();
-}
-
-int NotesSettingsPage::askInMessageBox(const Alert &alert, QWidget *parent)
-{
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setText(alert.message);
-    box.setInformativeText(alert.informative);
-    QList<QPushButton *> buttons;
-    for (const QString &text : alert.buttons)
-        buttons << box.addButton(text, QMessageBox::ActionRole);
-    if (!buttons.isEmpty()) {
-        box.setDefaultButton(buttons.front());
-        box.setEscapeButton(buttons.back());
-    }
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    return int(buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
 }
 
 } // namespace Quillora

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/Settings/SettingsPageView.h"
+#include "app/Shell/WindowDialogs.h"
 
 #include <QtCore/QStringList>
 
-#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -27,25 +27,13 @@ class TokenLabel;
 class NotesSettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
-    // A modal alert: a message, a line under it, and buttons in order (the first the default).
-    struct Alert {
-        QString message;
-        QString informative;
-        QStringList buttons;
-    };
-    struct Actions {
-        // The folder picker, opening in `startIn`; none when the user cancels. Empty: the
-        // desktop's folder dialog.
-        std::function<std::optional<QString>(const QString &startIn, QWidget *parent)> pickFolder;
-        // Shows an alert and answers the index of the button pressed (-1 when it was closed
-        // otherwise). Empty: a message box.
-        std::function<int(const Alert &alert, QWidget *parent)> ask;
-    };
+    using Alert = WindowDialogs::Alert;
 
     // `desktop` shows the notes folder in the file manager; `window` switches its notebook to a
-    // folder the page records.
+    // folder the page records; `dialogs` picks the folder and asks about the move.
     NotesSettingsPage(NotesPreferences &preferences, DesktopActions &desktop,
-                      NotesFolderAdoption &window, Actions actions, QWidget *parent = nullptr);
+                      NotesFolderAdoption &window, WindowDialogs &dialogs,
+                      QWidget *parent = nullptr);
 
     // "Change…": the folder change.
     void chooseFolder();
@@ -53,9 +41,6 @@ public:
     static int markdownFileCount(const QString &folder);
     // "in Documents · 12 notes"; the count alone without a parent name.
     static QString folderLocation(const QString &parent, int noteCount);
-    // The real dialogs behind the seams.
-    static std::optional<QString> pickFolderInDialog(const QString &startIn, QWidget *parent);
-    static int askInMessageBox(const Alert &alert, QWidget *parent);
 
     static constexpr QStringView folderSummary
         = u"Any Markdown editor can open these files — a notes app, a writing app, a git repo.";
@@ -93,7 +78,7 @@ private:
     NotesPreferences &m_preferences;
     DesktopActions &m_desktop;
     NotesFolderAdoption &m_window;
-    Actions m_actions;
+    WindowDialogs &m_dialogs;
     int m_noteCount = 0;
     QString m_countedPath;
     QString m_fullName;

@@ -19,8 +19,6 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 namespace Quillora {
 
@@ -434,9 +432,7 @@ void PrivacySettingsPage::erase(const QString &id)
     if (!found || found->erasure != KeptThing::Erasure::here)
         return;
     const QString question = PrivacyCopy::eraseQuestion(found->title);
-    const bool confirmed = m_models.confirmErase
-        ? m_models.confirmErase(this, question, found->eraseWarning)
-        : askToErase(this, question, found->eraseWarning);
+    const bool confirmed = m_models.dialogs.confirmErase(this, question, found->eraseWarning);
     if (!confirmed)
         return;
     if (id == u"usage"_s) {
@@ -448,23 +444,6 @@ void PrivacySettingsPage::erase(const QString &id)
         QFile::remove(m_models.diagnosticsPath);
     }
     rebuild();
-}
-
-bool PrivacySettingsPage::askToErase(QWidget *parent, const QString &question,
-                                     const QString &warning)
-{
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setText(question);
-    box.setInformativeText(warning);
-    QPushButton *erase = box.addButton(u"Erase"_s, QMessageBox::AcceptRole);
-    QPushButton *cancel
-        = box.addButton(Strings::get(Strings::Key::cancel), QMessageBox::RejectRole);
-    box.setDefaultButton(erase);
-    box.setEscapeButton(cancel);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    return box.clickedButton() == erase;
 }
 
 } // namespace Quillora

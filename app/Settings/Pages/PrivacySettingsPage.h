@@ -24,6 +24,7 @@ class ReadinessStore;
 class RowCard;
 class TextButton;
 class UsageModel;
+class WindowDialogs;
 
 // One thing Quillora keeps on disk, read afresh from the disk when it is built.
 struct KeptThing {
@@ -59,12 +60,11 @@ public:
         UsageModel &usage;
         // The history whose rows the page counts; one that cannot be opened reads "Not open".
         HistoryService &history;
+        // Asks before an erase.
+        WindowDialogs &dialogs;
         PrivacyFacts facts {};
         QString historyPath {};
         QString diagnosticsPath {};
-        // Asks before an erase; true only for "Erase". The real modal question when empty.
-        std::function<bool(QWidget *parent, const QString &question, const QString &warning)>
-            confirmErase {};
     };
 
     explicit PrivacySettingsPage(Models models, QWidget *parent = nullptr);
@@ -90,9 +90,6 @@ public:
     void showInFileManager(const QString &id);
     // Reads the four things again (the history's count anew, in the background).
     void rebuild();
-
-    // The real question: "Erase" first and the default, Cancel the escape button.
-    static bool askToErase(QWidget *parent, const QString &question, const QString &warning);
 
 private:
     void fillKept();
