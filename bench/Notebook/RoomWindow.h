@@ -20,6 +20,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 
 namespace Quillora::Bench {
@@ -63,12 +65,16 @@ struct RoomWindow {
         room->activate();
     }
 
-    // The room's search field with the keyboard focus; none when the room has no field.
-    QLineEdit *focusedSearchField() const
+    // The room's search field with the keyboard focus; none, and the benchmark skipped, when the
+    // room has no field.
+    QLineEdit *focusedSearchField(benchmark::State &state) const
     {
         QLineEdit *field = room->searchField()->findChild<QLineEdit *>();
-        if (field)
-            field->setFocus();
+        if (!field) {
+            state.SkipWithError("no search field");
+            return nullptr;
+        }
+        field->setFocus();
         return field;
     }
 };

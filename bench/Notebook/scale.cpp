@@ -270,11 +270,9 @@ void searchKey(benchmark::State &state)
 {
     IndexedRoom r;
     NotebookModel &model = *r.model;
-    QLineEdit *field = r.window->focusedSearchField();
-    if (!field) {
-        state.SkipWithError("no search field");
+    QLineEdit *field = r.window->focusedSearchField(state);
+    if (!field)
         return;
-    }
     Stretches main;
     int round = 0;
     for (auto _ : state) {

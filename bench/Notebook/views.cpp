@@ -299,11 +299,9 @@ void searchKeystroke(benchmark::State &state)
     f.loadAll();
     NotebookModel &model = *f.model;
     Window w;
-    QLineEdit *field = w.focusedSearchField();
-    if (!field) {
-        state.SkipWithError("no search field");
+    QLineEdit *field = w.focusedSearchField(state);
+    if (!field)
         return;
-    }
     Frames frames;
     int round = 0;
     for (auto _ : state) {
