@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include "Hotkeys/RawKeyEvent.h"
 #include "Results.h"
 
@@ -46,7 +47,7 @@ public:
     // The clock the events' times are on (the receiver's), set before start(). A source that
     // knows when each key was pressed places it on this clock; its uptime may be read from the
     // source's own threads.
-    void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
+    void setClock(SharedNotNull<Clock> clock) { m_clock = std::move(clock); }
 
 Q_SIGNALS:
     // The source stopped or resumed delivering events (the session locked, the grab was lost).
@@ -58,11 +59,11 @@ protected:
     // Hands one event to the handler; unhandled events are never swallowed.
     bool deliver(const RawKeyEvent &event) { return m_handler ? m_handler(event) : false; }
     // The events' clock; the system's until one is set.
-    std::shared_ptr<Clock> clock() const { return m_clock ? m_clock : Clock::system(); }
+    const std::shared_ptr<Clock> &clock() const { return m_clock; }
 
 private:
     Handler m_handler;
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock = Clock::system();
 };
 
 } // namespace Quillora

@@ -162,7 +162,7 @@ void dictionaryEdit(benchmark::State &state, int mode)
     const QString directory = folder.path() + u"/Quillora"_s;
     std::mt19937 random(7);
     {
-        WordsModel seed(directory, nullptr);
+        WordsModel seed(directory, Clock::system());
         WordList list;
         for (int i = 0; i < state.range(0); ++i) {
             VocabularyEntry entry;
@@ -173,11 +173,11 @@ void dictionaryEdit(benchmark::State &state, int mode)
         }
         seed.adopt(list, {});
     }
-    WordsModel model(directory, nullptr);
+    WordsModel model(directory, Clock::system());
     // 1: what the main thread pays when the write goes to the worker.
     model.setWritesInBackground(mode == 1);
     const QUuid id = model.list().vocabulary.at(state.range(0) / 2).id;
-    WordStore reference(directory, nullptr);
+    WordStore reference(directory);
     int n = 0;
     for (auto _ : state) {
         if (mode == 2) {
@@ -206,7 +206,7 @@ BENCHMARK_CAPTURE(dictionaryEdit, rereadingReference, 2)
 void dictionaryItems(benchmark::State &state, bool sorted)
 {
     QTemporaryDir folder;
-    WordsModel model(folder.path() + u"/Quillora"_s, nullptr);
+    WordsModel model(folder.path() + u"/Quillora"_s, Clock::system());
     std::mt19937 random(11);
     WordList list;
     for (int i = 0; i < 5000; ++i) {
@@ -226,7 +226,7 @@ void dictionaryItems(benchmark::State &state, bool sorted)
 void dictionaryRowsReference(benchmark::State &state)
 {
     QTemporaryDir folder;
-    WordsModel model(folder.path() + u"/Quillora"_s, nullptr);
+    WordsModel model(folder.path() + u"/Quillora"_s, Clock::system());
     std::mt19937 random(11);
     WordList list;
     for (int i = 0; i < 5000; ++i) {

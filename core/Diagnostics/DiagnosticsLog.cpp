@@ -100,8 +100,7 @@ namespace {
 // other.
 void appendLocked(const DiagnosticsLog::Configuration &configuration, const QString &message)
 {
-    const QDateTime now
-        = configuration.clock ? configuration.clock->now() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = configuration.clock->now();
     const QByteArray line = DiagnosticsLog::formatLine(now, message);
     if (configuration.filePath.isEmpty())
         return;

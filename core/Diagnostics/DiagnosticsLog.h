@@ -10,6 +10,8 @@
 // the file. Tests make their own with the configuration they need.
 
 #include <QtCore/QDateTime>
+#include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include <QtCore/QString>
 
 #include <memory>
@@ -27,8 +29,8 @@ public:
     struct Configuration {
         bool enabled = false;
         QString filePath;
-        // Supplies the time stamp; the system clock when null.
-        std::shared_ptr<Clock> clock;
+        // Supplies the time stamp.
+        SharedNotNull<Clock> clock = Clock::system();
     };
 
     // Writes one line when diagnostics are on. Callable from any thread; never fails.

@@ -27,8 +27,6 @@ LanguagesModel::LanguagesModel(LanguagesModelEnvironment environment, QObject *p
     , m_env(std::move(environment))
     , m_store(m_env.directory)
 {
-    if (!m_env.clock)
-        m_env.clock = Clock::system();
     m_settings = m_store.load(m_env.system);
     probe();
 }

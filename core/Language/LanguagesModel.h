@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include "Base/Cancel.h"
+#include "Base/NotNull.h"
 #include "Base/Clock.h"
 #include "Base/Coroutines.h"
 #include "Language/LanguageSettings.h"
@@ -37,7 +38,7 @@ struct LanguagesModelEnvironment {
     std::shared_ptr<SpeechModelSource> speech;
     // Every tag the recogniser supports, in no particular order. Called on a worker thread.
     std::function<QStringList()> supportedTags;
-    std::shared_ptr<Clock> clock;
+    SharedNotNull<Clock> clock = Clock::system();
 };
 
 class LanguagesModel final : public QObject {

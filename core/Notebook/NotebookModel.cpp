@@ -28,7 +28,7 @@ NotebookPage::~NotebookPage() = default;
 NotebookModel::NotebookModel(NotebookEnvironment environment, QObject *parent)
     : QObject(parent)
     , m_env(std::move(environment))
-    , m_clock(m_env.clock ? m_env.clock : Clock::system())
+    , m_clock(m_env.clock)
     , m_store(std::make_unique<NoteStore>(m_env.root, m_env.fileSystem))
     , m_search(std::make_unique<NoteSearch>(m_env.indexPath))
     , m_folderSync(std::make_unique<NotesFolderSync>(*m_store, m_env.watchFolder))

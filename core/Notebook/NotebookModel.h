@@ -12,6 +12,7 @@
 // Main thread only. Store and index work runs on their worker threads; results are applied here.
 
 #include "History/CaptureRouter.h" // NoteTarget
+#include "Base/NotNull.h"
 #include "NoteSearch.h"
 #include "NotesFolderSync.h"
 #include "QuickOpenModel.h"
@@ -74,7 +75,7 @@ struct NotebookEnvironment final {
     QString root; // the notes folder
     std::shared_ptr<NoteFileSystem> fileSystem;
     std::optional<QString> indexPath; // nothing: in memory
-    std::shared_ptr<Clock> clock;
+    SharedNotNull<Clock> clock = Clock::system();
     // Where the pinned ids and the page step are kept (the small user preferences); the model
     // does not own it. None keeps them for this run only.
     PreferenceStore *defaults = nullptr;
@@ -354,7 +355,7 @@ private:
     void setIndexing(std::optional<IndexingProgress> indexing);
 
     NotebookEnvironment m_env;
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
     std::unique_ptr<NoteStore> m_store;
     std::unique_ptr<NoteSearch> m_search;
     std::unique_ptr<NotesFolderSync> m_folderSync;

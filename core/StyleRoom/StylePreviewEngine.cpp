@@ -140,8 +140,6 @@ StylePreviewEngine::StylePreviewEngine(Configuration configuration, QObject *par
     , m_configuration(std::move(configuration))
     , m_cacheStore(m_configuration.cacheDirectory)
 {
-    if (!m_configuration.clock)
-        m_configuration.clock = Clock::system();
     if (!m_configuration.network) {
         m_ownNetwork = std::make_unique<QNetworkAccessManager>();
         m_configuration.network = m_ownNetwork.get();

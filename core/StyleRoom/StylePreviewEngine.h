@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Cancel.h"
+#include "Base/NotNull.h"
 #include "Base/Clock.h"
 #include "Base/Environment.h"
 #include "Language/SpokenLanguage.h"
@@ -131,7 +132,7 @@ public:
         Environment environment;
         QNetworkAccessManager *network = nullptr;
         QUrl baseURL = OllamaPolisher::defaultBaseURL();
-        std::shared_ptr<Clock> clock;
+        SharedNotNull<Clock> clock = Clock::system();
         QString cacheDirectory;
     };
     // Seconds without text after which a generation is cancelled, and how often that is checked.

@@ -220,9 +220,9 @@ QList<QList<Snippet>> SnippetRisk::conflictGroups(const QList<Snippet> &snippets
     return result;
 }
 
-SnippetStore::SnippetStore(QString directory, std::shared_ptr<Clock> clock)
+SnippetStore::SnippetStore(QString directory, SharedNotNull<Clock> clock)
     : m_file(std::move(directory), filename, { .maximumBytes = maximumFileBytes })
-    , m_clock(clock ? std::move(clock) : Clock::system())
+    , m_clock(std::move(clock))
 {
 }
 

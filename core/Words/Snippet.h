@@ -4,6 +4,8 @@
 // and the rules that judge how a trigger could misfire.
 
 #include "Storage/JsonFileStore.h"
+#include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include "Words/VocabularyRow.h"
 
 #include <QtCore/QList>
@@ -91,7 +93,7 @@ public:
     static constexpr qint64 maximumFileBytes = 16 * 1024 * 1024;
 
     // `directory` is the per-user data folder (a temporary one in tests).
-    explicit SnippetStore(QString directory, std::shared_ptr<Clock> clock = nullptr);
+    explicit SnippetStore(QString directory, SharedNotNull<Clock> clock = Clock::system());
 
     const QString &directory() const { return m_file.folder(); }
     QString filePath() const { return m_file.path(); }
@@ -113,7 +115,7 @@ public:
 private:
     // Remembers what the last read found; reading and saving do not change the store's value.
     mutable JsonFileStore m_file;
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
 };
 
 } // namespace Quillora

@@ -97,14 +97,14 @@ bool VocabularySyncStateStore::clear() const
 
 VocabularySyncService::VocabularySyncService(WordsModel *model,
                                              std::shared_ptr<VocabularyExchange> exchange,
-                                             QString stateDirectory, std::shared_ptr<Clock> clock,
+                                             QString stateDirectory, SharedNotNull<Clock> clock,
                                              QObject *parent)
     : QObject(parent)
     , m_model(model)
     , m_exchange(std::move(exchange))
     , m_stateDirectory(stateDirectory)
     , m_state(std::move(stateDirectory))
-    , m_clock(clock ? std::move(clock) : Clock::system())
+    , m_clock(std::move(clock))
 {
     connect(m_model, &WordsModel::syncWanted, this, &VocabularySyncService::scheduleSync);
     connect(m_model, &WordsModel::storedListChanged, this, [this] { ++m_edits; });

@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include "Base/Cancel.h"
+#include "Base/NotNull.h"
 #include "Base/Clock.h"
 #include "Base/Coroutines.h"
 #include "Storage/JsonFileStore.h"
@@ -56,7 +57,7 @@ public:
     // Follows the model's requests for a sync (after each saved edit). `stateDirectory` is the
     // folder of "vocab-synced.json". The model outlives the service.
     VocabularySyncService(WordsModel *model, std::shared_ptr<VocabularyExchange> exchange,
-                          QString stateDirectory, std::shared_ptr<Clock> clock,
+                          QString stateDirectory, SharedNotNull<Clock> clock,
                           QObject *parent = nullptr);
     ~VocabularySyncService() override;
 
@@ -95,7 +96,7 @@ private:
     // Where the baseline lives, for the worker that reads it while a sync measures its changes.
     QString m_stateDirectory;
     VocabularySyncStateStore m_state;
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
     CancelSource m_debounce;
     ClockTimer m_debounceTimer;
     std::optional<CancelSource> m_inFlight;

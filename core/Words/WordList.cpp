@@ -118,9 +118,9 @@ QStringList WordList::contextualStrings(const QStringList &leadWith, int limit) 
     return result;
 }
 
-WordStore::WordStore(QString directory, std::shared_ptr<Clock> clock)
+WordStore::WordStore(QString directory, SharedNotNull<Clock> clock)
     : m_file(std::move(directory), filename, { .maximumBytes = maximumFileBytes })
-    , m_clock(clock ? std::move(clock) : Clock::system())
+    , m_clock(std::move(clock))
 {
 }
 

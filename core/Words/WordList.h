@@ -4,6 +4,8 @@
 // rows included (every reader filters for itself), and the recogniser hint list made from them.
 
 #include "Storage/JsonFileStore.h"
+#include "Base/Clock.h"
+#include "Base/NotNull.h"
 #include "Words/VocabularyRow.h"
 
 #include <QtCore/QList>
@@ -40,8 +42,8 @@ public:
     static constexpr qint64 maximumFileBytes = 16 * 1024 * 1024;
 
     // `directory` is the per-user data folder (a temporary one in tests). `clock` gives the time
-    // of reading for rows that lack one; the system clock when null.
-    explicit WordStore(QString directory, std::shared_ptr<Clock> clock = nullptr);
+    // of reading for rows that lack one.
+    explicit WordStore(QString directory, SharedNotNull<Clock> clock = Clock::system());
 
     const QString &directory() const { return m_file.folder(); }
     QString filePath() const { return m_file.path(); }
@@ -67,7 +69,7 @@ public:
 private:
     // Remembers what the last read found; reading and saving do not change the store's value.
     mutable JsonFileStore m_file;
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
 };
 
 } // namespace Quillora

@@ -66,9 +66,9 @@ std::optional<QString> encodeAndWrite(const Store &store, Rows &rows)
 
 } // namespace
 
-WordsModel::WordsModel(QString directory, std::shared_ptr<Clock> clock, QObject *parent)
+WordsModel::WordsModel(QString directory, SharedNotNull<Clock> clock, QObject *parent)
     : QObject(parent)
-    , m_clock(clock ? std::move(clock) : Clock::system())
+    , m_clock(std::move(clock))
     , m_wordStore(directory, m_clock)
     , m_snippetStore(directory, m_clock)
     , m_storedList(m_wordStore.load())

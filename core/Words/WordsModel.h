@@ -9,6 +9,7 @@
 // Main thread only. Setters of whole values notify only when the value changes; edits always do.
 
 #include "Base/SerialWriter.h"
+#include "Base/NotNull.h"
 #include "Words/Snippet.h"
 #include "Words/WordList.h"
 
@@ -34,7 +35,7 @@ public:
 
     // Loads "words.json" and "snippets.json" from `directory`; missing or unreadable files give
     // empty lists and no error text.
-    explicit WordsModel(QString directory, std::shared_ptr<Clock> clock, QObject *parent = nullptr);
+    explicit WordsModel(QString directory, SharedNotNull<Clock> clock, QObject *parent = nullptr);
     ~WordsModel() override;
 
     // Every row, tombstones included (for the sync).
@@ -136,7 +137,7 @@ private:
     void collectOutcomes();
     void written(const Outcome &outcome);
 
-    std::shared_ptr<Clock> m_clock;
+    SharedNotNull<Clock> m_clock;
     WordStore m_wordStore;
     SnippetStore m_snippetStore;
     WordList m_storedList;

@@ -46,7 +46,7 @@ protected:
     {
         Strings::use(InterfaceLocale::English);
         log = std::make_unique<DiagnosticsLog>(DiagnosticsLog::Configuration {
-            false, folder.path() + QStringLiteral("/Quillora/diag.log"), nullptr });
+            false, folder.path() + QStringLiteral("/Quillora/diag.log"), Clock::system() });
         server.replace("GET", mePath, ScriptedReply::json(200, meBody("en")));
     }
     void TearDown() override

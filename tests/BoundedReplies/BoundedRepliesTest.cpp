@@ -226,7 +226,7 @@ TEST(BoundedReplies, AnEndlessBodyFailsEachExchangeAtItsCeiling)
             SCOPED_TRACE(std::string(exchange.name) + ", " + nameOf(framing));
             QTemporaryDir folder;
             const QString logPath = folder.filePath(u"diag.log"_s);
-            DiagnosticsLog log(DiagnosticsLog::Configuration { true, logPath, nullptr });
+            DiagnosticsLog log(DiagnosticsLog::Configuration { true, logPath, Clock::system() });
             // A little more than the ceiling, and then nothing, the body still not ended: a
             // reader without a ceiling would wait for the rest.
             const qint64 pieces = exchange.ceiling / Tests::EndlessBodyServer::pieceBytes + 2;

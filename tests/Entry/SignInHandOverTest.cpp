@@ -40,7 +40,7 @@ const QString linkPath = QStringLiteral("/v1/auth/link/complete");
 
 DiagnosticsLog::Configuration logIn(const QString &folder)
 {
-    return { false, folder + QStringLiteral("/diag.log"), nullptr };
+    return { false, folder + QStringLiteral("/diag.log"), Clock::system() };
 }
 
 QStringList signInLines(const QString &folder)

@@ -106,7 +106,7 @@ protected:
 // A first word, typed and saved with the keyboard the display delivers.
 TEST_F(RoomsX11Test, TheDictionaryTakesAFirstWordFromTheKeyboard)
 {
-    WordsModel words(folder.path() + u"/words"_s, nullptr);
+    WordsModel words(folder.path() + u"/words"_s, Clock::system());
     WordsRoute route(words);
     Tests::UnaskedReadiness readiness;
     auto *room = new DictionaryRoom(words, route, readiness);
@@ -198,7 +198,7 @@ TEST_F(RoomsX11Test, TheHeatmapReadsTheDayUnderThePointer)
 // the expansion typed, Done.
 TEST_F(RoomsX11Test, ASnippetIsMadeWithThePointerAndTheKeyboard)
 {
-    WordsModel words(folder.path() + u"/words"_s, nullptr);
+    WordsModel words(folder.path() + u"/words"_s, Clock::system());
     WordsRoute route(words);
     auto *room = new SnippetsRoom(words, route);
     show(room);

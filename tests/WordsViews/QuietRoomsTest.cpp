@@ -40,7 +40,7 @@ TEST(QuietRooms, TheWordsRoomsPaintNothingOnceTheyHaveSettled)
     for (const bool dictionary : { true, false }) {
         SCOPED_TRACE(dictionary ? "dictionary" : "snippets");
         QTemporaryDir folder;
-        WordsModel words(folder.path(), nullptr);
+        WordsModel words(folder.path(), Clock::system());
         for (int i = 0; i < 40; ++i) {
             words.addWord(u"Tarnwick %1"_s.arg(i));
             words.addSnippet(u"my mail %1"_s.arg(i), u"ana%1@example.org"_s.arg(i));
