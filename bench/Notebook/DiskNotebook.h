@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Notebook/NotebookModel.h"
+#include "Notes/FreedesktopTrash.h"
 #include "Notes/NoteDiskFileSystem.h"
+
+#include <QtCore/QTemporaryDir>
 
 #include <memory>
 
@@ -20,5 +23,19 @@ inline std::unique_ptr<NotebookModel> makeNotebook(const QString &root,
     env.watchFolder = false;
     return std::make_unique<NotebookModel>(env);
 }
+
+// A notes folder in a temporary folder of its own, with the index file and the trash beside it.
+struct DiskFolder {
+    QTemporaryDir dir;
+    QString root = dir.filePath(QStringLiteral("Notes"));
+    QString indexPath = dir.filePath(QStringLiteral("notes.sqlite"));
+    std::shared_ptr<NoteDiskFileSystem> disk = std::make_shared<NoteDiskFileSystem>(
+        FreedesktopTrash(dir.filePath(QStringLiteral("Trash"))));
+
+    std::unique_ptr<NotebookModel> makeNotebook() const
+    {
+        return Bench::makeNotebook(root, disk, indexPath);
+    }
+};
 
 } // namespace Quillora::Bench

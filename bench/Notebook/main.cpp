@@ -77,12 +77,7 @@ template<typename T> T await(QCoro::Task<T> task)
     return std::move(*result);
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    QString root = dir.filePath(QStringLiteral("Notes"));
-    QString indexPath = dir.filePath(QStringLiteral("notes.sqlite"));
-    std::shared_ptr<NoteDiskFileSystem> disk = std::make_shared<NoteDiskFileSystem>(
-        FreedesktopTrash(dir.filePath(QStringLiteral("Trash"))));
+struct Fixture : Bench::DiskFolder {
     std::unique_ptr<NotebookModel> model;
 
     Fixture()
@@ -101,12 +96,10 @@ struct Fixture {
             disk->write(body, root + QStringLiteral("/n%1.md").arg(i));
         }
         // The first start indexes every note; the benchmarks start from a full index.
-        model = make();
+        model = makeNotebook();
         model->load();
         driveUntil([&] { return model->hasLoaded() && model->isIdle() && !model->indexing(); });
     }
-
-    std::unique_ptr<NotebookModel> make() { return Bench::makeNotebook(root, disk, indexPath); }
 };
 
 Fixture &fixture()
@@ -129,7 +122,7 @@ void startUp(benchmark::State &state)
     for (auto _ : state) {
         std::unique_ptr<NotebookModel> model;
         onMain([&] {
-            model = f.make();
+            model = f.makeNotebook();
             model->load();
         });
         driveUntil([&] { return !model->groups().isEmpty(); });

@@ -118,12 +118,7 @@ QString bodyOf(int i, QRandomGenerator &random)
     return body;
 }
 
-struct Folder {
-    QTemporaryDir dir;
-    QString root = dir.filePath(u"Notes"_s);
-    QString indexPath = dir.filePath(u"notes.sqlite"_s);
-    std::shared_ptr<NoteDiskFileSystem> disk
-        = std::make_shared<NoteDiskFileSystem>(FreedesktopTrash(dir.filePath(u"Trash"_s)));
+struct Folder : Bench::DiskFolder {
     // What the notes hold, as the raw inserts take it.
     QList<std::pair<QString, QString>> titlesAndBodies;
 
@@ -145,11 +140,6 @@ struct Folder {
     {
         for (const char *suffix : { "", "-wal", "-shm" })
             QFile::remove(indexPath + QLatin1StringView(suffix));
-    }
-
-    std::unique_ptr<NotebookModel> makeModel() const
-    {
-        return Bench::makeNotebook(root, disk, indexPath);
     }
 };
 
@@ -187,7 +177,7 @@ void indexFolder(benchmark::State &state)
         std::unique_ptr<NotebookModel> model;
         std::unique_ptr<Window> w;
         main.run([&] {
-            model = f.makeModel();
+            model = f.makeNotebook();
             w = std::make_unique<Window>(*model);
         });
         main.driveUntil([&] { return !model->groups().isEmpty(); });
@@ -257,7 +247,7 @@ struct IndexedRoom {
     IndexedRoom()
     {
         Stretches quiet;
-        model = folder().makeModel();
+        model = folder().makeNotebook();
         window = std::make_unique<Window>(*model);
         quiet.driveUntil([&] { return indexed(*model); });
     }

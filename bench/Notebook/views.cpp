@@ -113,12 +113,7 @@ private:
 const QString rareA = u"quartz"_s;
 const QString rareB = u"harbour"_s;
 
-struct Folder {
-    QTemporaryDir dir;
-    QString root = dir.filePath(u"Notes"_s);
-    QString indexPath = dir.filePath(u"notes.sqlite"_s);
-    std::shared_ptr<NoteDiskFileSystem> disk
-        = std::make_shared<NoteDiskFileSystem>(FreedesktopTrash(dir.filePath(u"Trash"_s)));
+struct Folder : Bench::DiskFolder {
     std::unique_ptr<NotebookModel> model;
 
     Folder()
