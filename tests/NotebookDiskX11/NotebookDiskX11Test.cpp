@@ -5,6 +5,7 @@
 // file manager would; the answers are pressed with the pointer.
 
 #include "support/DesktopDriving.h"
+#include "support/HomeOnTheDisplay.h"
 #include "support/ManualTime.h"
 #include "support/QuitAnyway.h"
 #include "support/WiredWindow.h"
@@ -44,14 +45,13 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
 }
 
-class NotebookDiskX11Test : public testing::Test {
+class NotebookDiskX11Test : public HomeOnTheDisplay {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_FAIL() << "needs the X display the test runs on";
-        ASSERT_TRUE(home.isValid());
-        qputenv("HOME", QFile::encodeName(home.path()));
+        HomeOnTheDisplay::SetUp();
+        if (HasFatalFailure())
+            return;
         notes = home.path() + u"/Documents/Quillora Notes"_s;
         ASSERT_TRUE(QDir().mkpath(notes));
         path = notes + u"/Garden plan.md"_s;
@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        qputenv("HOME", savedHome);
+        HomeOnTheDisplay::TearDown();
     }
 
     static void waitFor(const std::function<bool()> &done, const char *what)
@@ -152,8 +152,6 @@ protected:
     }
     QString rescueFolder() const { return app->folder.path() + u"/Unsaved notes"_s; }
 
-    const QByteArray savedHome = qgetenv("HOME");
-    QTemporaryDir home;
     QString notes;
     QString path;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();

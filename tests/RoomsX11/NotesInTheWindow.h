@@ -4,6 +4,7 @@
 // as a user drives it.
 
 #include "support/DesktopDriving.h"
+#include "support/HomeOnTheDisplay.h"
 #include "support/WiredWindow.h"
 
 #include "fake/FakePlatform.h"
@@ -51,14 +52,13 @@ inline QString noteWords(const QString &path)
 // The wired window on a fresh profile of its own (a home folder made for the test), onboarding
 // done, in the notes room with the pointer over it: with no window manager the keyboard goes to
 // the window under the pointer.
-class NotesInTheWindow : public testing::Test {
+class NotesInTheWindow : public HomeOnTheDisplay {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_FAIL() << "needs the X display the test runs on";
-        ASSERT_TRUE(home.isValid());
-        qputenv("HOME", QFile::encodeName(home.path()));
+        HomeOnTheDisplay::SetUp();
+        if (HasFatalFailure())
+            return;
         app = std::make_unique<WiredWindow>(fakes.platform());
         app->presentPastOnboarding(Room::notes);
         waitFor(
@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        qputenv("HOME", savedHome);
+        HomeOnTheDisplay::TearDown();
     }
 
     static void waitFor(const std::function<bool()> &done, const char *what)
@@ -127,8 +127,6 @@ protected:
         ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, text }));
     }
 
-    const QByteArray savedHome = qgetenv("HOME");
-    QTemporaryDir home;
     FakePlatform fakes;
     std::unique_ptr<WiredWindow> app;
     NotebookRoom *room = nullptr;
