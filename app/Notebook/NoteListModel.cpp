@@ -14,15 +14,15 @@
 
 namespace Quillora {
 
-QString NoteListItem::key() const
+NoteListKey NoteListItem::key() const
 {
     switch (kind) {
     case Kind::header:
-        return QStringLiteral("h:") + header;
+        return { kind, {}, header };
     case Kind::band:
-        return QStringLiteral("band");
+        return { kind, {}, {} };
     case Kind::note:
-        return QStringLiteral("n:") + row.id.toString(QUuid::WithoutBraces);
+        return { kind, row.id, {} };
     }
     return {};
 }
@@ -71,7 +71,7 @@ void NoteListModel::refresh()
 
 int NoteListModel::rowOf(const QUuid &id) const
 {
-    return indexOf(QStringLiteral("n:") + id.toString(QUuid::WithoutBraces));
+    return indexOf(NoteListKey { NoteListKind::note, id, {} });
 }
 
 bool NoteListModel::canFetchMore(const QModelIndex &parent) const

@@ -8,18 +8,38 @@
 #include "app/Kit/Models/KeyedListModel.h"
 #include "Notebook/NotebookModel.h"
 
+#include <QtCore/QHashFunctions>
 #include <QtCore/QLocale>
+#include <QtCore/QUuid>
 
 namespace Quillora {
 
+enum class NoteListKind { header, band, note };
+
+// Which row an item is: a note by its id, a section by its group id, the band alone. Hashed and
+// compared for every row at every change of the list, so it is made of the ids themselves, never
+// of text made from them.
+struct NoteListKey {
+    NoteListKind kind = NoteListKind::note;
+    QUuid note;
+    QString group;
+
+    friend bool operator==(const NoteListKey &, const NoteListKey &) = default;
+    friend size_t qHash(const NoteListKey &key, size_t seed = 0)
+    {
+        return key.kind == NoteListKind::note ? qHash(key.note, seed)
+                                              : qHashMulti(seed, int(key.kind), key.group);
+    }
+};
+
 struct NoteListItem {
-    enum class Kind { header, band, note };
+    using Kind = NoteListKind;
     Kind kind = Kind::note;
     QString header;
     NoteRow row;
     IndexingProgress progress;
 
-    QString key() const;
+    NoteListKey key() const;
     friend bool operator==(const NoteListItem &, const NoteListItem &) = default;
 };
 

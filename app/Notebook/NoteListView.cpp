@@ -157,21 +157,29 @@ QSize NoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
 {
     const int width
         = m_list->viewport()->width() > 0 ? m_list->viewport()->width() : option.rect.width();
-    const auto kind = NoteListItem::Kind(index.data(NoteListRoles::kind).toInt());
-    if (kind != NoteListItem::Kind::note)
+    // Asked for every row whenever rows come, go or move: read straight from the rows.
+    const auto *items = static_cast<const NoteListModel *>(index.model());
+    if (items->row(index.row()).kind != NoteListItem::Kind::note)
         return QSize(width, headerHeight);
     return QSize(width, int(style::rowMetrics(RowDensity::TwoLine).minHeight));
 }
 
 void NoteRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QString &title)
 {
+    RowTextLine text;
+    paintHeader(p, rect, title, text);
+}
+
+void NoteRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QString &title,
+                                  RowTextLine &text)
+{
     const auto &s = style::surface();
     p.fillRect(rect, Look::color(s.railGround));
-    p.setFont(headerFont());
     p.setPen(Look::color(s.textQuiet));
-    const QRect text = rect.adjusted(16, 0, -16, 0);
-    p.drawText(text, int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine,
-               QFontMetrics(p.font()).elidedText(title.toUpper(), Qt::ElideRight, text.width()));
+    const QRect box = rect.adjusted(16, 0, -16, 0);
+    text.set(title, headerFont(), box.width(), Qt::AlignLeading, p.layoutDirection(),
+             [&] { return title.toUpper(); });
+    text.draw(p, box.topLeft(), box.height());
 }
 
 void NoteRowDelegate::paintBand(QPainter &p, const QRect &rect, const IndexingProgress &progress)
@@ -206,10 +214,16 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     switch (item.kind) {
-    case NoteListItem::Kind::header:
-        paintHeader(*painter, option.rect, item.row.title);
+    case NoteListItem::Kind::header: {
+        RowTextLine *text = m_headers.object(item.row.title);
+        if (!text) {
+            text = new RowTextLine;
+            m_headers.insert(item.row.title, text);
+        }
+        paintHeader(*painter, option.rect, item.row.title, *text);
         painter->restore();
         return;
+    }
     case NoteListItem::Kind::band:
         paintBand(*painter, option.rect, item.progress);
         painter->restore();
@@ -229,12 +243,19 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     look.showsActions = showsActions;
     look.showsTime = !option.state.testFlag(QStyle::State_HasFocus);
     look.direction = option.direction;
-    paintNote(*painter, option.rect, row, look);
+    paintNote(*painter, option.rect, row, look, m_texts);
     painter->restore();
 }
 
-void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow &row,
+void NoteRowDelegate::paintNote(QPainter &p, const QRect &rect, const NoteRow &row,
                                 const NoteLook &look)
+{
+    NoteRowTexts texts(1);
+    paintNote(p, rect, row, look, texts);
+}
+
+void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow &row,
+                                const NoteLook &look, NoteRowTexts &texts)
 {
     const auto &s = style::surface();
     const QRectF rect(bounds);
@@ -262,54 +283,71 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
     const double left = rect.left() + 16 + style::rowGutter + style::rowGutterSpacing;
     const double right = rect.right() - 16;
     const double top = rect.top() + style::rowTopPadding;
-    const int line = int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine;
-    const QFont numeral = style::font(style::TypeStyle::Numeral);
+    NoteRowTexts::Texts &kept = texts.of(row.id);
     const bool time = row.time && look.showsTime && look.lit < 1;
+    if (time
+        && kept.time.set(*row.time, style::font(style::TypeStyle::Numeral), style::rowSlotWidth,
+                         Qt::AlignTrailing, look.direction, [&] { return *row.time; }))
+        texts.countLayout();
     // The title runs to the row's end less what stands in its trailing slot at the moment: the
     // actions (80) while the row is lit, else the resting time, with 8 between.
     double trailing = 0;
     if (look.showsActions && look.lit > 0)
         trailing = style::rowSlotWidth + 8;
     else if (time)
-        trailing = QFontMetricsF(numeral).horizontalAdvance(*row.time) + 8;
+        trailing = kept.time.advance() + 8;
     const QRectF titleBox(left, top, std::max(0.0, right - left - trailing), titleHeight);
-    const QFont title = titleFont();
-    p.setFont(title);
+    if (kept.title.set(row.title, titleFont(), titleBox.width(), Qt::AlignLeading, look.direction,
+                       [&] { return NoteListText::plainTitle(row.title); }))
+        texts.countLayout();
     p.setPen(Look::color(look.strongTitle ? s.textPrimary : s.textBody));
-    p.drawText(place(titleBox), line,
-               QFontMetricsF(title).elidedText(NoteListText::plainTitle(row.title), Qt::ElideRight,
-                                               titleBox.width()));
+    kept.title.draw(p, place(titleBox).topLeft(), titleHeight);
     if (time) {
-        p.setFont(numeral);
         p.setPen(Look::color(s.textQuiet));
         p.setOpacity(1 - look.lit);
-        p.drawText(
-            place(QRectF(right - style::rowSlotWidth, top, style::rowSlotWidth, titleHeight)),
-            int(Qt::AlignTrailing | Qt::AlignVCenter), *row.time);
+        kept.time.draw(
+            p,
+            place(QRectF(right - style::rowSlotWidth, top, style::rowSlotWidth, titleHeight))
+                .topLeft(),
+            titleHeight);
         p.setOpacity(1);
     }
 
     // The preview: its runs in the quiet colour, the matches in the primary one, cut at the end.
-    const double previewTop = top + titleHeight + lineSpacing;
-    const QFont font = previewFont();
-    const QFontMetricsF fm(font);
-    p.setFont(font);
-    double x = left;
-    const QString ellipsis = QStringLiteral("…");
-    for (const auto &run : NoteListText::previewRuns(row.preview, row.highlights)) {
-        if (x >= right)
-            break;
+    // The line is shaped once; the matches only choose the colour its glyphs are drawn in.
+    const QRectF previewBox(left, top + titleHeight + lineSpacing, std::max(0.0, right - left),
+                            previewHeight);
+    if (kept.preview.set(row.preview, previewFont(), previewBox.width(), Qt::AlignLeading,
+                         look.direction, [&] { return row.preview; })) {
+        texts.countLayout();
+        kept.hasRuns = false;
+    }
+    if (!kept.hasRuns || kept.runsHighlights != row.highlights) {
+        kept.runs.clear();
+        const RowTextLine &line = kept.preview;
+        qsizetype at = 0;
+        bool cutInMatch = false;
+        for (const auto &run : NoteListText::previewRuns(row.preview, row.highlights)) {
+            const qsizetype end = at + run.text.size();
+            if (at < line.kept())
+                kept.runs.append({ line.glyphs(at, std::min(end, line.kept()) - at), run.isMatch });
+            if (at <= line.kept() && line.kept() < end)
+                cutInMatch = run.isMatch;
+            at = end;
+        }
+        // The ellipsis in the colour of the run it cuts.
+        if (line.kept() < line.shown().size())
+            kept.runs.append(
+                { line.glyphs(line.kept(), line.shown().size() - line.kept()), cutInMatch });
+        kept.runsHighlights = row.highlights;
+        kept.hasRuns = true;
+    }
+    const QPointF origin
+        = place(previewBox).topLeft() + QPointF(0, (previewHeight - kept.preview.lineHeight()) / 2);
+    for (const auto &run : std::as_const(kept.runs)) {
         p.setPen(Look::color(run.isMatch ? s.textPrimary : s.textQuiet));
-        QString text = run.text;
-        if (x + fm.horizontalAdvance(text) > right)
-            text = fm.elidedText(run.text, Qt::ElideRight, right - x);
-        if (text.isEmpty())
-            text = ellipsis;
-        const double width = fm.horizontalAdvance(text);
-        // Mirrored, a run's box is only as wide as its text, so it stays in its place.
-        const double box = rtl ? std::min(width + 1, right - x) : right - x;
-        p.drawText(place(QRectF(x, previewTop, box, previewHeight)), line, text);
-        x += width;
+        for (const QGlyphRun &glyphs : run.glyphs)
+            p.drawGlyphRun(origin, glyphs);
     }
 }
 
@@ -427,7 +465,7 @@ void NoteListView::refresh()
     const bool indexingTurned = m_model.indexing().has_value() != m_shownIndexing;
     QList<NoteListItem> rows = NoteListModel::rows(m_model.groups(), m_model.indexing());
     const auto headers = [](const QList<NoteListItem> &items) {
-        QStringList keys;
+        QList<NoteListKey> keys;
         for (const NoteListItem &item : items) {
             if (item.kind != NoteListItem::Kind::note)
                 keys.append(item.key());
@@ -445,8 +483,27 @@ void NoteListView::refresh()
     m_syncing = true;
     m_items->setRows(std::move(rows));
     m_syncing = false;
+    coverViewport();
     followSelection();
     placeOverlays();
+}
+
+void NoteListView::coverViewport()
+{
+    // While the rows fill the viewport they paint every pixel of it (each on the page's ground),
+    // so nothing behind the list needs painting when they change: a search key repaints the
+    // rows alone, not the pane and the field behind them. A short list shows what lies behind.
+    int height = 0;
+    for (const NoteListItem &item : m_items->allRows()) {
+        height += item.kind == NoteListItem::Kind::note
+            ? int(style::rowMetrics(RowDensity::TwoLine).minHeight)
+            : NoteRowDelegate::headerHeight;
+        if (height >= viewport()->height())
+            break;
+    }
+    const bool covered = !m_items->allRows().isEmpty() && height >= viewport()->height();
+    if (covered != viewport()->testAttribute(Qt::WA_OpaquePaintEvent))
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent, covered);
 }
 
 void NoteListView::followSelection()
@@ -514,12 +571,16 @@ void NoteListView::placeOverlays()
             }
         }
     }
+    // Painted again only when it shows something else: the band's counts move while it stands.
+    const bool changed
+        = title != m_pinnedTitle || band != m_pinned->property("band").toBool() || band;
     m_pinnedTitle = title;
     m_pinned->setProperty("band", band);
     m_pinned->setGeometry(0, 0, viewport()->width(), NoteRowDelegate::headerHeight);
     m_pinned->setVisible(!title.isEmpty() && verticalScrollBar()->value() > 0);
     m_pinned->raise();
-    m_pinned->update();
+    if (changed)
+        m_pinned->update();
 }
 
 QString NoteListView::pinnedTitle() const
@@ -539,7 +600,7 @@ bool NoteListView::eventFilter(QObject *watched, QEvent *event)
         if (m_pinned->property("band").toBool() && m_model.indexing())
             NoteRowDelegate::paintBand(p, m_pinned->rect(), *m_model.indexing());
         else
-            NoteRowDelegate::paintHeader(p, m_pinned->rect(), m_pinnedTitle);
+            NoteRowDelegate::paintHeader(p, m_pinned->rect(), m_pinnedTitle, m_pinnedText);
         return true;
     }
     return QListView::eventFilter(watched, event);
@@ -642,6 +703,7 @@ void NoteListView::scrollContentsBy(int dx, int dy)
 void NoteListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
+    coverViewport();
     placeOverlays();
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/Kit/Rows.h"
 #include "app/Notebook/NoteListModel.h"
+#include "app/Notebook/NoteRowText.h"
 #include "Notebook/PageStatus.h"
 
 #include <QtCore/QPersistentModelIndex>
@@ -75,18 +76,29 @@ public:
         bool showsTime = true;
         Qt::LayoutDirection direction = Qt::LeftToRight;
     };
-    // Paints one note row: the list's rows and the quick-open palette's are the same row.
+    // Paints one note row: the list's rows and the quick-open palette's are the same row. The
+    // row's text is laid out in `texts`, or afresh without them.
+    static void paintNote(QPainter &p, const QRect &rect, const NoteRow &row, const NoteLook &look,
+                          NoteRowTexts &texts);
     static void paintNote(QPainter &p, const QRect &rect, const NoteRow &row, const NoteLook &look);
+    // The rows' text as laid out when they were painted last.
+    const NoteRowTexts &texts() const { return m_texts; }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     static void paintHeader(QPainter &p, const QRect &rect, const QString &title);
+    // The same, its text laid out in `text` (again only when the title or the box changed).
+    static void paintHeader(QPainter &p, const QRect &rect, const QString &title,
+                            RowTextLine &text);
     static void paintBand(QPainter &p, const QRect &rect, const IndexingProgress &progress);
 
 private:
     NotebookModel &m_model;
     QListView *m_list;
+    // Painting keeps what it laid out.
+    mutable NoteRowTexts m_texts;
+    mutable QCache<QString, RowTextLine> m_headers { 16 };
 };
 
 class NoteListView final : public QListView {
@@ -133,6 +145,7 @@ protected:
 
 private:
     void refresh();
+    void coverViewport();
     void followSelection();
     void placeOverlays();
     std::optional<QUuid> idAt(const QModelIndex &index) const;
@@ -149,6 +162,7 @@ private:
     QMenu *m_moreMenu;
     QWidget *m_pinned;
     QString m_pinnedTitle;
+    RowTextLine m_pinnedText;
     bool m_syncing = false;
     FadingPicture *m_change;
     RowHover *m_hover;

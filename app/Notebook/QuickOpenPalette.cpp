@@ -103,12 +103,14 @@ public:
         look.direction = option.direction;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        NoteRowDelegate::paintNote(*painter, option.rect, *note, look);
+        NoteRowDelegate::paintNote(*painter, option.rect, *note, look, m_texts);
         painter->restore();
     }
 
 private:
     const QuickOpenRows &m_rows;
+    // Painting keeps what it laid out: a key that narrows the rows repaints them all.
+    mutable NoteRowTexts m_texts;
 };
 
 // The panel: a rounded ground of ink 700 edged by a hairline inside. Its shadow is painted by

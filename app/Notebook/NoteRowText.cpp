@@ -1,0 +1,77 @@
+#include "app/Notebook/NoteRowText.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+
+namespace Quillora {
+
+RowTextLine::RowTextLine() = default;
+RowTextLine::~RowTextLine() = default;
+
+void RowTextLine::lay(const QString &text, const QFont &font, double width, Qt::Alignment alignment,
+                      Qt::LayoutDirection direction)
+{
+    const QFontMetricsF metrics(font);
+    m_shown = metrics.horizontalAdvance(text) > width
+        ? metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width))
+        : text;
+    if (m_shown.isEmpty() && !text.isEmpty())
+        m_shown = QStringLiteral("…");
+    // What the ellipsis left of the text: the common start of both.
+    qsizetype kept = 0;
+    const qsizetype most = std::min(m_shown.size(), text.size());
+    while (kept < most && m_shown.at(kept) == text.at(kept))
+        ++kept;
+    m_kept = kept;
+
+    m_layout = std::make_unique<QTextLayout>(m_shown, font);
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    m_layout->setTextOption(option);
+    m_layout->setCacheEnabled(true);
+    m_layout->beginLayout();
+    QTextLine line = m_layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(std::max(0.0, width));
+        line.setPosition(QPointF(0, 0));
+    }
+    m_layout->endLayout();
+    m_advance = line.isValid() ? line.naturalTextWidth() : 0;
+    m_lineHeight = line.isValid() ? line.height() : metrics.height();
+    m_font = font;
+    m_width = width;
+    m_alignment = alignment;
+    m_direction = direction;
+}
+
+void RowTextLine::draw(QPainter &p, const QPointF &topLeft, double height) const
+{
+    if (!m_layout)
+        return;
+    m_layout->draw(&p, QPointF(topLeft.x(), topLeft.y() + (height - m_lineHeight) / 2));
+}
+
+QList<QGlyphRun> RowTextLine::glyphs(qsizetype from, qsizetype length) const
+{
+    if (!m_layout || length <= 0)
+        return {};
+    return m_layout->glyphRuns(int(from), int(length));
+}
+
+NoteRowTexts::NoteRowTexts(int notes)
+    : m_texts(notes)
+{
+}
+
+NoteRowTexts::Texts &NoteRowTexts::of(const QUuid &note)
+{
+    if (Texts *kept = m_texts.object(note))
+        return *kept;
+    auto *made = new Texts;
+    m_texts.insert(note, made);
+    return *made;
+}
+
+} // namespace Quillora
