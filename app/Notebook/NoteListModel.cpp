@@ -146,30 +146,34 @@ QVariant NoteListModel::rowData(const NoteListItem &item, int role) const
 
 namespace NoteListText {
 
-QList<PreviewRun> previewRuns(const QString &preview, const QList<CharacterRange> &highlights)
+QList<qsizetype> graphemeStarts(const QString &text)
 {
-    // Where each user-perceived character starts, in UTF-16 units, and the end.
     QList<qsizetype> starts;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, preview);
-    for (qsizetype at = 0; at >= 0 && at < preview.size(); at = finder.toNextBoundary())
+    starts.reserve(text.size() + 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = 0; at >= 0 && at < text.size(); at = finder.toNextBoundary())
         starts.append(at);
-    const qsizetype count = starts.size();
-    starts.append(preview.size());
+    starts.append(text.size());
+    return starts;
+}
 
+QList<PreviewSpan> previewSpans(const QList<qsizetype> &starts,
+                                const QList<CharacterRange> &highlights)
+{
+    const qsizetype count = starts.size() - 1;
     QList<CharacterRange> ranges = highlights;
     std::stable_sort(ranges.begin(), ranges.end(),
                      [](const CharacterRange &a, const CharacterRange &b) {
                          return a.lowerBound < b.lowerBound;
                      });
-    QList<PreviewRun> runs;
+    QList<PreviewSpan> spans;
     const auto append = [&](qsizetype from, qsizetype to, bool match) {
         if (to <= from)
             return;
-        const QString text = preview.mid(starts.at(from), starts.at(to) - starts.at(from));
-        if (!runs.isEmpty() && runs.last().isMatch == match)
-            runs.last().text += text;
+        if (!spans.isEmpty() && spans.last().isMatch == match)
+            spans.last().to = starts.at(to);
         else
-            runs.append({ text, match });
+            spans.append({ starts.at(from), starts.at(to), match });
     };
     qsizetype cursor = 0;
     for (const CharacterRange &range : std::as_const(ranges)) {
@@ -181,6 +185,14 @@ QList<PreviewRun> previewRuns(const QString &preview, const QList<CharacterRange
         cursor = range.upperBound;
     }
     append(cursor, count, false);
+    return spans;
+}
+
+QList<PreviewRun> previewRuns(const QString &preview, const QList<CharacterRange> &highlights)
+{
+    QList<PreviewRun> runs;
+    for (const PreviewSpan &span : previewSpans(graphemeStarts(preview), highlights))
+        runs.append({ preview.mid(span.from, span.to - span.from), span.isMatch });
     return runs;
 }
 

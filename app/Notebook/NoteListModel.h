@@ -89,6 +89,16 @@ struct PreviewRun {
 // A range that overlaps an earlier one or reaches past the end is left uncoloured; the text is
 // always whole.
 QList<PreviewRun> previewRuns(const QString &preview, const QList<CharacterRange> &highlights);
+// Where each user-perceived character of `text` starts, in UTF-16 units, then its size.
+QList<qsizetype> graphemeStarts(const QString &text);
+// The same cut as spans of UTF-16 units, from the preview's `graphemeStarts`.
+struct PreviewSpan {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    bool isMatch = false;
+};
+QList<PreviewSpan> previewSpans(const QList<qsizetype> &starts,
+                                const QList<CharacterRange> &highlights);
 
 // A note's title as the user reads it on the page, without the marks of its Markdown
 // ("**weekend**" is "weekend"); "Untitled" when nothing is left. The row, the window and the

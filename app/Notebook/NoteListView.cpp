@@ -267,7 +267,9 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
             ? QRectF(2 * rect.left() + rect.width() - r.right(), r.top(), r.width(), r.height())
             : r;
     };
-    p.fillRect(rect, RowDelegate::fillAt(look.mark, look.lit));
+    // A row at rest is clear: its ground is the list's.
+    if (const QColor fill = RowDelegate::fillAt(look.mark, look.lit); fill.alpha() > 0)
+        p.fillRect(rect, fill);
     const auto metrics = style::rowMetrics(RowDensity::TwoLine);
     const double opacity = RowDelegate::markOpacityAt(look.mark, look.lit);
     if (opacity > 0) {
@@ -321,19 +323,21 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
                          look.direction, [&] { return row.preview; })) {
         texts.countLayout();
         kept.hasRuns = false;
+        kept.graphemes.clear();
     }
     if (!kept.hasRuns || kept.runsHighlights != row.highlights) {
         kept.runs.clear();
         const RowTextLine &line = kept.preview;
-        qsizetype at = 0;
+        if (kept.graphemes.isEmpty())
+            kept.graphemes = NoteListText::graphemeStarts(row.preview);
         bool cutInMatch = false;
-        for (const auto &run : NoteListText::previewRuns(row.preview, row.highlights)) {
-            const qsizetype end = at + run.text.size();
-            if (at < line.kept())
-                kept.runs.append({ line.glyphs(at, std::min(end, line.kept()) - at), run.isMatch });
-            if (at <= line.kept() && line.kept() < end)
-                cutInMatch = run.isMatch;
-            at = end;
+        for (const auto &span : NoteListText::previewSpans(kept.graphemes, row.highlights)) {
+            if (span.from < line.kept())
+                kept.runs.append(
+                    { line.glyphs(span.from, std::min(span.to, line.kept()) - span.from),
+                      span.isMatch });
+            if (span.from <= line.kept() && line.kept() < span.to)
+                cutInMatch = span.isMatch;
         }
         // The ellipsis in the colour of the run it cuts.
         if (line.kept() < line.shown().size())
@@ -721,8 +725,13 @@ void NoteListView::focusOutEvent(QFocusEvent *event)
 
 void NoteListView::paintEvent(QPaintEvent *event)
 {
-    // The room's field fades in behind the list; its rows stand on the page's own ground.
-    RowDelegate::paintRowGrounds(*this, event->rect(), Look::color(style::surface().pageGround));
+    // The room's field fades in behind the list; its rows stand on the page's own ground. Rows
+    // that fill the viewport cover all of it, in one fill.
+    const QColor ground = Look::color(style::surface().pageGround);
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent))
+        QPainter(viewport()).fillRect(event->rect(), ground);
+    else
+        RowDelegate::paintRowGrounds(*this, event->rect(), ground);
     QListView::paintEvent(event);
 }
 

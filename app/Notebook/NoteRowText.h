@@ -88,6 +88,8 @@ public:
         };
         QList<Run> runs;
         QList<CharacterRange> runsHighlights;
+        // Where each user-perceived character of the preview starts, and its end.
+        QList<qsizetype> graphemes;
         bool hasRuns = false;
     };
     Texts &of(const QUuid &note);
