@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Times a search key in the running application as the user meets it, on a private desktop it
+# starts for the purpose (Xvfb, a session bus with the accessibility bus, as on a desktop): a
+# signed-in user whose notes folder holds NOTES notes opens the notes room, waits until the folder
+# is indexed, puts the keyboard in the search field (Ctrl+Alt+F) and types a common word but its
+# last letter; the time runs from that last letter entering the X server to the first changed
+# pixels of the note list under the field (scripts/lib/key-to-pixels.py): the list showing the
+# refined results. Beside it, on the same desktop, a letter typed into a stock QTextEdit
+# (quillora-stock-text-edit, built with the release preset) to its first changed pixels. Prints
+# every time, the medians and their ratio.
+#
+# Usage: [KEYS=12] [NOTES=30000] [SETTLE=1.0] [INDEX_WAIT=900] scripts/measure-search-key.sh
+#        [path/to/quillora [path/to/quillora-stock-text-edit]]
+# (KEYS: how many keys of each; SETTLE: the seconds left between a word's letters and the timed
+# one; INDEX_WAIT: the longest wait for the folder's indexing)
+# Build first: cmake --preset release && cmake --build --preset release -j2 --target quillora
+#   quillora-stock-text-edit
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+case "${1:-}" in -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
+binary="${1:-$root/build/release/app/quillora}"
+stock="${2:-$root/build/release/bench/Notebook/quillora-stock-text-edit}"
+keys="${KEYS:-12}"
+notes="${NOTES:-30000}"
+settle="${SETTLE:-1.0}"
+index_wait="${INDEX_WAIT:-900}"
+
+die() { echo "measure-search-key: $*" >&2; exit 2; }
+[ -x "$stock" ] || die "no stock editor at $stock (build the release preset's quillora-stock-text-edit)"
+. "$root/scripts/lib/private-desktop.sh"
+
+# The notes, as the notebook benchmark writes them: a dozen common words, 120 to a note, in one
+# note in 300 a rarer pair.
+before_launch() {
+  python3 - "$HOME/Documents/Quillora Notes" "$notes" <<'NOTES'
+import os, random, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+os.makedirs(folder, exist_ok=True)
+words = ["meeting", "budget", "plan", "garden", "review", "draft", "call", "travel", "idea",
+         "list", "project", "note"]
+rng = random.Random(42)
+for i in range(count):
+    body = [f"# Note {i}\n\n"]
+    for w in range(120):
+        body.append(words[rng.randrange(12)] + " ")
+        if w == 50 and i % 300 == 7:
+            body.append("lighthouse keeper ")
+        if w % 15 == 14:
+            body.append("\n")
+    with open(os.path.join(folder, f"n{i:05d}.md"), "w") as out:
+        out.write("".join(body))
+NOTES
+}
+launch_measured search
+index="$XDG_DATA_HOME/Quillora/notes.sqlite"
+
+# How many notes the index finds by a word every note holds: the notes searchable so far.
+indexed() {
+  python3 - "$index" <<'COUNT'
+import sqlite3, sys
+try:
+    db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True, timeout=1)
+    print(db.execute("SELECT count(*) FROM note_fts WHERE note_fts MATCH 'note'").fetchone()[0])
+except Exception:
+    print(0)
+COUNT
+}
+all_indexed() { [ "$(indexed)" -ge "$notes" ]; }
+
+# The notes room; its first visit indexes the folder.
+xdotool key ctrl+2
+started=$SECONDS
+wait_for "$index_wait" all_indexed || die "only $(indexed) of $notes notes were indexed in ${index_wait} s"
+echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$notes notes indexed in $((SECONDS - started)) s"
+# The indexing band goes and the list settles.
+sleep 3
+
+# The note list under the search field and its pinned header: the room's index column, 232 wide,
+# right of the rooms' sidebar (256 from the window's left edge); the field above it echoes the
+# letter at once and is left out.
+lx=$((x + 256)); ly=$((y + 110)); lw=232; lh=$((h - 110 - 60))
+echo "window ${w}x${h}; watching the note list, ${lw}x${lh} at +$lx+$ly"
+time_key() { python3 "$root/scripts/lib/key-to-pixels.py" "$1" "$2" "$3" "$4" "$5" 1 0 | sed -n 1p; }
+
+words=(budget garden meeting review project travel)
+searched=""
+xdotool key ctrl+alt+f
+sleep 0.5
+for ((i = 0; i < keys; i++)); do
+  word=${words[i % ${#words[@]}]}
+  # A new word replaces the last one; its letters but the last settle first, as a user's pause.
+  xdotool key ctrl+a
+  xdotool type --delay 60 "${word:0:${#word}-1}"
+  sleep "$settle"
+  searched="$searched $(time_key "${word: -1}" "$lx" "$ly" "$lw" "$lh")"
+done
+
+# The reference: a stock QTextEdit on the same desktop, a letter at the end of its text.
+"$stock" >"$work/stock.log" 2>&1 &
+children+=($!)
+stock_pid=$!
+stock_window() { xdotool search --onlyvisible --pid "$stock_pid" --name '^Stock QTextEdit$' 2>/dev/null | head -n1; }
+has_stock_window() { [ -n "$(stock_window)" ]; }
+wait_for 30 has_stock_window || die "the stock editor's window never showed"
+editor=$(stock_window)
+xdotool windowactivate --sync "$editor" 2>/dev/null || xdotool windowfocus --sync "$editor" || true
+sleep 1
+read -r ex ey ew eh < <(xwininfo -id "$editor" | awk '/Absolute upper-left X:/ { x = $4 }
+  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+  END { print x, y, w, h }')
+typed=""
+for ((i = 0; i < keys; i++)); do
+  sleep "$settle"
+  typed="$typed $(time_key a "$ex" "$ey" "$ew" "$eh")"
+done
+
+printf '  search key to the list (ms):%s\n' "$searched"
+printf '  stock QTextEdit key (ms):%s\n' "$typed"
+python3 - "$searched" "$typed" <<'SUMMARY'
+import statistics, sys
+medians = []
+for name, times in zip(("search key", "stock QTextEdit key"), sys.argv[1:]):
+    shown = [float(t) for t in times.split() if t != "none"]
+    medians.append(statistics.median(shown) if shown else None)
+    if shown:
+        print(f"  {name}: median {medians[-1]:.1f} ms, max {max(shown):.1f} ms, "
+              f"none {len(times.split()) - len(shown)}")
+if all(medians) and medians[1] > 0:
+    print(f"  ratio {medians[0] / medians[1]:.2f}x")
+SUMMARY
