@@ -497,55 +497,46 @@ QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generat
     // so that its row opens like any other. Which hits those are, and the rows with their
     // excerpts, are worked out on a worker over a copy of the loaded notes: with thousands loaded
     // and 200 hits that is the cost of several keys, which the keystroke must not wait out.
-    // When every hit is loaded already (a refined search, mostly) the same trip makes the rows:
-    // one hop to the worker and back per key rather than two.
-    struct Found {
-        QStringList missing;
-        std::optional<NoteGroup> group;
-    };
+    // When every hit is loaded already (a refined search, mostly) the same trip makes the rows.
+    using Found = std::pair<QStringList, std::optional<NoteGroup>>;
     const QList<NoteRecord> notes = m_notes;
-    const std::set<QUuid> trashed = m_trashed;
-    QFuture<Found> finding = onWorker<Found>([hits, notes, trashed, query = m_query.trimmed()] {
-        QSet<QString> loaded;
-        loaded.reserve(notes.size());
-        for (const NoteRecord &record : notes)
-            loaded.insert(record.relativePath);
-        Found found;
-        for (const SearchHit &hit : hits) {
-            if (!loaded.contains(hit.path) && !trashed.count(hit.noteID))
-                found.missing.append(hit.path);
-        }
-        if (found.missing.isEmpty())
-            found.group = NoteGrouping::results(hits, notes, query);
-        return found;
-    });
+    QFuture<Found> finding
+        = onWorker<Found>([hits, notes, trashed = m_trashed, query = m_query.trimmed()] {
+              QSet<QString> loaded;
+              loaded.reserve(notes.size());
+              for (const NoteRecord &record : notes)
+                  loaded.insert(record.relativePath);
+              Found found;
+              for (const SearchHit &hit : hits) {
+                  if (!loaded.contains(hit.path) && !trashed.count(hit.noteID))
+                      found.first.append(hit.path);
+              }
+              if (found.first.isEmpty())
+                  found.second = NoteGrouping::results(hits, notes, query);
+              return found;
+          });
     Found found = co_await finding;
     if (!pending || generation != m_searchGeneration)
         co_return false;
-    const QStringList &missing = found.missing;
-    if (!missing.isEmpty()) {
-        QCoro::Task<bool> loading = loadFound(missing);
+    if (!found.first.isEmpty()) {
+        QCoro::Task<bool> loading = loadFound(found.first);
         // Awaited on a line of its own: GCC 12 mistranslates a co_await inside a condition.
         const bool loaded = co_await std::move(loading);
         if (!loaded || !pending || generation != m_searchGeneration)
             co_return false;
     }
-    // Rows made from the notes as they were stand while those notes are unchanged; a note saved
-    // or loaded meanwhile has the rows made again from the notes as they are now.
-    NoteGroup group;
-    if (found.group && m_notes.isSharedWith(notes)) {
-        group = std::move(*found.group);
-    } else {
+    // Rows made from the notes as they were stand unless a note was saved or loaded meanwhile.
+    if (!found.second || !m_notes.isSharedWith(notes)) {
         QFuture<NoteGroup> grouping
             = onWorker<NoteGroup>([hits, notes = m_notes, query = m_query.trimmed()] {
                   return NoteGrouping::results(hits, notes, query);
               });
-        group = co_await grouping;
+        found.second = co_await grouping;
         if (!pending || generation != m_searchGeneration)
             co_return false;
     }
     m_resultsQuery = m_query;
-    setGroups({ std::move(group) });
+    setGroups({ std::move(*found.second) });
     co_return true;
 }
 
