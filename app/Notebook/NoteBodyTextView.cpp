@@ -147,15 +147,20 @@ void NoteBodyTextView::setTopInset(double inset)
 
 void NoteBodyTextView::applyMetrics()
 {
+    applyMetrics(*document());
+}
+
+void NoteBodyTextView::applyMetrics(QTextDocument &page)
+{
     const PageMetrics m = metrics();
-    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    QTextFrameFormat frame = page.rootFrame()->frameFormat();
     frame.setLeftMargin(m.side);
     frame.setRightMargin(std::max(0.0, viewport()->width() - m.side - m.measure));
     frame.setTopMargin(m.topInset);
     frame.setBottomMargin(m.bottomInset);
-    if (frame != document()->rootFrame()->frameFormat()) {
+    if (frame != page.rootFrame()->frameFormat()) {
         Applying applying(*this);
-        document()->rootFrame()->setFrameFormat(frame);
+        page.rootFrame()->setFrameFormat(frame);
     }
 }
 
@@ -234,6 +239,15 @@ NoteBodyTextView::~NoteBodyTextView()
 
 void NoteBodyTextView::showDocument(const NoteDocument &document)
 {
+    showMadePage(makePage(document, pageMaking()));
+}
+
+void NoteBodyTextView::showMadePage(const MadePage &made)
+{
+    if (!(made.look() == m_look)) {
+        showDocument(made.document());
+        return;
+    }
     // The page is rendered into a document of its own, made like the one shown, which then
     // takes its place whole: clearing a long note's thousands of blocks would hold up the first
     // frame, so the old document goes after the new one has been painted. Its root frame has
@@ -241,18 +255,21 @@ void NoteBodyTextView::showDocument(const NoteDocument &document)
     // The blocks of the note it showed go with it, for the same reason.
     QTextDocument *old = this->document();
     new KeptBlocks(m_document, old);
-    adoptDocument(document);
+    adoptDocument(made.document());
     Applying applying(*this);
-    auto *page = new QTextDocument(this);
-    page->setUndoRedoEnabled(false);
-    page->setDefaultFont(old->defaultFont());
-    page->setDefaultTextOption(old->defaultTextOption());
-    page->setIndentWidth(old->indentWidth());
-    page->setDocumentMargin(old->documentMargin());
-    page->setPageSize(old->pageSize());
-    page->rootFrame()->setFrameFormat(old->rootFrame()->frameFormat());
+    QTextDocument *page = made.take();
+    if (!page || page->thread() != thread()) {
+        // Shown once already, or made for another thread: made again here.
+        showDocument(made.document());
+        return;
+    }
+    page->setParent(this);
+    // At the view's width and the column's margins before anything is laid out, as the text
+    // control would set them on taking the page: a long paragraph is laid out once, not again
+    // for each.
+    page->setPageSize(QSizeF(viewport()->width(), -1));
     page->setDocumentLayout(new PageLayout(*page));
-    PageText::render(page, m_document, m_look);
+    applyMetrics(*page);
     // The caret width lives on the layout.
     page->documentLayout()->setProperty("cursorWidth",
                                         old->documentLayout()->property("cursorWidth"));

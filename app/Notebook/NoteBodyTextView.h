@@ -17,11 +17,14 @@
 #include "app/Shell/WindowActions.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QTextFrameFormat>
+#include <QtGui/QTextOption>
 #include <QtWidgets/QTextEdit>
 
 class QMenu;
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Quillora {
@@ -40,6 +43,42 @@ public:
     const NoteDocument &noteDocument() const { return m_document; }
     // Shows `document` as the new page.
     void showDocument(const NoteDocument &document);
+
+    // What a page is made with: the view's page settings and look as they are when asked.
+    struct PageMaking final {
+        QFont font;
+        QTextOption option;
+        qreal indentWidth = 0;
+        qreal margin = 0;
+        QSizeF pageSize;
+        QTextFrameFormat rootFrame;
+        PageText::Look look;
+    };
+    PageMaking pageMaking() const;
+    // A note's page made away from the view: its text and formats in a document with no layout
+    // yet, which belongs to the thread it was made for.
+    class MadePage final {
+    public:
+        MadePage() = default;
+        MadePage(NoteDocument document, std::unique_ptr<QTextDocument> page, PageText::Look look);
+        const NoteDocument &document() const { return m_document; }
+        const PageText::Look &look() const { return m_look; }
+        // The page, once: the view that shows it owns it from then on.
+        QTextDocument *take() const;
+
+    private:
+        struct Holder;
+        NoteDocument m_document;
+        std::shared_ptr<Holder> m_page;
+        PageText::Look m_look;
+    };
+    // Makes the page of `document` with `making` on the calling thread, for `owner` (the calling
+    // thread's when null). A long paragraph's characters are classified for the caret here too, so
+    // the view's thread does not go over its megabytes when the page is shown.
+    static MadePage makePage(NoteDocument document, const PageMaking &making,
+                             QThread *owner = nullptr);
+    // Shows a made page as the new page; one made with another look is made again here.
+    void showMadePage(const MadePage &made);
     // Takes `document` as what the page now holds, without drawing it again.
     void adoptDocument(const NoteDocument &document);
     // Puts `made` in place of the `count` blocks from `first` of the document, changed in place
@@ -156,6 +195,7 @@ protected:
 private:
     void paintMarkers(QPainter &painter, const QRect &clip);
     void applyMetrics();
+    void applyMetrics(QTextDocument &page);
     // Puts the page's own layout on the document, or the stock one for a document with tables.
     void chooseLayout();
     // Watches a document the view has just taken for changes outside the funnel.

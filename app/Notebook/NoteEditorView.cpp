@@ -1,8 +1,11 @@
 #include "app/Notebook/NoteEditorView.h"
 
+#include "Base/Worker.h"
+#include "Editor/MarkdownReader.h"
 #include "Interface/Strings.h"
 #include "Notebook/NotebookModel.h"
 #include "Notes/NoteDeletion.h"
+#include "Notes/NoteStore.h"
 #include "Notes/NotesPreferences.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Style/Tokens.h"
@@ -17,6 +20,7 @@
 #include "app/Shell/DictationKeyLabel.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 
@@ -103,11 +107,16 @@ NoteEditorView::NoteEditorView(NotebookModel &model, const NotebookJoins &joins,
         m_status->setHoldGlyph(m_joins.dictationKey.text());
         layoutPage();
     });
+    m_making.setObjectName(QStringLiteral("pageMaking"));
+    m_making.setMaxThreadCount(1);
+    connect(&m_reader, &QFutureWatcherBase::finished, this, &NoteEditorView::finishReading);
     rebuildPage();
 }
 
 NoteEditorView::~NoteEditorView()
 {
+    // A page being made is finished and let go; none waiting is started.
+    m_making.clear();
     // The page goes with the room: the model must not keep asking it.
     m_model.setPage(nullptr);
 }
@@ -172,11 +181,14 @@ void NoteEditorView::layoutPage()
 
 void NoteEditorView::applyLook()
 {
-    if (!m_view)
-        return;
-    m_view->setLook(
-        { DocumentScale::step(m_model.stepIndex()),
-          Look::isPaper() ? DocumentPalette::Mode::paper : DocumentPalette::Mode::glass });
+    if (m_view)
+        applyLook(*m_view);
+}
+
+void NoteEditorView::applyLook(NoteBodyTextView &view)
+{
+    view.setLook({ DocumentScale::step(m_model.stepIndex()),
+                   Look::isPaper() ? DocumentPalette::Mode::paper : DocumentPalette::Mode::glass });
 }
 
 void NoteEditorView::rebuildPage()
@@ -184,6 +196,9 @@ void NoteEditorView::rebuildPage()
     const auto selected = m_model.selectedNote();
     const std::optional<QUuid> id
         = selected ? std::optional<QUuid>(selected->id) : std::optional<QUuid>();
+    // The note on its way in is still the one to show.
+    if (id && id == m_reading && m_model.draft() == m_readDraft)
+        return;
     if (id == m_pageNote && (m_view.isNull() == !id)) {
         if (m_view) {
             m_view->show();
@@ -204,45 +219,27 @@ void NoteEditorView::rebuildPage()
         m_view = nullptr;
     }
     m_pageNote = id;
+    m_reading.reset();
     if (id) {
-        NoteTextView *page = this->page();
-        NoteBodyTextView *view = page->textView();
-        PageEditor &editor = page->editor();
-        m_view = view;
-        page->searchThisPage();
-        view->setAccessibleName(selected->title.isEmpty() ? NoteDeletion::untitled()
-                                                          : selected->title);
-        editor.formatsAsYouType = m_joins.preferences.settings().formatsAsYouType;
-        applyLook();
-        // Shown and placed before the note goes in: the note is laid out at the page's column,
-        // and the last note's document is let go once this one has been painted.
-        page->show();
-        view->show();
-        layoutPage();
-        editor.open(m_model.draft());
-        m_capture = std::make_unique<NoteCapturePage>(editor, m_model);
-        m_model.setPage(m_capture.get());
-        // A page opened to be written in (quick open, a new or duplicated note) takes the keys
-        // with the caret after its last word: typing goes on from there, never in front of the
-        // title.
-        const bool takesTheKeys = m_model.pageFocusNote() == id;
-        if (m_caretToEnd || takesTheKeys) {
-            QTextCursor cursor = view->textCursor();
-            cursor.movePosition(QTextCursor::End);
-            view->setTextCursor(cursor);
-            m_caretToEnd = false;
-        }
-        if (takesTheKeys) {
-            view->setFocus(Qt::OtherFocusReason);
-            m_model.setPageFocusNote(std::nullopt);
-        }
-        if (m_typedAhead) {
-            // Through the page's own key handling, so its typing rules apply as if typed there.
-            const QList<TypedKey> keys = *std::exchange(m_typedAhead, std::nullopt);
-            for (const TypedKey &typed : keys) {
-                QKeyEvent press(QEvent::KeyPress, typed.key, typed.modifiers, typed.text);
-                QCoreApplication::sendEvent(view, &press);
-            }
+        const QString draft = m_model.draft();
+        NoteBodyTextView *view = page()->textView();
+        applyLook(*view);
+        const NoteBodyTextView::PageMaking making = view->pageMaking();
+        if (draft.size() < readAsideCharacters) {
+            openPage(*selected, NoteBodyTextView::makePage(MarkdownReader::read(draft), making));
+        } else {
+            // A note of megabytes is read and made into a page away from this thread: the
+            // window keeps answering meanwhile, with the page area empty until the note shows.
+            // (A page made with a look that changed meanwhile is made again when it shows.)
+            m_reading = *id;
+            m_readDraft = draft;
+            QThread *owner = thread();
+            // A page still waiting to be made is no longer wanted.
+            m_making.clear();
+            m_reader.setFuture(
+                onWorker<NoteBodyTextView::MadePage>(m_making, [draft, making, owner] {
+                    return NoteBodyTextView::makePage(MarkdownReader::read(draft), making, owner);
+                }));
         }
     }
     if (!id && m_page) {
@@ -253,6 +250,69 @@ void NoteEditorView::rebuildPage()
     }
     m_firstOpen->setVisible(!id);
     layoutPage();
+}
+
+void NoteEditorView::finishReading()
+{
+    if (!m_reading || m_reader.isCanceled() || m_reader.future().resultCount() == 0)
+        return;
+    const QUuid id = *std::exchange(m_reading, std::nullopt);
+    const auto selected = m_model.selectedNote();
+    if (!selected || selected->id != id || id != m_pageNote)
+        return;
+    // The draft changed while it was read (a dictation went into it, the file changed): read
+    // what it holds now.
+    if (m_model.draft() != m_readDraft) {
+        m_pageNote.reset();
+        rebuildPage();
+        return;
+    }
+    m_readDraft.clear();
+    openPage(*selected, m_reader.result());
+    layoutPage();
+}
+
+void NoteEditorView::openPage(const NoteRecord &selected, const NoteBodyTextView::MadePage &made)
+{
+    const QUuid id = selected.id;
+    NoteTextView *page = this->page();
+    NoteBodyTextView *view = page->textView();
+    PageEditor &editor = page->editor();
+    m_view = view;
+    page->searchThisPage();
+    view->setAccessibleName(selected.title.isEmpty() ? NoteDeletion::untitled() : selected.title);
+    editor.formatsAsYouType = m_joins.preferences.settings().formatsAsYouType;
+    applyLook();
+    // Shown and placed before the note goes in: the note is laid out at the page's column,
+    // and the last note's document is let go once this one has been painted.
+    page->show();
+    view->show();
+    layoutPage();
+    editor.open(made);
+    m_capture = std::make_unique<NoteCapturePage>(editor, m_model);
+    m_model.setPage(m_capture.get());
+    // A page opened to be written in (quick open, a new or duplicated note) takes the keys
+    // with the caret after its last word: typing goes on from there, never in front of the
+    // title.
+    const bool takesTheKeys = m_model.pageFocusNote() == id;
+    if (m_caretToEnd || takesTheKeys) {
+        QTextCursor cursor = view->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        view->setTextCursor(cursor);
+        m_caretToEnd = false;
+    }
+    if (takesTheKeys) {
+        view->setFocus(Qt::OtherFocusReason);
+        m_model.setPageFocusNote(std::nullopt);
+    }
+    if (m_typedAhead) {
+        // Through the page's own key handling, so its typing rules apply as if typed there.
+        const QList<TypedKey> keys = *std::exchange(m_typedAhead, std::nullopt);
+        for (const TypedKey &typed : keys) {
+            QKeyEvent press(QEvent::KeyPress, typed.key, typed.modifiers, typed.text);
+            QCoreApplication::sendEvent(view, &press);
+        }
+    }
 }
 
 NoteTextView *NoteEditorView::page()

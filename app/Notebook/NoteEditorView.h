@@ -7,8 +7,11 @@
 
 #include "app/Notebook/NotebookJoins.h"
 
+#include "app/Notebook/NoteBodyTextView.h"
 #include "Editor/PageScale.h"
 
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QThreadPool>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
@@ -19,8 +22,8 @@
 
 namespace Quillora {
 
-class NoteBodyTextView;
 class NoteCapturePage;
+struct NoteRecord;
 class NoteTextView;
 class NotebookFirstOpenView;
 class NotebookModel;
@@ -65,11 +68,16 @@ protected:
 
 private:
     void rebuildPage();
+    // Shows `made`, the selected note's draft read and made into a page, on the page.
+    void openPage(const NoteRecord &selected, const NoteBodyTextView::MadePage &made);
+    // A long note read away from this thread comes back to the page.
+    void finishReading();
     // The one page, made with its editor when the first note opens and kept for every note
     // after it.
     NoteTextView *page();
     void layoutPage();
     void applyLook();
+    void applyLook(NoteBodyTextView &view);
 
     NotebookModel &m_model;
     NotebookJoins m_joins;
@@ -83,6 +91,15 @@ private:
     NoteTextView *m_page = nullptr;
     std::unique_ptr<NoteCapturePage> m_capture;
     std::optional<QUuid> m_pageNote;
+    // A note this long is read on a worker, not while the window waits.
+    static constexpr qsizetype readAsideCharacters = 256 * 1024;
+    // The note whose draft is being read there, and the draft as it was given.
+    std::optional<QUuid> m_reading;
+    QString m_readDraft;
+    QFutureWatcher<NoteBodyTextView::MadePage> m_reader;
+    // Pages are made one at a time on a thread of their own, never waiting behind the shared
+    // workers nor keeping them (Qt's own drawing waits for those).
+    QThreadPool m_making { this };
     bool m_caretToEnd = false;
     // Keys typed on the first-open page while the note they start is being made; the new page
     // receives them as typing once it is open.

@@ -109,6 +109,12 @@ void PageEditor::load(const QString &markdown)
 
 void PageEditor::open(const QString &markdown)
 {
+    if (m_view)
+        open(NoteBodyTextView::makePage(MarkdownReader::read(markdown), m_view->pageMaking()));
+}
+
+void PageEditor::open(const NoteBodyTextView::MadePage &made)
+{
     if (!m_view)
         return;
     m_pushTimer.stop();
@@ -118,7 +124,7 @@ void PageEditor::open(const QString &markdown)
     m_undo.clear();
     m_undoIndex = 0;
     m_coalescing = false;
-    m_view->showDocument(MarkdownReader::read(markdown));
+    m_view->showMadePage(made);
     // Written whole at the first push, not before the page shows: every push after it writes
     // only what changed.
     m_written.clear();

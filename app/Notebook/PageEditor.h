@@ -40,6 +40,9 @@ public:
 
     // Opens a note's Markdown on the page; undo starts afresh.
     void open(const QString &markdown);
+    // The same, with the page already made (a long note is read and made away from the page's
+    // thread).
+    void open(const NoteBodyTextView::MadePage &made);
     // Another version of the open note (the file's, words kept from a failed save): shown with
     // the caret and the selection kept where they still are. Never the page's own push.
     void load(const QString &markdown);

@@ -11,11 +11,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Quillora {
 
 namespace {
+
+// Where two texts first differ (the shorter one's length when one begins the other). A paragraph
+// of megabytes shown again unchanged is compared whole: by blocks of memory, not one character
+// after the other.
+qsizetype firstDifference(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    constexpr qsizetype stride = 4096;
+    qsizetype at = 0;
+    while (at + stride <= common
+           && std::memcmp(a.data() + at, b.data() + at, stride * sizeof(QChar)) == 0)
+        at += stride;
+    const qsizetype end = std::min(common, at + stride);
+    return std::mismatch(a.begin() + at, a.begin() + end, b.begin() + at).first - a.begin();
+}
 
 // A paragraph's alignment as drawn: leading and trailing swap in right-to-left text.
 Qt::Alignment visualAlignment(Qt::LayoutDirection direction, Qt::Alignment alignment)
@@ -198,10 +214,7 @@ PageLayout::Flow PageLayout::startFlow(const QTextBlock &block, Flow *kept) cons
         return flow;
     // Where the text or its formats first differ (the editor writes an edited paragraph anew, so
     // the change reported is the whole paragraph).
-    const qsizetype common = std::min(kept->text.size(), flow.text.size());
-    int edited = int(
-        std::mismatch(kept->text.cbegin(), kept->text.cbegin() + common, flow.text.cbegin()).first
-        - kept->text.cbegin());
+    int edited = int(firstDifference(kept->text, flow.text));
     const qsizetype ranges = std::min(kept->formats.size(), flow.formats.size());
     for (qsizetype i = 0; i < ranges; ++i) {
         const QTextLayout::FormatRange &a = kept->formats.at(i);

@@ -8,6 +8,7 @@
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/PageEditor.h"
 #include "app/Notebook/PageSpelling.h"
+#include "Editor/MarkdownReader.h"
 #include "linux/Spelling/EnchantSpellChecker.h"
 #include "Spelling/Speller.h"
 #include "support/RatioProgram.h"
@@ -102,6 +103,31 @@ void open(benchmark::State &state, bool checked, bool split = false)
     }
 }
 
+// The window's thread's share of the same open when the page is made on a worker, as the notes
+// room makes a note of megabytes: the made page shown and painted.
+void shown(benchmark::State &state)
+{
+    const QString &log = pastedLog(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<NoteBodyTextView>();
+        PageEditor editor { view.get() };
+        view->resize(900, 700);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+        const NoteBodyTextView::MadePage made
+            = NoteBodyTextView::makePage(MarkdownReader::read(log), view->pageMaking());
+        state.ResumeTiming();
+        editor.open(made);
+        view->viewport()->repaint();
+        state.PauseTiming();
+        view.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 // One character typed in the middle of the paragraph (or of the split page) of a focused page,
 // until it is painted.
 void typing(benchmark::State &state, bool split)
@@ -156,6 +182,7 @@ Quillora::Bench::Program Quillora::Bench::program()
     std::vector<Bench::Case> cases { { "CheckedLongParagraphOpen", checkedOpen },
                                      { "UncheckedLongParagraphOpen", uncheckedOpen },
                                      { "UncheckedSplitParagraphsOpen", splitOpen },
+                                     { "UncheckedLongParagraphShown", shown },
                                      { "TypingInTheLongParagraph", longTyping },
                                      { "TypingInTheSplitParagraphs", splitTyping } };
     const auto sizes = [](benchmark::internal::Benchmark *benchmark) {
@@ -171,6 +198,14 @@ Quillora::Bench::Program Quillora::Bench::program()
                                                 "UncheckedLongParagraphOpen/"s + size + runs);
             if (ratio)
                 std::printf("  %8s  checked %9.1f ms  unchecked %9.1f ms  %6.2fx\n", size,
+                            ratio->run, ratio->reference, ratio->factor());
+        }
+        std::printf("\nThe window's thread's share when the page is made on a worker:\n");
+        for (const char *size : { "1048576", "5242880" }) {
+            const auto ratio = reporter.against("UncheckedLongParagraphShown/"s + size + runs,
+                                                "UncheckedLongParagraphOpen/"s + size + runs);
+            if (ratio)
+                std::printf("  %8s  shown %9.1f ms  opened here %9.1f ms  %6.2fx\n", size,
                             ratio->run, ratio->reference, ratio->factor());
         }
         std::printf("\nThe one paragraph against the same bytes in paragraphs of 80 characters:\n");

@@ -10,14 +10,15 @@
 
 namespace Quillora {
 
-// Runs `body` on the shared thread pool; the future carries its result or its exception, so a
-// coroutine can co_await it and have a failure rethrown on its own thread.
-template<typename R> QFuture<R> onWorker(std::function<R()> body)
+// Runs `body` on `pool`; the future carries its result or its exception, so a coroutine can
+// co_await it and have a failure rethrown on its own thread. A body the pool drops unstarted
+// leaves its future cancelled.
+template<typename R> QFuture<R> onWorker(QThreadPool &pool, std::function<R()> body)
 {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
+    pool.start([promise, body = std::move(body)] {
         try {
             promise->addResult(body());
         } catch (...) {
@@ -26,6 +27,12 @@ template<typename R> QFuture<R> onWorker(std::function<R()> body)
         promise->finish();
     });
     return future;
+}
+
+// The same on the shared thread pool.
+template<typename R> QFuture<R> onWorker(std::function<R()> body)
+{
+    return onWorker<R>(*QThreadPool::globalInstance(), std::move(body));
 }
 
 } // namespace Quillora

@@ -105,6 +105,10 @@ REFERENCES = {
         "transitionFrameBlend": "transitionFrameOpacityEffect",
         "roomChangeToFirstFrame/1": "roomChangeToFirstFrame/0",
     },
+    "bench_SpellingLongParagraph": {
+        "CheckedLongParagraphOpen": "UncheckedLongParagraphOpen",
+        "UncheckedLongParagraphShown": "UncheckedLongParagraphOpen",
+    },
     "bench_Words": {
         "dictionaryEdit/model": "dictionaryEdit/rereadingReference",
         "dictionaryEdit/modelInBackground": "dictionaryEdit/rereadingReference",

@@ -17,9 +17,12 @@
 #include "Notebook/NotebookModel.h"
 #include "Spelling/Speller.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -216,6 +219,124 @@ TEST_P(LongNote, APastedLogOpensWithTheWordsInViewCheckedAndTheListFilled)
         << "checked " << checked.longest << " ms, unchecked " << unchecked.longest << " ms";
     std::printf("%lld characters: longest stretch %.1f ms checked, %.1f ms unchecked\n",
                 qlonglong(size), checked.longest, unchecked.longest);
+}
+
+// The page's maker held busy until released: a page queued behind it waits.
+class HeldWorkers final {
+public:
+    explicit HeldWorkers(QThreadPool &pool)
+    {
+        m_count = pool.maxThreadCount();
+        for (int i = 0; i < m_count; ++i) {
+            pool.start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        }
+        m_started.acquire(m_count);
+    }
+    ~HeldWorkers() { release(); }
+    HeldWorkers(const HeldWorkers &) = delete;
+    HeldWorkers &operator=(const HeldWorkers &) = delete;
+
+    void release() { m_release.release(std::exchange(m_count, 0)); }
+
+private:
+    int m_count = 0;
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
+
+// A pasted log is read into its page away from the window's thread; the user clicks another note
+// before it arrives. The page shows the note clicked last, never the log that came in after it.
+TEST(LongNoteOpening, ANoteLeftWhileItIsReadNeverTakesThePage)
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        GTEST_FAIL() << "needs the X display the test runs on";
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString notes = home.path() + u"/Documents/Quillora Notes"_s;
+    QDir().mkpath(notes);
+    const QByteArray shopping = "Shopping list\n\nMilk and bread.\n";
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile note(notes + u'/' + name);
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(bytes);
+    };
+    write(u"Pasted log.md"_s, pastedLog(qsizetype(1) << 20));
+    write(u"Shopping.md"_s, shopping);
+    // The shopping list is the newer note: the room opens on it.
+    {
+        QFile log(notes + u"/Pasted log.md"_s);
+        ASSERT_TRUE(log.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(log.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                    QFileDevice::FileModificationTime));
+    }
+    FakePlatform fakes;
+    WiredWindow app(fakes.platform());
+    ReadinessStore &readiness = app.context->parts().readiness;
+    readiness.progress().hasCompletedOnboarding = true;
+    readiness.save();
+    readiness.setStep(OnboardingStep::allSet);
+    app.shell->present();
+    app.shell->presentRoom(Room::notes);
+    NotebookRoom *room = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        room = app.shell->window() ? app.shell->window()->findChild<NotebookRoom *>() : nullptr;
+        return room && room->isVisible() && room->model().notes().size() == 2
+            && room->model().isIdle() && room->textView() && room->textView()->isVisible()
+            && room->textView()->document()->toPlainText().startsWith(u"Shopping list"_s);
+    }));
+    NotebookModel &model = room->model();
+    NoteListView *list = room->list();
+    const auto rowOf = [&](const QString &path) {
+        for (const NoteRecord &note : model.notes()) {
+            if (note.relativePath == path) {
+                const QModelIndex index = list->items()->index(list->items()->rowOf(note.id));
+                return list->viewport()->mapToGlobal(list->visualRect(index).center());
+            }
+        }
+        return QPoint();
+    };
+    const auto click = [](QPoint at) {
+        return xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()),
+                         u"click"_s, u"1"_s });
+    };
+    const QPoint logRow = rowOf(u"Pasted log.md"_s);
+    const QPoint shoppingRow = rowOf(u"Shopping.md"_s);
+    auto *making = room->findChild<QThreadPool *>(u"pageMaking"_s);
+    ASSERT_NE(making, nullptr);
+    HeldWorkers held(*making);
+    ASSERT_TRUE(click(logRow));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return model.selectedNote() && model.selectedNote()->relativePath == u"Pasted log.md"_s;
+    }));
+    processPendingEvents();
+    ASSERT_TRUE(click(shoppingRow));
+    ASSERT_TRUE(processEventsUntil([&] {
+        NoteBodyTextView *page = room->textView();
+        return page && page->isVisible() && model.selectedNote()
+            && model.selectedNote()->relativePath == u"Shopping.md"_s
+            && page->document()->toPlainText().startsWith(u"Shopping list"_s);
+    }));
+    // The log's page is made now, and comes back to a window that has moved on: no page shown
+    // from then on is the log's.
+    QStringList shown;
+    QObject::connect(room->textView(), &NoteBodyTextView::pageShown, room,
+                     [&] { shown.append(room->textView()->document()->toPlainText().left(20)); });
+    held.release();
+    making->waitForDone();
+    processPendingEvents();
+    ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
+    NoteBodyTextView *page = room->textView();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(model.selectedNote()->relativePath, u"Shopping.md"_s);
+    EXPECT_EQ(page->document()->toPlainText(), u"Shopping list\nMilk and bread."_s);
+    EXPECT_EQ(model.draft(), QString::fromUtf8(shopping));
+    for (const QString &page : std::as_const(shown))
+        EXPECT_EQ(page, u"Shopping list\nMilk a"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndFiveMebibytes, LongNote,
