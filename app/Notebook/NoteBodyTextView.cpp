@@ -107,6 +107,9 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     // A caret moved past the lines of a long paragraph made so far is placed once they are.
     connect(this, &QTextEdit::cursorPositionChanged, this, &NoteBodyTextView::placeCaret);
+    // The slices of a change of look run whenever the events waiting are handled.
+    m_restyler.setInterval(0);
+    connect(&m_restyler, &QTimer::timeout, this, &NoteBodyTextView::restyleSlice);
     // Every change is a document edit with its own undo; the text document keeps none.
     document()->setUndoRedoEnabled(false);
     watch(document());
@@ -177,6 +180,8 @@ void NoteBodyTextView::scrollContentsBy(int dx, int dy)
     if (m_keepingPlace)
         return;
     QTextEdit::scrollContentsBy(dx, dy);
+    // Text scrolled into view before the slices gave it a new look takes it now.
+    restyleShown();
     Q_EMIT scrolled();
 }
 
@@ -328,24 +333,6 @@ const DocumentTextMap &NoteBodyTextView::textMap()
     if (!m_cachedTextMap)
         m_cachedTextMap.emplace(m_document);
     return *m_cachedTextMap;
-}
-
-void NoteBodyTextView::setLook(const PageText::Look &look)
-{
-    if (look == m_look)
-        return;
-    m_look = look;
-    applyPalette();
-    applyMetrics();
-    if (m_editing) {
-        m_editing->rerender();
-    } else {
-        const int position = textCursor().position();
-        showDocument(m_document);
-        QTextCursor cursor(document());
-        cursor.setPosition(std::min(position, document()->characterCount() - 1));
-        setTextCursor(cursor);
-    }
 }
 
 void NoteBodyTextView::applyPalette()
