@@ -7,7 +7,8 @@
 # entering the X server to the first changed pixels of the page, read back from the server
 # (scripts/lib/key-to-pixels.py). The short note is clicked between two opens. Then the same on
 # the same desktop with stock widgets: a list beside a QTextEdit that shows the same file's bytes
-# with setPlainText (reference_NoteOpen). Prints each time, the medians and their ratio.
+# with setPlainText (reference_NoteOpen). Prints each time, the medians and their ratio, and the
+# memory each process holds (resident set) with the long note open after its last open.
 #
 # Usage: [ROUNDS=7] [SIZE=1000000] [SETTLE=1.5] scripts/measure-note-open.sh [path/to/quillora]
 # (SETTLE: the seconds left after each click, for the page to finish what it does after its
@@ -89,6 +90,10 @@ list_x=$((x + 370))
 app=$(time_opens "$list_x" $((y + 223)) "$list_x" $((y + 166)) \
   $((x + 500)) $((y + 40)) $((w - 510)) $((h - 140)))
 printf '  the note, click to first pixels (ms):%s\n' "$app"
+# The page's memory once what it does after the first frame is done.
+sleep 2
+resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+app_kb=$(resident "$pid")
 
 # The stock widgets on the same desktop, in front of the application's window.
 "$reference" "$notes" >"$work/reference.log" 2>&1 &
@@ -106,11 +111,13 @@ read -r rx ry rw rh < <(xwininfo -id "$rwindow" | awk '/Absolute upper-left X:/ 
 stock=$(time_opens $((rx + 116)) $((ry + 28)) $((rx + 116)) $((ry + 84)) \
   $((rx + 240)) $((ry + 10)) $((rw - 250)) $((rh - 20)))
 printf '  setPlainText, click to first pixels (ms):%s\n' "$stock"
+sleep 2
+stock_kb=$(resident "$reference_pid")
 
-python3 - "$app" "$stock" <<'SUMMARY'
+python3 - "$app" "$stock" "$app_kb" "$stock_kb" <<'SUMMARY'
 import statistics, sys
 medians = []
-for name, times in zip(("the note", "setPlainText"), sys.argv[1:]):
+for name, times in zip(("the note", "setPlainText"), sys.argv[1:3]):
     shown = [float(t) for t in times.split() if t != "none"]
     if not shown:
         print(f"  {name}: no change seen")
@@ -119,4 +126,7 @@ for name, times in zip(("the note", "setPlainText"), sys.argv[1:]):
     print(f"  {name}: median {medians[-1]:.1f} ms, max {max(shown):.1f} ms, "
           f"none {len(times.split()) - len(shown)}")
 print(f"  ratio: {medians[0] / medians[1]:.2f}x setPlainText of the same bytes")
+app_kb, stock_kb = int(sys.argv[3]), int(sys.argv[4])
+print(f"  memory with the note open: application {app_kb / 1024:.0f} MB, setPlainText "
+      f"{stock_kb / 1024:.0f} MB, {app_kb / stock_kb:.2f}x")
 SUMMARY
