@@ -2,6 +2,7 @@
 
 #include "app/Notebook/PageLayout.h"
 
+#include "Base/Heap.h"
 #include "Base/Text.h"
 #include "Editor/DocumentRenderer.h"
 #include "Editor/MarkdownWriter.h"
@@ -26,6 +27,9 @@
 namespace Quillora {
 
 namespace {
+
+// A note this long (UTF-16 units) gives the heap back what its opening freed once it is laid out.
+constexpr int longNote = 1'000'000;
 
 // Holds a note's blocks until the page document they were shown in goes.
 class KeptBlocks final : public QObject {
@@ -293,6 +297,14 @@ void NoteBodyTextView::retire(QTextDocument *page)
     m_retired = { page };
 }
 
+void NoteBodyTextView::settled()
+{
+    // Reading and laying out a long note freed far more than it keeps; the heap holds on to that
+    // (see configureHeap) unless told otherwise.
+    if (document()->characterCount() >= longNote)
+        releaseFreedHeap();
+}
+
 void NoteBodyTextView::chooseLayout()
 {
     // Putting a layout on the document reports its whole text as changed.
@@ -305,6 +317,8 @@ void NoteBodyTextView::chooseLayout()
         connect(layout, &PageLayout::reflowing, this, &NoteBodyTextView::holdPlace,
                 Qt::UniqueConnection);
         connect(layout, &PageLayout::reflowed, this, &NoteBodyTextView::keepPlace,
+                Qt::UniqueConnection);
+        connect(layout, &PageLayout::allLaidOut, this, &NoteBodyTextView::settled,
                 Qt::UniqueConnection);
     }
 }

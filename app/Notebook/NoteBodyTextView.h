@@ -162,6 +162,8 @@ private:
     void applyMetrics();
     // Puts the page's own layout on the document, or the stock one for a document with tables.
     void chooseLayout();
+    // The page is laid out to its end: the work of opening it is over.
+    void settled();
     // Watches a document the view has just taken for changes outside the funnel.
     void watch(QTextDocument *page);
     // Lets go of a document the view no longer shows, once the one after it has been painted.

@@ -16,4 +16,11 @@ void configureHeap()
 #endif
 }
 
+void releaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace Quillora

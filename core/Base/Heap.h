@@ -11,4 +11,10 @@ namespace Quillora {
 // application runs.
 void configureHeap();
 
+// Gives the system back the freed memory the heap holds, once a burst of work on a long note is
+// over and nothing like it is under way (a long note opened and laid out): a resident process
+// otherwise keeps the transient memory of that burst for as long as it runs. The next such burst
+// faults its pages in again.
+void releaseFreedHeap();
+
 } // namespace Quillora
