@@ -525,6 +525,36 @@ TEST_F(PageLayoutTest, AChangeOfSizeRedrawsWhatIsInViewAtOnceAndTheRestInSlices)
     }
 }
 
+// A change of size while the note is still being laid out, and edits while the rest of it takes
+// the new size: every block ends in the new size, the edits in place.
+TEST_F(PageLayoutTest, EditsWhileTheRestOfTheNoteTakesTheNewSizeKeepIt)
+{
+    editor.open(longNote(u"Edited"_s, 1500));
+    view.viewport()->repaint();
+    ASSERT_FALSE(layout()->isLaidOut());
+    const PageText::Look look { DocumentScale::step(4), DocumentPalette::Mode::paper };
+    view.setLook(look);
+    view.viewport()->repaint();
+    ASSERT_FALSE(view.isRestyled());
+    const int blocks = view.document()->blockCount();
+    // Far down, still in the old size: typed into, and split in two.
+    const QTextBlock far = view.document()->findBlockByNumber(blocks * 3 / 4);
+    caretAt(far.position() + far.length() - 1);
+    QTest::keyClicks(&view, u" xyz"_s);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClicks(&view, u"new"_s);
+    QApplication::processEvents();
+    // Near the top, given the new size already.
+    caretAt(view.document()->findBlockByNumber(3).position());
+    QTest::keyClicks(&view, u"abc"_s);
+    ASSERT_TRUE(processEventsUntil([this] { return view.isRestyled(); }));
+    finishSlices();
+    EXPECT_EQ(view.document()->blockCount(), blocks + 1);
+    expectLook(view, look, 0, blocks);
+    expectWholeLayout();
+    expectInvariants();
+}
+
 // A pasted log: one paragraph of about `size` characters between a title and a closing line.
 QString pastedLog(int size)
 {
