@@ -24,11 +24,14 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
+#include <utility>
+
 namespace Quillora {
 
 namespace {
 
-// A note this long (UTF-16 units) gives the heap back what its opening freed once it is laid out.
+// A note this long (UTF-16 units) has the heap give back what its opening freed once it is laid
+// out.
 constexpr int longNote = 1'000'000;
 
 // Holds a note's blocks until the page document they were shown in goes.
@@ -299,9 +302,9 @@ void NoteBodyTextView::retire(QTextDocument *page)
 
 void NoteBodyTextView::settled()
 {
-    // Reading and laying out a long note freed far more than it keeps; the heap holds on to that
-    // (see configureHeap) unless told otherwise.
-    if (document()->characterCount() >= longNote)
+    // Reading and laying out a long note freed far more than it keeps, and the first page comes
+    // after the start-up's own bursts; the heap holds on to that unless told otherwise.
+    if (document()->characterCount() >= longNote || !std::exchange(m_settledOnce, true))
         releaseFreedHeap();
 }
 

@@ -230,6 +230,8 @@ private:
     std::optional<Place> m_place;
     bool m_keepingPlace = false;
     bool m_painting = false;
+    // A page was laid out to its end since the view was made.
+    bool m_settledOnce = false;
     // A change of look under way: the blocks that have it carry m_style as their user state; the
     // slices go round the document from m_restyleNext until a whole round finds none waiting.
     QTimer m_restyler;
