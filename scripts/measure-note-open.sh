@@ -34,7 +34,9 @@ before_launch() {
   notes="$HOME/Documents/Quillora Notes"
   mkdir -p "$notes"
   python3 - "$size" "$notes/Long note.md" "$notes/Short note.md" <<'NOTES'
+import os
 import sys
+import time
 
 def varied_note(size):
     # The benchmarks' varied note (bench/support/VariedNote.h), character for character.
@@ -62,8 +64,14 @@ with open(long_path, "w", encoding="utf-8") as f:
     f.write("# Long note\n\n" + varied_note(size))
 with open(short_path, "w", encoding="utf-8") as f:
     f.write("# Short note\n\nA few words.\n")
+# The long note a little older, but of today too at any hour: the list shows them under one
+# heading, in the rows the clicks below aim at.
+now = time.time()
+midnight = time.mktime(time.localtime(now)[:3] + (0, 0, 0, 0, 0, -1))
+older = now - min(60, (now - midnight) / 2)
+os.utime(long_path, (older, older))
+os.utime(short_path, (now, now))
 NOTES
-  touch -d '1 hour ago' "$notes/Long note.md"
 }
 
 launch_measured notes
