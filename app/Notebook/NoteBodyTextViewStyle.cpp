@@ -23,8 +23,9 @@ namespace Quillora {
 
 namespace {
 
-// The most blocks one slice gives the new look (each is laid out again as it takes it).
-constexpr qsizetype sliceBlocks = 256;
+// The most blocks one slice gives the new look: each is laid out again as it takes it, and a
+// slice of them stays well within a frame beside the layout's own slice.
+constexpr qsizetype sliceBlocks = 64;
 
 // Formats already made during one pass: runs that look alike share one format, and the fonts are
 // asked for once per look rather than once per run, as a render of the page shares them.
