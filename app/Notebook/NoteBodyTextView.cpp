@@ -2,6 +2,7 @@
 
 #include "app/Notebook/PageLayout.h"
 
+#include "Base/Heap.h"
 #include "Base/Text.h"
 #include "Editor/DocumentRenderer.h"
 #include "Editor/MarkdownWriter.h"
@@ -23,9 +24,15 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
+#include <utility>
+
 namespace Quillora {
 
 namespace {
+
+// A note this long (UTF-16 units) has the heap give back what its opening freed once it is laid
+// out.
+constexpr int longNote = 1'000'000;
 
 // Holds a note's blocks until the page document they were shown in goes.
 class KeptBlocks final : public QObject {
@@ -107,6 +114,9 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     // A caret moved past the lines of a long paragraph made so far is placed once they are.
     connect(this, &QTextEdit::cursorPositionChanged, this, &NoteBodyTextView::placeCaret);
+    // The slices of a change of look run whenever the events waiting are handled.
+    m_restyler.setInterval(0);
+    connect(&m_restyler, &QTimer::timeout, this, &NoteBodyTextView::restyleSlice);
     // Every change is a document edit with its own undo; the text document keeps none.
     document()->setUndoRedoEnabled(false);
     watch(document());
@@ -182,6 +192,8 @@ void NoteBodyTextView::scrollContentsBy(int dx, int dy)
     if (m_keepingPlace)
         return;
     QTextEdit::scrollContentsBy(dx, dy);
+    // Text scrolled into view before the slices gave it a new look takes it now.
+    restyleShown();
     Q_EMIT scrolled();
 }
 
@@ -305,6 +317,14 @@ void NoteBodyTextView::retire(QTextDocument *page)
     m_retired = { page };
 }
 
+void NoteBodyTextView::settled()
+{
+    // Reading and laying out a long note freed far more than it keeps, and the first page comes
+    // after the start-up's own bursts; the heap holds on to that unless told otherwise.
+    if (document()->characterCount() >= longNote || !std::exchange(m_settledOnce, true))
+        releaseFreedHeap();
+}
+
 void NoteBodyTextView::chooseLayout()
 {
     // Putting a layout on the document reports its whole text as changed.
@@ -317,6 +337,8 @@ void NoteBodyTextView::chooseLayout()
         connect(layout, &PageLayout::reflowing, this, &NoteBodyTextView::holdPlace,
                 Qt::UniqueConnection);
         connect(layout, &PageLayout::reflowed, this, &NoteBodyTextView::keepPlace,
+                Qt::UniqueConnection);
+        connect(layout, &PageLayout::allLaidOut, this, &NoteBodyTextView::settled,
                 Qt::UniqueConnection);
     }
 }
@@ -345,24 +367,6 @@ const DocumentTextMap &NoteBodyTextView::textMap()
     if (!m_cachedTextMap)
         m_cachedTextMap.emplace(m_document);
     return *m_cachedTextMap;
-}
-
-void NoteBodyTextView::setLook(const PageText::Look &look)
-{
-    if (look == m_look)
-        return;
-    m_look = look;
-    applyPalette();
-    applyMetrics();
-    if (m_editing) {
-        m_editing->rerender();
-    } else {
-        const int position = textCursor().position();
-        showDocument(m_document);
-        QTextCursor cursor(document());
-        cursor.setPosition(std::min(position, document()->characterCount() - 1));
-        setTextCursor(cursor);
-    }
 }
 
 void NoteBodyTextView::applyPalette()

@@ -17,6 +17,7 @@
 #include "app/Shell/WindowActions.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QTextFrameFormat>
 #include <QtGui/QTextOption>
 #include <QtWidgets/QTextEdit>
@@ -91,8 +92,11 @@ public:
     const std::optional<DocumentTextMap> &cachedTextMap() const { return m_cachedTextMap; }
 
     const PageText::Look &look() const { return m_look; }
-    // A new step or appearance redraws the page; text, selection and undo stay.
+    // A new step or appearance redraws the page; text, selection, marks, undo and the text at
+    // the view's top stay. The blocks in view take the look at once, the rest in slices after.
     void setLook(const PageText::Look &look);
+    // Every block has the page's look: no slice of a change of look waits.
+    bool isRestyled() const { return !m_restyler.isActive(); }
     int documentStep() const { return int(m_look.step.index); }
 
     // The text drawn on an empty page.
@@ -198,6 +202,8 @@ private:
     void applyMetrics(QTextDocument &page);
     // Puts the page's own layout on the document, or the stock one for a document with tables.
     void chooseLayout();
+    // The page is laid out to its end: the work of opening it is over.
+    void settled();
     // Watches a document the view has just taken for changes outside the funnel.
     void watch(QTextDocument *page);
     // Lets go of a document the view no longer shows, once the one after it has been painted.
@@ -210,6 +216,16 @@ private:
     void placeCaret();
     bool m_caretQueued = false;
     void applyPalette();
+    // Gives the waiting blocks the look in place (see NoteBodyTextViewStyle.cpp): those from
+    // block `first` on until they reach `height` below its top, the ones in view, and a slice of
+    // the rest.
+    void restyleDown(qsizetype first, qreal height);
+    void restyleShown();
+    void restyleSlice();
+    // Scans at most `scan` blocks from block `first` and gives the look to those that wait for
+    // it, counting them off `budget` until it is spent; returns the index after the last block
+    // scanned.
+    qsizetype restyleBlocks(qsizetype first, qsizetype scan, qsizetype &budget);
     bool handleFormatKey(QKeyEvent *event);
     void dim(std::optional<std::pair<int, int>> utf16);
     bool marksHeld() const;
@@ -254,6 +270,15 @@ private:
     std::optional<Place> m_place;
     bool m_keepingPlace = false;
     bool m_painting = false;
+    // A page was laid out to its end since the view was made.
+    bool m_settledOnce = false;
+    // A change of look under way: the blocks that have it carry m_style as their user state; the
+    // slices go round the document from m_restyleNext until a whole round finds none waiting.
+    QTimer m_restyler;
+    QPointer<QTextDocument> m_restyling;
+    int m_style = 0;
+    qsizetype m_restyleNext = 0;
+    qsizetype m_restyleClean = 0;
 };
 
 } // namespace Quillora

@@ -177,7 +177,7 @@ std::optional<int> PageEditor::utf16(const DocumentPosition &position) const
 {
     if (!m_view)
         return std::nullopt;
-    const auto index = m_view->noteDocument().index(position.block);
+    const auto index = indexOf(m_view->noteDocument(), position.block);
     if (!index)
         return std::nullopt;
     const QTextBlock block = m_view->document()->findBlockByNumber(int(*index));
@@ -200,6 +200,12 @@ std::optional<DocumentRange> PageEditor::selectedRange() const
     return DocumentRange(*a, *b);
 }
 
+std::optional<qsizetype> PageEditor::indexOf(const NoteDocument &document, BlockID id) const
+{
+    // An edit's blocks are the caret's or next to it: found there, not by a walk down the note.
+    return document.index(id, m_view ? m_view->textCursor().blockNumber() : 0);
+}
+
 void PageEditor::select(const DocumentRange &range)
 {
     m_typingStyle.reset();
@@ -220,9 +226,10 @@ void PageEditor::carryStyle(InlineStyle style)
     if (!m_view)
         return;
     const auto at = position(m_view->textCursor().position());
-    const Block *block = at ? m_view->noteDocument().block(at->block) : nullptr;
-    if (!block)
+    const auto index = at ? indexOf(m_view->noteDocument(), at->block) : std::nullopt;
+    if (!index)
         return;
+    const Block *block = &m_view->noteDocument().blocks.at(*index);
     // The caret's own format too, so a preedit is drawn as the committed text will be.
     m_view->setCurrentCharFormat(
         PageText::attributes(InlineRun(QString(), style), *block, m_view->look()));
@@ -234,8 +241,8 @@ bool PageEditor::admits(const DocumentRange &range, EditOrigin origin, bool open
     if (isCapturing() && origin != EditOrigin::capture)
         return false;
     const NoteDocument &document = m_view->noteDocument();
-    const auto a = document.index(range.lowerBound.block);
-    const auto b = document.index(range.upperBound.block);
+    const auto a = indexOf(document, range.lowerBound.block);
+    const auto b = indexOf(document, range.upperBound.block);
     if (!a || !b)
         return false;
     for (qsizetype i = *a; i <= *b; ++i) {
@@ -269,8 +276,8 @@ std::optional<PageEditor::Replacement> PageEditor::replacing(const NoteDocument 
                                                              const DocumentRange &range,
                                                              const QString &text) const
 {
-    const auto a = document.index(range.lowerBound.block);
-    const auto b = document.index(range.upperBound.block);
+    const auto a = indexOf(document, range.lowerBound.block);
+    const auto b = indexOf(document, range.upperBound.block);
     if (!a || !b)
         return std::nullopt;
     const Block &first = document.blocks.at(*a);
@@ -549,7 +556,7 @@ bool PageEditor::blockRule(
     // The rules change the caret's block and may add one after it: they run on that block
     // alone, so the note is never copied for a Return.
     const NoteDocument &document = m_view->noteDocument();
-    const auto index = document.index(at.block);
+    const auto index = indexOf(document, at.block);
     if (!index)
         return false;
     const Block &block = document.blocks.at(*index);
@@ -575,7 +582,7 @@ bool PageEditor::backspace(bool word)
         if (!at)
             return false;
         const NoteDocument &document = m_view->noteDocument();
-        const qsizetype index = *document.index(at->block);
+        const qsizetype index = *indexOf(document, at->block);
         const Block &block = document.blocks.at(index);
         if (at->offset == 0) {
             if (isCapturing())

@@ -112,6 +112,8 @@ public:
     std::optional<DocumentRange> selectedRange() const override;
     std::optional<DocumentPosition> position(int utf16) const;
     std::optional<int> utf16(const DocumentPosition &position) const;
+    // Where block `id` is in `document` (the page's, or the next one an edit makes of it).
+    std::optional<qsizetype> indexOf(const NoteDocument &document, BlockID id) const;
     void select(const DocumentRange &range);
     // What the next typed characters get at the caret, until it moves.
     void carryStyle(InlineStyle style);

@@ -6,12 +6,18 @@
 // the reading of the Markdown alone beside Qt's own reading into a document nobody lays out.
 // What a page does after its first frame (laying out the rest in idle slices, letting the last
 // note's document go) runs between the iterations, outside the measurement.
+// A key typed at the end of the note is timed with spell checking on, as the application has it
+// (this machine's Enchant with the Hunspell en-US dictionary), the paragraphs in view checked
+// again before the frame.
 // Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteCapturePage.h"
 #include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageSpelling.h"
 #include "Editor/MarkdownReader.h"
+#include "linux/Spelling/EnchantSpellChecker.h"
+#include "Spelling/Speller.h"
 #include "Notebook/NotebookModel.h"
 #include "Notes/NoteDiskFileSystem.h"
 #include "support/RatioProgram.h"
@@ -31,6 +37,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +76,20 @@ struct Page {
         view.resize(900, 700);
         view.show();
         exposed(view);
+    }
+};
+
+// A page whose words are checked as the application checks them.
+struct CheckedPage : Page {
+    EnchantSpellChecker enchant;
+    Speller speller { enchant, QString() };
+    PageSpelling *spelling = nullptr;
+    CheckedPage()
+    {
+        speller.setLanguages({ u"en-US"_s });
+        if (speller.checkedLanguages().isEmpty())
+            std::fprintf(stderr, "no en-US dictionary: the page is not checked\n");
+        spelling = new PageSpelling(view, speller);
     }
 };
 
@@ -209,6 +230,39 @@ void stockKeystroke(benchmark::State &state)
     caretInMiddle(stock.edit);
     for (auto _ : state) {
         QTest::keyClick(&stock.edit, Qt::Key_A);
+        paint(stock.edit.viewport());
+    }
+}
+
+// Words of five letters and a space, as typing goes: the word at the caret is checked anew at
+// every key.
+constexpr Qt::Key typing[]
+    = { Qt::Key_W, Qt::Key_O, Qt::Key_R, Qt::Key_L, Qt::Key_D, Qt::Key_Space };
+
+void pageKeystrokeAtEnd(benchmark::State &state)
+{
+    CheckedPage page;
+    page.editor.open(text(state.range(0)));
+    laidOut(page.view);
+    caretAtEnd(page.view);
+    QApplication::processEvents();
+    std::size_t typed = 0;
+    for (auto _ : state) {
+        QTest::keyClick(&page.view, typing[typed++ % std::size(typing)]);
+        page.spelling->checkNow();
+        paint(page.view.viewport());
+    }
+}
+
+void stockKeystrokeAtEnd(benchmark::State &state)
+{
+    Stock stock;
+    stock.edit.setPlainText(text(state.range(0)));
+    caretAtEnd(stock.edit);
+    QApplication::processEvents();
+    std::size_t typed = 0;
+    for (auto _ : state) {
+        QTest::keyClick(&stock.edit, typing[typed++ % std::size(typing)]);
         paint(stock.edit.viewport());
     }
 }
@@ -377,6 +431,8 @@ Quillora::Bench::Program Quillora::Bench::program()
             { "StockOpenAtEnd", stockOpenAtEnd },
             { "PageKeystroke", pageKeystroke },
             { "StockKeystroke", stockKeystroke },
+            { "PageKeystrokeAtEnd", pageKeystrokeAtEnd },
+            { "StockKeystrokeAtEnd", stockKeystrokeAtEnd },
             { "PageReturn", pageReturn },
             { "StockReturn", stockReturn },
             { "PagePreview", pagePreview },
@@ -393,8 +449,8 @@ Quillora::Bench::Program Quillora::Bench::program()
         },
         [](const Bench::RatioReporter &reporter) {
             std::printf("\nThe page's time against stock QTextEdit doing the same work:\n");
-            for (const char *work : { "Open", "Parse", "OpenAtEnd", "Keystroke", "Return",
-                                      "Preview", "CapturePreview", "Push", "Step" }) {
+            for (const char *work : { "Open", "Parse", "OpenAtEnd", "Keystroke", "KeystrokeAtEnd",
+                                      "Return", "Preview", "CapturePreview", "Push", "Step" }) {
                 for (const char *size : { "100000", "1000000" })
                     if (const auto ratio = reporter.against("Page"s + work + "/" + size,
                                                             "Stock"s + work + "/" + size))

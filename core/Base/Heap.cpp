@@ -6,13 +6,29 @@
 
 namespace Quillora {
 
+namespace {
+
+// The freed memory at the top of the heap it keeps rather than hand back.
+constexpr int keptTop = 64 * 1024 * 1024;
+
+} // namespace
+
 void configureHeap()
 {
 #if defined(__GLIBC__)
     // Fixed values also stop the library from raising these limits on its own as it sees large
     // buffers freed, so the behaviour does not drift over the life of the process.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, keptTop);
+#endif
+}
+
+void releaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    // The free top the heap keeps for the next burst stays; the freed pages between the blocks
+    // still in use go back.
+    malloc_trim(keptTop);
 #endif
 }
 

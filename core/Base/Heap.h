@@ -11,4 +11,10 @@ namespace Quillora {
 // application runs.
 void configureHeap();
 
+// Gives the system back the freed pages the heap holds between the blocks still in use, once a
+// burst of work is over and nothing like it is under way (start-up, a long note opened and laid
+// out): a resident process otherwise keeps the transient memory of that burst for as long as it
+// runs. The free top kept for the next burst stays.
+void releaseFreedHeap();
+
 } // namespace Quillora

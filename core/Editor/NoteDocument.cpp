@@ -381,6 +381,23 @@ std::optional<qsizetype> NoteDocument::index(BlockID id) const
     return std::nullopt;
 }
 
+std::optional<qsizetype> NoteDocument::index(BlockID id, qsizetype near) const
+{
+    const qsizetype count = blocks.size();
+    near = std::clamp<qsizetype>(near, 0, std::max<qsizetype>(count - 1, 0));
+    for (qsizetype step = 0; step < count; ++step) {
+        const qsizetype below = near + step;
+        const qsizetype above = near - step - 1;
+        if (below >= count && above < 0)
+            break;
+        if (below < count && blocks[below].id() == id)
+            return below;
+        if (above >= 0 && blocks[above].id() == id)
+            return above;
+    }
+    return std::nullopt;
+}
+
 const Block *NoteDocument::block(BlockID id) const
 {
     const auto i = index(id);

@@ -257,6 +257,9 @@ struct NoteDocument final {
     static NoteDocument empty();
 
     std::optional<qsizetype> index(BlockID id) const;
+    // The same, looking at block `near` and then outwards from it first: a block the caller
+    // expects about there (an edit's, at the caret) is found at once in a note of any length.
+    std::optional<qsizetype> index(BlockID id, qsizetype near) const;
     const Block *block(BlockID id) const;
     void replace(qsizetype index, const Block &block);
     void replace(BlockID id, const Block &block);

@@ -37,6 +37,7 @@ REFERENCES = {
         "PageParse": "StockParse",
         "PageOpenAtEnd": "StockOpenAtEnd",
         "PageKeystroke": "StockKeystroke",
+        "PageKeystrokeAtEnd": "StockKeystrokeAtEnd",
         "PageReturn": "StockReturn",
         "PagePreview": "StockPreview",
         "PageCapturePreview": "StockCapturePreview",

@@ -8,7 +8,8 @@ measured would be mostly the measuring's own.
 
   key-to-pixels.py KEY X Y WIDTH HEIGHT [REPEATS] [SETTLE_SECONDS]
 
-KEY is a key in xdotool's spelling ("ctrl+3"); the region is in root-window coordinates. Prints
+KEY is a key in xdotool's spelling ("ctrl+3"), or a click of the first button at a place of the
+screen ("click:X,Y", the pointer moved there first); the region is in root-window coordinates. Prints
 one time per repeat in milliseconds, then the median. A repeat that shows no change within two
 seconds prints "none". Uses only libX11, libXext and libXtst (no Python packages)."""
 
@@ -54,6 +55,8 @@ declare(x11.XStringToKeysym, UL, ctypes.c_char_p)
 declare(x11.XKeysymToKeycode, ctypes.c_ubyte, P, UL)
 declare(x11.XFlush, I, P)
 declare(xtst.XTestFakeKeyEvent, I, P, U, I, UL)
+declare(xtst.XTestFakeButtonEvent, I, P, U, I, UL)
+declare(xtst.XTestFakeMotionEvent, I, P, I, I, I, UL)
 declare(x11.XDefaultScreen, I, P)
 declare(x11.XDefaultVisual, P, P, I)
 declare(x11.XDefaultDepth, I, P, I)
@@ -142,10 +145,23 @@ def main(args):
             return ctypes.string_at(image.contents.data, size)
 
     times = []
-    codes = keycodes(display, key)
+    click = None
+    codes = []
+    if key.startswith("click:"):
+        click = tuple(int(a) for a in key[len("click:"):].split(","))
+    else:
+        codes = keycodes(display, key)
     for _ in range(repeats):
+        if click:
+            # The pointer there first, and what hovering it changes drawn before the snapshot.
+            xtst.XTestFakeMotionEvent(display, -1, click[0], click[1], 0)
+            x11.XFlush(display)
+            time.sleep(0.3)
         before = snapshot()
         start = time.monotonic()
+        if click:
+            xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+            xtst.XTestFakeButtonEvent(display, 1, 0, 0)
         for code in codes:
             xtst.XTestFakeKeyEvent(display, code, 1, 0)
         for code in reversed(codes):

@@ -88,9 +88,10 @@ has_main_window() { [ -n "$(main_window)" ]; }
 
 # For the measuring scripts: fails with the script's `die` unless the application at $binary and
 # the desktop's tools are there; then a private desktop named $1 whose service addresses point at
-# a free port on 127.0.0.1 ($port, for a stand-in service), a signed-in user, the caller's
-# before_launch run when it defines one, and the application started with its main window in
-# front: $pid, $window, and the window's area $x $y $w $h.
+# a free port on 127.0.0.1 ($port, for a stand-in service), a signed-in user, and the application
+# started with its main window in front: $pid, $window, and the window's area $x $y $w $h. A
+# function before_launch, where the caller defines one, runs once the private home is there and
+# before the application starts (the notes it opens, say).
 launch_measured() { # $1: the desktop's name
   [ -x "$binary" ] || die "no application at $binary (build the release preset first)"
   local tool
@@ -102,10 +103,7 @@ launch_measured() { # $1: the desktop's name
   export QUILLORA_API_URL="http://127.0.0.1:$port"
   export QUILLORA_ACCOUNT_URL="http://127.0.0.1:$port/account"
   sign_in "$XDG_DATA_HOME/Quillora" "$1"
-  # What the caller puts in the private home before the application starts (a notes folder).
-  if declare -F before_launch >/dev/null; then
-    before_launch
-  fi
+  if declare -F before_launch >/dev/null; then before_launch; fi
   # A stand-in service the caller names (the array $service, given the port last) starts
   # before the application asks it anything.
   if [ -n "${service+set}" ]; then

@@ -263,4 +263,24 @@ TEST(NoteDocument, AnExcerptIsTheBlocksInRangeCutToIt)
 }
 
 } // namespace
+// A block is found wherever the search starts: at it, before it, after it, or out of range; an
+// identifier the note does not hold is found nowhere.
+TEST(NoteDocument, ABlockIsFoundFromAnyStartingPlace)
+{
+    NoteDocument document;
+    for (int i = 0; i < 7; ++i)
+        document.append(Block(BlockKind::paragraph(), { InlineRun(QString::number(i)) }));
+    for (qsizetype k = 0; k < document.blocks.size(); ++k) {
+        const BlockID id = document.blocks.at(k).id();
+        for (const qsizetype near :
+             { qsizetype(-3), qsizetype(0), k - 1, k, k + 1, qsizetype(6), qsizetype(40) }) {
+            SCOPED_TRACE(testing::Message() << k << " from " << near);
+            EXPECT_EQ(document.index(id, near), k);
+        }
+    }
+    for (const qsizetype near : { qsizetype(0), qsizetype(3), qsizetype(9) })
+        EXPECT_FALSE(document.index(BlockID::next(), near).has_value());
+    EXPECT_FALSE(NoteDocument().index(BlockID::next(), 0).has_value());
+}
+
 } // namespace Quillora

@@ -94,13 +94,11 @@ TEST_F(GalleryTest, TheNotebookRoomAtTheMiddleOfEachMotion)
         NoteTestFolder folder;
         QTemporaryDir settings;
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        // The two newest notes stay in today's section at any hour: an hour before a run in the
-        // first hour of a day is yesterday, and today's section would hold one row.
-        const qint64 today = QDate::currentDate().startOfDay().toSecsSinceEpoch();
-        folder.put(u"plan.md"_s, "# Launch plan\nShip the recorder on Tuesday.\n",
-                   std::max(today, now - 600));
+        // Both earlier today whatever the hour, so the first section holds the two of them.
+        const qint64 today = now - QDate::currentDate().startOfDay().toSecsSinceEpoch();
+        folder.put(u"plan.md"_s, "# Launch plan\nShip the recorder on Tuesday.\n", now - today / 3);
         folder.put(u"tea.md"_s, "# Tea order\nGreen tea, forty tins, by Friday.\n",
-                   std::max(today, now - 3600));
+                   now - 2 * today / 3);
         for (int i = 0; i < 12; ++i)
             folder.put(u"n%1.md"_s.arg(i),
                        u"# Meeting %1\nNotes from the weekly call.\n"_s.arg(i).toUtf8(),

@@ -454,6 +454,107 @@ TEST_F(PageLayoutTest, TypingWhileTheSlicesRunLandsAtTheCaret)
     expectInvariants();
 }
 
+// Blocks [from, to] of `page` have the formats a render of the page's note in `look` gives them:
+// the paragraph's, its break's, and those of its characters.
+void expectLook(NoteBodyTextView &view, const PageText::Look &look, int from, int to)
+{
+    QTextDocument fresh;
+    PageText::render(&fresh, view.noteDocument(), look);
+    ASSERT_EQ(fresh.blockCount(), view.document()->blockCount());
+    QTextBlock block = view.document()->findBlockByNumber(from);
+    QTextBlock same = fresh.findBlockByNumber(from);
+    for (int k = from; k <= to && block.isValid(); ++k, block = block.next(), same = same.next()) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(block.blockFormat(), same.blockFormat());
+        EXPECT_EQ(block.charFormat(), same.charFormat());
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            // A fragment has one format: its first and last characters' in the render.
+            for (const int end :
+                 { fragment.position() + 1, fragment.position() + fragment.length() }) {
+                QTextCursor rendered(&fresh);
+                rendered.setPosition(end);
+                ASSERT_EQ(fragment.charFormat(), rendered.charFormat()) << end;
+            }
+        }
+    }
+}
+
+// Bigger and Smaller on a long note: the blocks in view take the new size at once and the text
+// at the top of the view stays there, with the caret and the selection where they were; the
+// rest of the note takes it in slices, after which the page is the note drawn anew at that size.
+TEST_F(PageLayoutTest, AChangeOfSizeRedrawsWhatIsInViewAtOnceAndTheRestInSlices)
+{
+    editor.open(longNote(u"Sized"_s, 1500));
+    finishSlices();
+    const int blocks = view.document()->blockCount();
+    QTextCursor selection(view.document());
+    selection.setPosition(view.document()->findBlockByNumber(blocks * 3 / 5).position() + 2);
+    selection.setPosition(selection.position() + 5, QTextCursor::KeepAnchor);
+    view.setTextCursor(selection);
+    view.ensureCursorVisible();
+    // The selection a little down the view, not at its top.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 200);
+    QApplication::processEvents();
+    for (const std::int64_t step : { 4, 0, 3 }) {
+        SCOPED_TRACE(step);
+        const PageText::Look look { DocumentScale::step(step), DocumentPalette::Mode::paper };
+        const int scroll = view.verticalScrollBar()->value();
+        const qsizetype top = layout()->blockAt(scroll);
+        const qsizetype laid = layout()->blocksLaidOut();
+        view.setLook(look);
+        view.viewport()->repaint();
+        EXPECT_FALSE(view.isRestyled());
+        EXPECT_LT(layout()->blocksLaidOut() - laid, blocks / 4)
+            << "the first frame laid out the whole note";
+        const int shownTop = int(layout()->blockAt(view.verticalScrollBar()->value()));
+        EXPECT_EQ(shownTop, top) << "the text at the top of the view moved";
+        const int shownBottom
+            = int(layout()->blockAt(view.verticalScrollBar()->value() + view.viewport()->height()));
+        expectLook(view, look, shownTop, shownBottom);
+        EXPECT_EQ(view.textCursor().selectionStart(), selection.selectionStart());
+        EXPECT_EQ(view.textCursor().selectionEnd(), selection.selectionEnd());
+
+        ASSERT_TRUE(processEventsUntil([this] { return view.isRestyled(); }));
+        finishSlices();
+        expectLook(view, look, 0, blocks - 1);
+        EXPECT_EQ(layout()->blockAt(view.verticalScrollBar()->value()), top)
+            << "the slices moved the text in view";
+        expectWholeLayout();
+        expectInvariants();
+    }
+}
+
+// A change of size while the note is still being laid out, and edits while the rest of it takes
+// the new size: every block ends in the new size, the edits in place.
+TEST_F(PageLayoutTest, EditsWhileTheRestOfTheNoteTakesTheNewSizeKeepIt)
+{
+    editor.open(longNote(u"Edited"_s, 1500));
+    view.viewport()->repaint();
+    ASSERT_FALSE(layout()->isLaidOut());
+    const PageText::Look look { DocumentScale::step(4), DocumentPalette::Mode::paper };
+    view.setLook(look);
+    view.viewport()->repaint();
+    ASSERT_FALSE(view.isRestyled());
+    const int blocks = view.document()->blockCount();
+    // Far down, still in the old size: typed into, and split in two.
+    const QTextBlock far = view.document()->findBlockByNumber(blocks * 3 / 4);
+    caretAt(far.position() + far.length() - 1);
+    QTest::keyClicks(&view, u" xyz"_s);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClicks(&view, u"new"_s);
+    QApplication::processEvents();
+    // Near the top, given the new size already.
+    caretAt(view.document()->findBlockByNumber(3).position());
+    QTest::keyClicks(&view, u"abc"_s);
+    ASSERT_TRUE(processEventsUntil([this] { return view.isRestyled(); }));
+    finishSlices();
+    EXPECT_EQ(view.document()->blockCount(), blocks + 1);
+    expectLook(view, look, 0, blocks);
+    expectWholeLayout();
+    expectInvariants();
+}
+
 // A pasted log: one paragraph of about `size` characters between a title and a closing line.
 QString pastedLog(int size)
 {

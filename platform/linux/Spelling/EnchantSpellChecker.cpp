@@ -8,6 +8,9 @@ namespace Quillora {
 
 namespace {
 
+// The most answers kept per language.
+constexpr qsizetype keptAnswers = 50'000;
+
 // The dictionary names of this machine ("en_US", "de_DE", …).
 void addName(const char *const tag, const char *const, const char *const, const char *const,
              void *data)
@@ -92,8 +95,17 @@ bool EnchantSpellChecker::isCorrect(const QString &language, QStringView word)
     EnchantDict *dict = dictionary(language);
     if (!dict)
         return true;
+    QHash<QString, bool> &answers = m_answers[language];
+    const QString key = word.toString();
+    if (const auto known = answers.constFind(key); known != answers.cend())
+        return *known;
+    // Bounded: a long session's words are asked again after a while rather than kept for good.
+    if (answers.size() >= keptAnswers)
+        answers.clear();
     const QByteArray utf8 = word.toUtf8();
-    return enchant_dict_check(dict, utf8.constData(), utf8.size()) == 0;
+    const bool correct = enchant_dict_check(dict, utf8.constData(), utf8.size()) == 0;
+    answers.insert(key, correct);
+    return correct;
 }
 
 QStringList EnchantSpellChecker::suggestions(const QString &language, const QString &word)

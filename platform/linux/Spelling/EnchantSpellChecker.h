@@ -29,6 +29,9 @@ private:
 
     str_enchant_broker *m_broker = nullptr;
     mutable QHash<QString, str_enchant_dict *> m_dictionaries;
+    // The dictionaries' answers so far, by language and word: a paragraph is checked again at
+    // every key typed into it, and Enchant reads the state of its word list files at every word.
+    QHash<QString, QHash<QString, bool>> m_answers;
 };
 
 } // namespace Quillora
