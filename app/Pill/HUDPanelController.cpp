@@ -100,7 +100,8 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
         if (m_panel->isVisible())
             m_panel->raise();
     });
-    m_slab = std::make_unique<NoticeSlab>(m_parts.clock, *m_parts.desktop, m_parts.compositing);
+    m_slab = std::make_unique<NoticeSlab>(m_parts.clock, *m_parts.desktop, m_parts.compositing,
+                                          *m_parts.ground);
 
     nameThePill();
     Look::onLanguageChange(m_panel->view(), [this] { nameThePill(); });
