@@ -12,6 +12,7 @@
 #include "app/Pill/PillViewModel.h"
 #include "Pill/PreviewTokens.h"
 #include "PointerMotion.h"
+#include "WindowGround.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtGui/QCursor>
@@ -71,6 +72,7 @@ HUDPanelController::Parts::system(SharedNotNull<Clock> clock, QString dataFolder
              languages,
              std::move(clock),
              std::make_shared<SystemDockDesktop>(),
+             createWindowGround(),
              std::move(dataFolder),
              createPointerMotion() };
 }
@@ -79,7 +81,7 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
     : QObject(parent)
     , m_parts(std::move(parts))
     , m_model(new PillViewModel(this))
-    , m_panel(std::make_unique<PillPanel>(*m_model))
+    , m_panel(std::make_unique<PillPanel>(*m_model, *m_parts.ground))
     , m_status([this] { return referenceNow(); }, m_model->ribbon)
 {
     m_lastPointerNear = m_parts.clock->uptime();
@@ -98,7 +100,8 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
         if (m_panel->isVisible())
             m_panel->raise();
     });
-    m_slab = std::make_unique<NoticeSlab>(m_parts.clock, *m_parts.desktop, m_parts.compositing);
+    m_slab = std::make_unique<NoticeSlab>(m_parts.clock, *m_parts.desktop, m_parts.compositing,
+                                          *m_parts.ground);
 
     nameThePill();
     Look::onLanguageChange(m_panel->view(), [this] { nameThePill(); });

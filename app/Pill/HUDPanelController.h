@@ -24,6 +24,7 @@ class Compositing;
 class PillPanel;
 class PointerMotion;
 class PillViewModel;
+class WindowGround;
 
 // The spoken-language settings as the pill's chip and menu see them, and where a pick goes.
 // The languages model saves what it is given.
@@ -92,6 +93,8 @@ public:
         SharedNotNull<Clock> clock;
         // The screens the pill docks on and the display options it follows.
         SharedNotNull<DockDesktop> desktop;
+        // What the display fills the pill's window with where the pill is not painted yet.
+        SharedNotNull<WindowGround> ground;
         // The folder of "dock.json".
         QString dataFolder {};
         // Reports the pointer's movements as they happen; without it, or when it cannot start,
@@ -99,7 +102,8 @@ public:
         std::shared_ptr<PointerMotion> motion {};
 
         // The real desktop: Qt's screens and the desktop's pointer movements, with `pointer` (a
-        // ScreenPointer in the application) and the platform's `compositing`.
+        // ScreenPointer in the application), the platform's `compositing` and the display's
+        // window grounds.
         static Parts system(SharedNotNull<Clock> clock, QString dataFolder,
                             NoticeBudgetStore &noticeBudgets, PillPointer &pointer,
                             const Compositing &compositing, QMenu &contextMenu,

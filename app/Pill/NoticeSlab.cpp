@@ -5,6 +5,7 @@
 #include "Pill/Notices.h"
 #include "app/Pill/PillPanel.h"
 #include "Compositing.h"
+#include "WindowGround.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
@@ -71,7 +72,7 @@ protected:
 } // namespace
 
 NoticeSlab::NoticeSlab(SharedNotNull<Clock> clock, const DockDesktop &desktop,
-                       const Compositing &compositing)
+                       const Compositing &compositing, WindowGround &ground)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                   | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
@@ -79,6 +80,7 @@ NoticeSlab::NoticeSlab(SharedNotNull<Clock> clock, const DockDesktop &desktop,
     , m_clock(std::move(clock))
     , m_desktop(desktop)
     , m_compositing(compositing)
+    , m_ground(ground)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -323,6 +325,12 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
     // The opacity is set before the window is mapped: a first frame painted at the opacity the
     // last notice ended on would be an empty slab, black without a compositor.
     setVisibleFlag(true, duration(fadeIn));
+    // What the desktop shows of the slab before its first frame lands is filled with the slab as
+    // that frame paints it, at the opacity the fade starts from (nothing, with a compositor),
+    // never with the black a compositor's fresh picture of a window starts with.
+    QColor ground = style::surface().ink700.dark;
+    ground.setAlphaF(float(ground.alphaF() * m_opacity.at(m_clock->uptime())));
+    m_ground.setGround(winId(), ground.rgba());
     QWidget::show();
     raise();
     // The slab never takes the focus: a screen reader hears it said, with its action.

@@ -18,6 +18,7 @@ namespace Quillora {
 
 class Compositing;
 class DockDesktop;
+class WindowGround;
 
 // What a notice offers to do: a button on the slab.
 struct NoticeAction {
@@ -45,9 +46,10 @@ public:
     // compositor the slab appears and goes at once, since a fading translucent window is drawn
     // black, and a fade under way when the compositor stops ends there and then. `desktop` gives
     // the screens the slab is kept on and answers, at every fade, whether the desktop asks for
-    // less motion; it outlives the slab too.
+    // less motion; it outlives the slab too. `ground` fills what the desktop shows of the slab
+    // before its first frame lands; it outlives the slab.
     NoticeSlab(SharedNotNull<Clock> clock, const DockDesktop &desktop,
-               const Compositing &compositing);
+               const Compositing &compositing, WindowGround &ground);
     ~NoticeSlab() override;
 
     using QWidget::show;
@@ -104,6 +106,7 @@ private:
     SharedNotNull<Clock> m_clock;
     const DockDesktop &m_desktop;
     const Compositing &m_compositing;
+    WindowGround &m_ground;
     QString m_text;
     std::optional<NoticeAction> m_action;
     QAbstractButton *m_actionButton = nullptr;

@@ -97,6 +97,20 @@ bool wallIsBelow(PillEdge edge)
     return edge == PillEdge::bottom || edge == PillEdge::left;
 }
 
+} // namespace
+
+QColor veilColor(const DisplayOptions &access, double bodyOpacity)
+{
+    const double opacity = std::clamp(bodyOpacity, 0.0, 1.0);
+    if (access.increaseContrast)
+        return color(Ink::ink800, A::veilIncreasedContrast * opacity);
+    if (access.reduceTransparency)
+        return color(Ink::ink800, opacity);
+    return color(Ink::ink900, A::veilMid * opacity);
+}
+
+namespace {
+
 // The body lying along x at the origin: length `t`, depth 28.
 void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &access,
                const PillFrame &frame, double now)
@@ -120,10 +134,8 @@ void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &ac
     const QPainterPath outline = roundedBody(body, r);
     p.save();
     p.setClipPath(outline);
-    if (access.increaseContrast) {
-        p.fillPath(outline, color(Ink::ink800, A::veilIncreasedContrast));
-    } else if (access.reduceTransparency) {
-        p.fillPath(outline, color(Ink::ink800));
+    if (access.increaseContrast || access.reduceTransparency) {
+        p.fillPath(outline, veilColor(access));
     } else {
         // The darkest stop lies along the wall: the body's bottom on the bottom edge and, after
         // the quarter turn, on the left edge.

@@ -81,6 +81,10 @@ namespace PillPainter {
 
 QColor color(const InkColor &ink, double alpha = 1.0);
 
+// The body's veil as one colour, the middle of its fall from the wall, at `bodyOpacity`: what
+// stands in for the body where it is not painted yet.
+QColor veilColor(const DisplayOptions &access, double bodyOpacity = 1.0);
+
 QPainterPath micGlyph(const QRectF &r);
 QPainterPath micSlash(const QRectF &r);
 

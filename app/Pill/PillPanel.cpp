@@ -5,6 +5,7 @@
 #include "app/Pill/PillPainter.h"
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
+#include "WindowGround.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainterPath>
@@ -41,11 +42,12 @@ QList<DockScreen> dockScreens(const QList<QScreen *> &screens, QScreen *primary)
     return out;
 }
 
-PillPanel::PillPanel(PillViewModel &model, QWidget *parent)
+PillPanel::PillPanel(PillViewModel &model, WindowGround &ground, QWidget *parent)
     : QWidget(parent,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                   | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
     , m_model(model)
+    , m_ground(ground)
     , m_hosting(new PillHostingView(model, this))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -151,6 +153,7 @@ void PillPanel::applyShape()
     // the frame that fills it: widened on its own it would show the part not yet drawn, black
     // without a compositor and stale with one, until the next frame.
     QWindow *window = windowHandle();
+    applyGround();
     const QRegion shape = windowShape();
     if (!window || shape == m_shape)
         return;
@@ -160,6 +163,31 @@ void PillPanel::applyShape()
     // the last step and now may already have painted this step under the old shape, and then
     // nothing would fill what the new shape adds until the display's next exposure.
     update();
+}
+
+QColor PillPanel::groundColor() const
+{
+    const DisplayOptions access = Look::options();
+    return PillPainter::veilColor(access, PillFrame::settled(m_model, access).bodyOpacity);
+}
+
+void PillPanel::applyGround()
+{
+    // A part of the window the desktop shows before anything was painted there shows what the
+    // screen held: black on a bare desktop, and black with a compositor too (the frame's picture
+    // starts so). That happens whenever the window manager copies the window's new shape to its
+    // frame after the frame that fills it was painted (a busy window manager does so late): the
+    // paint was clipped to the frame's old shape, and the strip the frame then uncovers waits for
+    // our answer to its exposure. With the body's veil as the window's ground, the display fills
+    // such a strip itself, at once.
+    const quintptr window = testAttribute(Qt::WA_WState_Created) ? internalWinId() : 0;
+    const QColor color = groundColor();
+    if (!window || (window == m_groundWindow && color == m_groundColor))
+        return;
+    // Asked once per window and colour: a display that cannot take it now will not later.
+    m_ground.setGround(window, color.rgba());
+    m_groundWindow = window;
+    m_groundColor = color;
 }
 
 void PillPanel::showEvent(QShowEvent *event)

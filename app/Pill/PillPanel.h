@@ -12,6 +12,7 @@ namespace Quillora {
 class PillHostingView;
 class PillView;
 class PillViewModel;
+class WindowGround;
 
 // Snapshots of the attached displays in the docking's y-up coordinates. Each display's id is
 // its name, model and serial number plus its position in the list, so two displays that report
@@ -26,11 +27,13 @@ QRectF fromDockRect(const QRectF &dockRect, double primaryHeight);
 // that never takes focus (the dictation's target application keeps it). It is translucent where
 // a compositor runs and falls back to an opaque ground where none does. Pointer input outside
 // the pill's shapes goes through to the windows below: the window's mask covers only the hit
-// zones that are showing.
+// zones that are showing. What of the window comes into view before the pill is painted there
+// (the window manager's frame widening after the window's shape did) is filled at once with the
+// body's veil by the display server, through `ground`, never left black.
 class PillPanel final : public QWidget, public DockWindow {
     Q_OBJECT
 public:
-    explicit PillPanel(PillViewModel &model, QWidget *parent = nullptr);
+    PillPanel(PillViewModel &model, WindowGround &ground, QWidget *parent = nullptr);
 
     PillHostingView *hosting() const { return m_hosting; }
     PillView *view() const;
@@ -56,10 +59,18 @@ protected:
 
 private:
     void applyShape();
+    // What the display fills the window with where the pill is not painted yet: the body's veil
+    // at the opacity the body settles at.
+    QColor groundColor() const;
+    void applyGround();
 
     PillViewModel &m_model;
+    WindowGround &m_ground;
     PillHostingView *m_hosting;
     QRegion m_shape;
+    // The native window and colour the ground was last given: a window made anew starts bare.
+    quintptr m_groundWindow = 0;
+    QColor m_groundColor;
 };
 
 } // namespace Quillora

@@ -2,6 +2,7 @@
 
 #include "app/Pill/PillPainter.h"
 #include "app/Pill/PillPanel.h"
+#include "fake/FakeWindowGround.h"
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
 
@@ -151,7 +152,8 @@ TEST_F(PillGallery, KeyPixelsOfTheStates)
 TEST_F(PillGallery, PanelInputRegionCoversOnlyTheShapesShowing)
 {
     PillViewModel model;
-    PillPanel panel(model);
+    FakeWindowGround ground;
+    PillPanel panel(model, ground);
     EXPECT_EQ(panel.size(), QSize(232, 56));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

@@ -1,12 +1,15 @@
 #include "PillFixture.h"
 
+#include "app/Kit/Appearance.h"
 #include "app/Pill/HUDPanelController.h"
 #include "app/Pill/NoticeSlab.h"
 #include "app/Pill/PillHostingView.h"
 #include "app/Pill/PillPanel.h"
+#include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
 #include "fake/FakePointerMotion.h"
 #include "support/KeptPillLanguages.h"
+#include "support/RunTask.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -28,9 +31,8 @@ class HUDTest : public DockTest, public PillPointer {
 protected:
     void SetUp() override
     {
-        HUDPanelController::Parts d {
-            budgets, *this, compositing, menu, languages, clock, desktop
-        };
+        HUDPanelController::Parts d { budgets,   *this, compositing, menu,
+                                      languages, clock, desktop,     ground };
         d.dataFolder = folder.path();
         hud = std::make_unique<HUDPanelController>(std::move(d));
         QObject::connect(hud.get(), &HUDPanelController::pillClicked,
@@ -273,6 +275,43 @@ TEST_F(HUDTest, TheIdlePillDimsOnlyWhenThePointerStaysAway)
     EXPECT_TRUE(model().isDimmed);
 }
 
+// Where the desktop shows a part of the pill's window before the pill is painted there (the
+// window manager widening its frame late), the display fills it with the body's veil as the body
+// settles: at full strength, dimmed, and flat under increased contrast. It is set once per look,
+// not for each frame the body eases through.
+TEST_F(HUDTest, ThePillsWindowIsGroundedWithTheBodysVeil)
+{
+    const auto groundNow = [this] {
+        processPendingEvents();
+        return QColor::fromRgba(ground->grounds.value(hud->panel()->internalWinId()));
+    };
+    hud->start();
+    ASSERT_NE(hud->panel()->internalWinId(), 0u);
+    EXPECT_EQ(groundNow(), QColor(8, 8, 8, 194)) << "ink900 at 0.76";
+    EXPECT_EQ(ground->calls, 1);
+
+    clock->advance(7.1);
+    ASSERT_TRUE(model().isDimmed);
+    EXPECT_EQ(groundNow(), QColor(8, 8, 8, 120)) << "and that at 0.62";
+    pointer = nearPill();
+    clock->advance(0.25);
+    ASSERT_FALSE(model().isDimmed);
+    EXPECT_EQ(groundNow(), QColor(8, 8, 8, 194));
+
+    const int calls = ground->calls;
+    hud->update(DictationState::listening());
+    ASSERT_TRUE(hud->panel()->view()->isEasing());
+    ASSERT_TRUE(processEventsUntil([&] { return !hud->panel()->view()->isEasing(); }));
+    EXPECT_EQ(groundNow(), QColor(8, 8, 8, 194));
+    EXPECT_EQ(ground->calls, calls) << "the body's growth leaves the ground as it is";
+
+    const bool paper = Look::isPaper();
+    Look::apply(paper, DisplayOptions { .increaseContrast = true });
+    EXPECT_EQ(groundNow(), QColor(14, 14, 14, 240)) << "ink800 at 0.94";
+    Look::apply(paper, DisplayOptions {});
+    EXPECT_EQ(groundNow(), QColor(8, 8, 8, 194));
+}
+
 TEST_F(HUDTest, APillOffScreenStopsAskingWhereThePointerIsAndResumesWhenShown)
 {
     // The wiring hides the panel itself; the user's setting goes through the controller.
@@ -322,7 +361,8 @@ TEST_F(HUDTest, APillOffScreenStopsAskingWhereThePointerIsAndResumesWhenShown)
 TEST_F(HUDTest, WithPointerEventsNothingWakesTheIdlePillAtRest)
 {
     auto motion = std::make_shared<FakePointerMotion>();
-    HUDPanelController::Parts d { budgets, *this, compositing, menu, languages, clock, desktop };
+    HUDPanelController::Parts d { budgets,   *this, compositing, menu,
+                                  languages, clock, desktop,     ground };
     d.dataFolder = folder.path();
     d.motion = motion;
     hud = std::make_unique<HUDPanelController>(std::move(d));
@@ -517,7 +557,8 @@ TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
     EXPECT_FALSE(model().isDragging);
 
     // A second controller on the same data folder starts on the left edge.
-    HUDPanelController::Parts d { budgets, *this, compositing, menu, languages, clock, desktop };
+    HUDPanelController::Parts d { budgets,   *this, compositing, menu,
+                                  languages, clock, desktop,     ground };
     d.dataFolder = folder.path();
     HUDPanelController again(std::move(d));
     again.place();

@@ -15,7 +15,7 @@ namespace {
 
 class SlabTest : public DockTest {
 protected:
-    NoticeSlab slab { clock, *desktop, compositing };
+    NoticeSlab slab { clock, *desktop, compositing, *ground };
 };
 
 } // namespace
@@ -206,13 +206,16 @@ TEST_F(SlabTest, ANoticeWithAnActionStaysWhileThePointerOrTheFocusIsOnIt)
 }
 
 // Without a compositor a fading translucent window is a black slab: the slab appears and goes at
-// once there, and fades again as soon as a compositor runs. Its window is its rounded outline.
+// once there, and fades again as soon as a compositor runs. Its window is its rounded outline, and
+// the display fills it with the slab as its first frame will show it.
 TEST_F(SlabTest, WithoutACompositorTheSlabNeitherFadesNorShowsCorners)
 {
     compositing.setActive(false);
     const QRectF pill(604, 70, 232, 56);
     slab.show(QStringLiteral("Saved."), pill, PillEdge::bottom);
     EXPECT_EQ(slab.opacity(), 1) << "at once";
+    EXPECT_EQ(ground->grounds.value(slab.internalWinId()), 0xFF1C1C1Cu)
+        << "what the desktop shows of it before its first frame is the slab, never black";
     const QRegion shape = slab.mask();
     ASSERT_FALSE(shape.isEmpty());
     EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "no square corner";
@@ -227,6 +230,8 @@ TEST_F(SlabTest, WithoutACompositorTheSlabNeitherFadesNorShowsCorners)
     compositing.setActive(true);
     slab.show(QStringLiteral("Saved."), pill, PillEdge::bottom);
     EXPECT_LT(slab.opacity(), 1) << "a compositor runs again: it fades in";
+    EXPECT_EQ(qAlpha(ground->grounds.value(slab.internalWinId())), 0)
+        << "from nothing, never from the black a compositor's fresh picture starts with";
     clock->advance(NoticeSlab::holdSeconds);
     EXPECT_TRUE(slab.isVisible()) << "and fades out";
     EXPECT_GT(slab.opacity(), 0);

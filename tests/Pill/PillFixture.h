@@ -5,6 +5,7 @@
 #include "Base/Clock.h"
 #include "app/Pill/PillDragController.h"
 #include "fake/FakeCompositing.h"
+#include "fake/FakeWindowGround.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
@@ -56,6 +57,7 @@ protected:
     DisplayOptions options;
     FakeCompositing compositing;
     std::shared_ptr<FakeDockDesktop> desktop = std::make_shared<FakeDockDesktop>(screens, options);
+    std::shared_ptr<FakeWindowGround> ground = std::make_shared<FakeWindowGround>();
 };
 
 // A pointer event at `local` in `widget`, with the global position Qt would give it.

@@ -5,6 +5,7 @@
 #include "support/SteadyAnimationClock.h"
 
 #include "app/Pill/PillPanel.h"
+#include "fake/FakeWindowGround.h"
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
 #include "Pill/PillMotion.h"
@@ -116,7 +117,8 @@ TEST_F(PillMotions, TheCompanionsRideTheStretchingBodyAndTheWindowKeepsItsShape)
 {
     model.isClusterRevealed = true;
     Q_EMIT model.changed();
-    PillPanel panel(model);
+    FakeWindowGround ground;
+    PillPanel panel(model, ground);
     clock.advance(1000);
     // Idle with the cluster: 57 + 24 + 32 + 26.
     EXPECT_EQ(view.frame().drawnLength(), 139);

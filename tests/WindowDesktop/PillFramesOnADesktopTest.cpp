@@ -26,6 +26,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -81,17 +83,37 @@ public:
         if (!m_display || !m_window->isVisible() || !m_window->testAttribute(Qt::WA_WState_Created))
             return;
         syncWithTheServer();
-        const Window window = Window(m_window->winId());
+        // The pixels and both shapes as they are at one moment: openbox runs on and may widen
+        // its frame between reading the pixels and reading the frame's shape, which would pair
+        // the pixels of a part it did not show yet with a shape that shows it.
+        XGrabServer(m_display);
+        std::optional<HeldFrame> frame = readNow(Window(m_window->winId()));
+        XUngrabServer(m_display);
+        XSync(m_display, False);
+        if (!frame)
+            return;
+        frame->when = when;
+        frames.append(*frame);
+    }
+
+    QList<HeldFrame> frames;
+    // How often the window's shape changed in an update that painted nothing: whatever the
+    // new shape adds shows what the display had there until an exposure comes back to it.
+    int unpaintedShapes = 0;
+
+private:
+    // The window's pixels and shape, as the desktop shows them now.
+    std::optional<HeldFrame> readNow(Window window)
+    {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(m_display, window, &attributes)
             || attributes.map_state != IsViewable)
-            return;
+            return std::nullopt;
         XImage *image = XGetImage(m_display, window, 0, 0, unsigned(attributes.width),
                                   unsigned(attributes.height), AllPlanes, ZPixmap);
         if (!image)
-            return;
+            return std::nullopt;
         HeldFrame frame;
-        frame.when = when;
         frame.pixels = QImage(attributes.width, attributes.height, QImage::Format_ARGB32);
         for (int y = 0; y < attributes.height; ++y) {
             for (int x = 0; x < attributes.width; ++x) {
@@ -113,13 +135,8 @@ public:
         // What the desktop shows of it: openbox's frame takes the window's shape as its own
         // when openbox gets round to it, and until then clips whatever the window adds.
         frame.shape &= frameShape(window);
-        frames.append(frame);
+        return frame;
     }
-
-    QList<HeldFrame> frames;
-    // How often the window's shape changed in an update that painted nothing: whatever the
-    // new shape adds shows what the display had there until an exposure comes back to it.
-    int unpaintedShapes = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -273,13 +290,9 @@ TEST_P(PillFrames, TheBodyGrowsWithoutABlackFrame)
         EXPECT_EQ(reader.unpaintedShapes, 0) << "the shape changed without a frame to fill it";
         // Openbox widens its frame to our new shape when it gets round to it. A busy openbox does
         // so after our frame was painted (and clipped to the frame's old shape): the strip it
-        // uncovers shows what the display had there until the display's exposure comes back to
-        // us and the frame is put there again. A few such strips, never a black capsule: black in
-        // every frame of the growth, and in the grown pill.
-        qsizetype black = 0;
-        for (const HeldFrame &frame : std::as_const(reader.frames))
-            black += blackPixels(frame, GetParam()) > 0 ? 1 : 0;
-        EXPECT_LE(black, reader.frames.size() / 4) << blackFrames(reader.frames, GetParam());
+        // uncovers is filled by the display with the window's ground, the body's veil, until our
+        // answer to the exposure puts the frame there. Not one frame shows black.
+        EXPECT_EQ(blackFrames(reader.frames, GetParam()), "");
         EXPECT_EQ(blackPixels(reader.frames.last(), GetParam()), 0) << "the grown pill shows black";
         EXPECT_GE(reader.frames.last().shape.boundingRect().width(),
                   int(G::pillRect(PillState::listening(), PillEdge::bottom).width()) - 1)
