@@ -566,17 +566,23 @@ void dictionaryAdd(benchmark::State &state)
     room->activate();
     QApplication::processEvents();
     int n = 0;
-    // The longest the window is held at once: one key with what it set off, up to its frame.
+    // The longest the window is held at once: one key with what it set off, up to its frame;
+    // and the longest of each kind of stretch: a typed key, Return, a turn of the sync.
     double longest = 0;
-    const auto step = [&](auto &&work) {
+    double longestKey = 0;
+    double longestReturn = 0;
+    double longestSync = 0;
+    const auto step = [&](auto &&work, double *kind = nullptr) {
         const auto start = std::chrono::steady_clock::now();
         work();
         QApplication::processEvents();
         page.repaint();
-        longest = std::max(
-            longest,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        const double took
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
+        longest = std::max(longest, took);
+        if (kind)
+            *kind = std::max(*kind, took);
     };
     for (auto _ : state) {
         step([&] { room->model().beginNewWord(); });
@@ -587,8 +593,8 @@ void dictionaryAdd(benchmark::State &state)
         }
         const QString typed = QStringLiteral("added ") + wordFor(n++);
         for (const QChar c : typed)
-            step([&] { QTest::keyClick(field, c.toLatin1()); });
-        step([&] { QTest::keyClick(field, Qt::Key_Return); });
+            step([&] { QTest::keyClick(field, c.toLatin1()); }, &longestKey);
+        step([&] { QTest::keyClick(field, Qt::Key_Return); }, &longestReturn);
         // The edit's pause is over as soon as it begins (its file is written first, on the
         // model's worker) and its sync runs: each turn of the event loop is one stretch the
         // window is held, until the account's answer is merged and written.
@@ -599,10 +605,13 @@ void dictionaryAdd(benchmark::State &state)
                 break;
             }
             QThread::msleep(1);
-            step([&] { syncClock->advance(WordsModel::syncDelay); });
+            step([&] { syncClock->advance(WordsModel::syncDelay); }, &longestSync);
         }
     }
     state.counters["main_max_ms"] = longest;
+    state.counters["key_max_ms"] = longestKey;
+    state.counters["return_max_ms"] = longestReturn;
+    state.counters["sync_max_ms"] = longestSync;
 }
 BENCHMARK(dictionaryAdd)->Unit(benchmark::kMillisecond);
 
