@@ -566,23 +566,27 @@ void dictionaryAdd(benchmark::State &state)
     room->activate();
     QApplication::processEvents();
     int n = 0;
-    // The longest the window is held at once: one key with what it set off, up to its frame;
-    // and the longest of each kind of stretch: a typed key, Return, a turn of the sync.
+    // The longest the window is held at once: one key with what it set off, up to its frame.
+    // Beside it the main thread's own processor time, which a busy machine does not stretch: a
+    // typed key and Return on average, and the sync's turns in all for each added word.
     double longest = 0;
-    double longestKey = 0;
-    double longestReturn = 0;
-    double longestSync = 0;
-    const auto step = [&](auto &&work, double *kind = nullptr) {
+    double keysCpu = 0;
+    double returnsCpu = 0;
+    double syncCpu = 0;
+    int keys = 0;
+    int returns = 0;
+    const auto step = [&](auto &&work, double *cpu = nullptr) {
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = threadMilliseconds();
         work();
         QApplication::processEvents();
         page.repaint();
-        const double took
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
-        longest = std::max(longest, took);
-        if (kind)
-            *kind = std::max(*kind, took);
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        if (cpu)
+            *cpu += threadMilliseconds() - startCpu;
     };
     for (auto _ : state) {
         step([&] { room->model().beginNewWord(); });
@@ -592,9 +596,12 @@ void dictionaryAdd(benchmark::State &state)
             break;
         }
         const QString typed = QStringLiteral("added ") + wordFor(n++);
-        for (const QChar c : typed)
-            step([&] { QTest::keyClick(field, c.toLatin1()); }, &longestKey);
-        step([&] { QTest::keyClick(field, Qt::Key_Return); }, &longestReturn);
+        for (const QChar c : typed) {
+            step([&] { QTest::keyClick(field, c.toLatin1()); }, &keysCpu);
+            ++keys;
+        }
+        step([&] { QTest::keyClick(field, Qt::Key_Return); }, &returnsCpu);
+        ++returns;
         // The edit's pause is over as soon as it begins (its file is written first, on the
         // model's worker) and its sync runs: each turn of the event loop is one stretch the
         // window is held, until the account's answer is merged and written.
@@ -605,13 +612,13 @@ void dictionaryAdd(benchmark::State &state)
                 break;
             }
             QThread::msleep(1);
-            step([&] { syncClock->advance(WordsModel::syncDelay); }, &longestSync);
+            step([&] { syncClock->advance(WordsModel::syncDelay); }, &syncCpu);
         }
     }
     state.counters["main_max_ms"] = longest;
-    state.counters["key_max_ms"] = longestKey;
-    state.counters["return_max_ms"] = longestReturn;
-    state.counters["sync_max_ms"] = longestSync;
+    state.counters["key_cpu_ms"] = keys ? keysCpu / keys : 0;
+    state.counters["return_cpu_ms"] = returns ? returnsCpu / returns : 0;
+    state.counters["sync_cpu_ms"] = returns ? syncCpu / returns : 0;
 }
 BENCHMARK(dictionaryAdd)->Unit(benchmark::kMillisecond);
 
