@@ -622,6 +622,48 @@ void dictionaryAdd(benchmark::State &state)
 }
 BENCHMARK(dictionaryAdd)->Unit(benchmark::kMillisecond);
 
+// What the window pays when a sync's merge lands at 10,000 words with the dictionary on screen:
+// the merged rows (one word renamed on another machine) replace the stored ones, the room's list
+// follows, and the room is painted. Its file is written on the model's worker, as in the
+// application. The reference adds a row to a stock list of as many.
+void dictionaryMerge(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    WordsModel words(folder.filePath(QStringLiteral("Quillora")), Clock::system());
+    WordList list;
+    const QDateTime added = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < bigDictionary; ++i) {
+        VocabularyEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.phrase = wordFor(i) + u' ' + wordFor(i * 7 + 3);
+        entry.addedAt = entry.updatedAt = added.addSecs(-i);
+        list.vocabulary.append(entry);
+    }
+    words.adopt(list, {});
+    words.setWritesInBackground(true);
+    WordsRoute route(words);
+    Tests::UnaskedReadiness readiness;
+    QWidget page;
+    page.resize(content);
+    auto *room = new DictionaryRoom(words, route, readiness, &page);
+    room->resize(content);
+    page.show();
+    room->activate();
+    QApplication::processEvents();
+    QImage frame(content, QImage::Format_ARGB32_Premultiplied);
+    int n = 0;
+    for (auto _ : state) {
+        list.vocabulary[bigDictionary / 2].phrase = u"renamed "_s + wordFor(n++);
+        list.vocabulary[bigDictionary / 2].updatedAt = added.addSecs(n);
+        words.adopt(list, {});
+        QApplication::processEvents();
+        room->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    words.flushWrites();
+}
+BENCHMARK(dictionaryMerge)->Unit(benchmark::kMillisecond);
+
 void plainListAdd(benchmark::State &state)
 {
     QStringList strings;
