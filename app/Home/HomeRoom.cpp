@@ -23,30 +23,39 @@
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGridLayout>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 
 namespace Quillora {
 
 namespace {
 
 // The ground of the home card and the usage card: ink 900 at 0.94 with a hairline inside the
-// edge, radius 12, and a soft shadow below.
+// edge, radius 12, and a soft shadow below, 30 points of blur 14 points down. The card paints its
+// shadow on the room beneath it, from a picture blurred once for its size: a drop shadow effect
+// would blur a picture of the card and all on it at every paint, at every return to the room.
 class CardGround final : public QWidget {
 public:
     explicit CardGround(QWidget *parent)
         : QWidget(parent)
     {
-        auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(30);
-        shadow->setOffset(0, 14);
-        shadow->setColor(QColor(0, 0, 0, 153));
-        setGraphicsEffect(shadow);
+        parent->installEventFilter(this);
     }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Painted with the room's own paint, before the cards on it.
+        if (watched == parentWidget() && event->type() == QEvent::Paint && isVisible()) {
+            QPainter p(parentWidget());
+            m_shadow.paint(p, QRectF(geometry()), 12, shadow);
+        }
+        return false;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         const auto &s = style::surface();
@@ -59,6 +68,44 @@ protected:
         p.drawPath(Paint::rounded(QRectF(rect()), 12));
         Paint::strokeInside(p, QRectF(rect()), 12, 1, Look::color(s.hairline));
     }
+
+    // The shadow reaches past the card: where it was and where it goes are painted again.
+    void moveEvent(QMoveEvent *event) override
+    {
+        QWidget::moveEvent(event);
+        shadowMoved(QRect(event->oldPos(), size()));
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        shadowMoved(QRect(pos(), event->oldSize()));
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        shadowMoved(geometry());
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        QWidget::hideEvent(event);
+        shadowMoved(geometry());
+    }
+
+private:
+    static QRect shadowArea(const QRect &card)
+    {
+        const int margin = int(std::ceil(shadow.radius * shadowReach));
+        return card.adjusted(-margin, -margin + int(shadow.y), margin,
+                             margin + int(std::ceil(shadow.y)));
+    }
+    void shadowMoved(const QRect &before)
+    {
+        parentWidget()->update(QRegion(shadowArea(before)) | shadowArea(geometry()));
+    }
+
+    static inline const style::Shadow shadow { QColor(0, 0, 0, 153), 30, 14 };
+    static constexpr double shadowReach = 1.5;
+    Paint::ShadowCache m_shadow { shadowReach };
 };
 
 // Lays its widgets out left to right, as words on a line, and starts a new line where the next

@@ -347,18 +347,17 @@ void RibbonField::sync()
     const bool should = animates();
     if (should == m_animating)
         return;
-    // Each stop banks the elapsed wave time, so the still picture continues where motion ended.
-    const double now = now2001();
-    if (should)
-        m_resumedAt = now;
-    else
-        m_phase += (now - m_resumedAt) * waveRate;
     m_animating = should;
-    if (should)
-        m_timer->start();
-    else
+    if (!should) {
+        // Motion stops on the frame on screen, and starts from it again: a room left and
+        // returned to shows the picture already drawn, not ribbons drawn anew on the frame the
+        // user waits for, and the wave goes on where the user last saw it.
+        m_phase = m_frameTime;
         m_timer->stop();
-    nextFrame();
+        return;
+    }
+    m_resumedAt = now2001();
+    m_timer->start();
 }
 
 bool RibbonField::event(QEvent *event)

@@ -93,16 +93,16 @@ void blurAlpha(QImage &image, int radius)
     }
 }
 
-QImage shadowMask(QSize size, double cornerRadius, int blur)
+QImage shadowMask(QSize size, double cornerRadius, int blur, int margin)
 {
-    QImage mask(size + QSize(blur * 2, blur * 2), QImage::Format_Alpha8);
+    QImage mask(size + QSize(margin * 2, margin * 2), QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter mp(&mask);
         mp.setRenderHint(QPainter::Antialiasing);
         mp.setPen(Qt::NoPen);
         mp.setBrush(Qt::black);
-        mp.drawPath(rounded(QRectF(blur, blur, size.width(), size.height()), cornerRadius));
+        mp.drawPath(rounded(QRectF(margin, margin, size.width(), size.height()), cornerRadius));
     }
     blurAlpha(mask, blur);
     return mask;
@@ -116,9 +116,10 @@ void ShadowCache::paint(QPainter &p, const QRectF &rect, double cornerRadius,
     if (shadow.color.alpha() == 0 || rect.isEmpty())
         return;
     const int blur = int(std::ceil(shadow.radius));
+    const int margin = int(std::ceil(shadow.radius * m_reach));
     const Key key { rect.size().toSize(), cornerRadius, blur, shadow.color };
     if (!(m_key == key) || m_image.isNull()) {
-        const QImage mask = shadowMask(key.size, cornerRadius, blur);
+        const QImage mask = shadowMask(key.size, cornerRadius, blur, margin);
         ++m_blurs;
         m_image = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
         m_image.fill(Qt::transparent);
@@ -128,7 +129,7 @@ void ShadowCache::paint(QPainter &p, const QRectF &rect, double cornerRadius,
         tp.fillRect(m_image.rect(), shadow.color);
         m_key = key;
     }
-    p.drawImage(QPointF(rect.x() - blur, rect.y() - blur + shadow.y), m_image);
+    p.drawImage(QPointF(rect.x() - margin, rect.y() - margin + shadow.y), m_image);
 }
 
 void ShadowCache::clear()

@@ -27,6 +27,14 @@ void strokeInside(QPainter &p, const QRectF &rect, double radius, double width,
 // change of theme changes the colour): a paint at the same size draws the kept image.
 class ShadowCache final {
 public:
+    // `reach`: how far the picture goes past the shape, in blurs. The blur spreads a shape by one
+    // and a half times its radius; a shadow as dark as a home card's shows an edge where one blur
+    // cuts it off.
+    explicit ShadowCache(double reach = 1)
+        : m_reach(reach)
+    {
+    }
+
     void paint(QPainter &p, const QRectF &rect, double cornerRadius, const style::Shadow &shadow);
     // Lets the kept image go; the next paint blurs again.
     void clear();
@@ -41,6 +49,7 @@ private:
         QColor color;
         friend bool operator==(const Key &, const Key &) = default;
     };
+    double m_reach;
     Key m_key;
     QImage m_image;
     int m_blurs = 0;

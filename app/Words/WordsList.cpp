@@ -61,6 +61,11 @@ QWidget *WordsList::widgetFor(const QString &key) const
     return found == m_widgets.constEnd() ? nullptr : found->second.data();
 }
 
+bool WordsList::isPainted(const QModelIndex &index) const
+{
+    return m_hooks.widgetSignature(index).isEmpty();
+}
+
 std::optional<QString> WordsList::reconcileIndex(const QModelIndex &index,
                                                  QAbstractItemDelegate *delegate)
 {
@@ -279,6 +284,11 @@ QSize WordsListDelegate::sizeHint(const QStyleOptionViewItem &option,
 {
     const int width
         = m_list->viewport()->width() > 0 ? m_list->viewport()->width() : option.rect.width();
+    // The view asks every item at each layout, ten thousand of them in a long dictionary after
+    // any row comes, goes or changes its height: the painted rows answer without looking for a
+    // widget, which would make and drop a persistent index each.
+    if (m_list->isPainted(index))
+        return QSize(width, paintedHeight(index));
     if (QWidget *widget = m_list->indexWidget(index)) {
         int height = widget->heightForWidth(width);
         if (height < 0)

@@ -54,6 +54,9 @@ public:
     void dropWidget(const QString &key);
     // The widget of the item with `key`, if it has one.
     QWidget *widgetFor(const QString &key) const;
+    // Whether the item at `index` is one the delegate paints, without a widget: told by the room
+    // at the cost of a look at its row, where asking the view costs a persistent index.
+    bool isPainted(const QModelIndex &index) const;
     // An item widget's height changed.
     void widgetResized(QWidget *widget);
     IconCluster *cluster() const { return m_cluster; }

@@ -567,9 +567,17 @@ void dictionaryAdd(benchmark::State &state)
     QApplication::processEvents();
     int n = 0;
     // The longest the window is held at once: one key with what it set off, up to its frame.
+    // Beside it the main thread's own processor time, which a busy machine does not stretch: a
+    // typed key and Return on average, and the sync's turns in all for each added word.
     double longest = 0;
-    const auto step = [&](auto &&work) {
+    double keysCpu = 0;
+    double returnsCpu = 0;
+    double syncCpu = 0;
+    int keys = 0;
+    int returns = 0;
+    const auto step = [&](auto &&work, double *cpu = nullptr) {
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = threadMilliseconds();
         work();
         QApplication::processEvents();
         page.repaint();
@@ -577,6 +585,8 @@ void dictionaryAdd(benchmark::State &state)
             longest,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        if (cpu)
+            *cpu += threadMilliseconds() - startCpu;
     };
     for (auto _ : state) {
         step([&] { room->model().beginNewWord(); });
@@ -586,9 +596,12 @@ void dictionaryAdd(benchmark::State &state)
             break;
         }
         const QString typed = QStringLiteral("added ") + wordFor(n++);
-        for (const QChar c : typed)
-            step([&] { QTest::keyClick(field, c.toLatin1()); });
-        step([&] { QTest::keyClick(field, Qt::Key_Return); });
+        for (const QChar c : typed) {
+            step([&] { QTest::keyClick(field, c.toLatin1()); }, &keysCpu);
+            ++keys;
+        }
+        step([&] { QTest::keyClick(field, Qt::Key_Return); }, &returnsCpu);
+        ++returns;
         // The edit's pause is over as soon as it begins (its file is written first, on the
         // model's worker) and its sync runs: each turn of the event loop is one stretch the
         // window is held, until the account's answer is merged and written.
@@ -599,12 +612,57 @@ void dictionaryAdd(benchmark::State &state)
                 break;
             }
             QThread::msleep(1);
-            step([&] { syncClock->advance(WordsModel::syncDelay); });
+            step([&] { syncClock->advance(WordsModel::syncDelay); }, &syncCpu);
         }
     }
     state.counters["main_max_ms"] = longest;
+    state.counters["key_cpu_ms"] = keys ? keysCpu / keys : 0;
+    state.counters["return_cpu_ms"] = returns ? returnsCpu / returns : 0;
+    state.counters["sync_cpu_ms"] = returns ? syncCpu / returns : 0;
 }
 BENCHMARK(dictionaryAdd)->Unit(benchmark::kMillisecond);
+
+// What the window pays when a sync's merge lands at 10,000 words with the dictionary on screen:
+// the merged rows (one word renamed on another machine) replace the stored ones, the room's list
+// follows, and the room is painted. Its file is written on the model's worker, as in the
+// application. The reference adds a row to a stock list of as many.
+void dictionaryMerge(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    WordsModel words(folder.filePath(QStringLiteral("Quillora")), Clock::system());
+    WordList list;
+    const QDateTime added = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < bigDictionary; ++i) {
+        VocabularyEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.phrase = wordFor(i) + u' ' + wordFor(i * 7 + 3);
+        entry.addedAt = entry.updatedAt = added.addSecs(-i);
+        list.vocabulary.append(entry);
+    }
+    words.adopt(list, {});
+    words.setWritesInBackground(true);
+    WordsRoute route(words);
+    Tests::UnaskedReadiness readiness;
+    QWidget page;
+    page.resize(content);
+    auto *room = new DictionaryRoom(words, route, readiness, &page);
+    room->resize(content);
+    page.show();
+    room->activate();
+    QApplication::processEvents();
+    QImage frame(content, QImage::Format_ARGB32_Premultiplied);
+    int n = 0;
+    for (auto _ : state) {
+        list.vocabulary[bigDictionary / 2].phrase = u"renamed "_s + wordFor(n++);
+        list.vocabulary[bigDictionary / 2].updatedAt = added.addSecs(n);
+        words.adopt(list, {});
+        QApplication::processEvents();
+        room->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    words.flushWrites();
+}
+BENCHMARK(dictionaryMerge)->Unit(benchmark::kMillisecond);
 
 void plainListAdd(benchmark::State &state)
 {

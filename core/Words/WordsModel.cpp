@@ -9,6 +9,9 @@
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 
+#include <QtCore/QHash>
+
+#include <algorithm>
 #include <functional>
 
 namespace Quillora {
@@ -62,6 +65,50 @@ std::optional<QString> encodeAndWrite(const Store &store, Rows &rows)
     } catch (const Error &failure) {
         return failure.description();
     }
+}
+
+// The ids of the rows that came, went or differ from `before` to `after`; none when rows found in
+// both stand in another order. A sync's merge keeps the local order and adds the new rows at the
+// end, so the two lists are walked in step and only what follows their first difference is
+// looked up by id.
+template<typename Row>
+std::optional<QSet<QUuid>> changedRows(const QList<Row> &before, const QList<Row> &after)
+{
+    QSet<QUuid> changed;
+    const qsizetype common = std::min(before.size(), after.size());
+    qsizetype same = 0;
+    for (; same < common && before.at(same).id == after.at(same).id; ++same) {
+        if (!(before.at(same) == after.at(same)))
+            changed.insert(after.at(same).id);
+    }
+    if (same == before.size() && same == after.size())
+        return changed;
+    QHash<QUuid, qsizetype> rest;
+    rest.reserve(before.size() - same);
+    for (qsizetype i = same; i < before.size(); ++i) {
+        // A repeated id cannot be told apart by id: every row may have changed.
+        if (rest.contains(before.at(i).id))
+            return std::nullopt;
+        rest.insert(before.at(i).id, i);
+    }
+    qsizetype lastKept = -1;
+    for (qsizetype i = same; i < after.size(); ++i) {
+        const Row &row = after.at(i);
+        const auto found = rest.constFind(row.id);
+        if (found == rest.cend()) {
+            changed.insert(row.id);
+            continue;
+        }
+        if (found.value() < lastKept)
+            return std::nullopt;
+        lastKept = found.value();
+        if (!(before.at(found.value()) == row))
+            changed.insert(row.id);
+        rest.erase(found);
+    }
+    for (auto it = rest.cbegin(); it != rest.cend(); ++it)
+        changed.insert(it.key());
+    return changed;
 }
 
 } // namespace
@@ -428,7 +475,14 @@ QFuture<bool> WordsModel::adopt(const WordList &list, const QList<Snippet> &snip
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> written = promise->future();
     promise->start();
-    assignIfChanged(m_storedList, list, this, &WordsModel::storedListChanged);
+    // One walk of the words tells both whether they changed and which did.
+    const Merge merge { changedRows(m_storedList.vocabulary, list.vocabulary),
+                        m_storedList.corrections != list.corrections };
+    if (!merge.words || !merge.words->isEmpty() || merge.corrections) {
+        m_storedList = list;
+        Q_EMIT storedListMerged(merge);
+        Q_EMIT storedListChanged();
+    }
     assignIfChanged(m_storedSnippets, snippets, this, &WordsModel::storedSnippetsChanged);
     if (!m_inBackground) {
         std::optional<QString> ignored;

@@ -15,6 +15,7 @@
 
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 
 #include <functional>
 #include <memory>
@@ -96,8 +97,19 @@ public:
     void flushWrites();
     bool isWriting() const;
 
+    // What a sync's rows changed of the stored list, told just before its storedListChanged:
+    // the vocabulary entries that came, went or differ, or none when the entries left also
+    // changed their order; and whether any correction pair changed.
+    struct Merge {
+        std::optional<QSet<QUuid>> words;
+        bool corrections = false;
+    };
+
 Q_SIGNALS:
     void storedListChanged();
+    // A sync's rows replaced the stored list: a listener can change the rows `merge` names and
+    // leave the others, instead of reading every row again at the storedListChanged that follows.
+    void storedListMerged(const Quillora::WordsModel::Merge &merge);
     void storedSnippetsChanged();
     void dictionaryWriteErrorChanged();
     void snippetWriteErrorChanged();

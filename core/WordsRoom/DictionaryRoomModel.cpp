@@ -64,12 +64,24 @@ DictionaryRoomModel::DictionaryRoomModel(WordsModel &words, WordsRoute &route, Q
     , m_route(route)
 {
     m_state.writeError = words.dictionaryWriteError();
-    // The room's own edits of a word name the row they change; any other change of the rows (a
-    // sync, an edit from elsewhere) may touch every item.
+    // The room's own edits of a word name the row they change, and so does a sync's merge that
+    // changed a few words and no pair; any other change of the rows (an edit from elsewhere, a
+    // merge of many words or of pairs) may touch every item.
+    connect(&words, &WordsModel::storedListMerged, this, [this](const WordsModel::Merge &merge) {
+        if (merge.words && !merge.corrections && merge.words->size() <= mergedWordsInPlace)
+            m_merged = *merge.words;
+    });
     connect(&words, &WordsModel::storedListChanged, this, [this] {
+        std::optional<QSet<QUuid>> merged = std::exchange(m_merged, std::nullopt);
         if (m_batches > 0 && m_wordEdit)
             return;
-        notify();
+        if (!merged) {
+            notify();
+            return;
+        }
+        Batch batch(*this);
+        for (const QUuid &id : std::as_const(*merged))
+            touchWord(id);
     });
     connect(&words, &WordsModel::dictionaryWriteErrorChanged, this, [this] {
         m_state.writeError = m_words.dictionaryWriteError();

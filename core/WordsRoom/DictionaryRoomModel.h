@@ -160,8 +160,14 @@ private:
     }
     static QList<DictionaryItem> rows(const WordList &live, const State &state, bool pastHintLimit);
 
+    // The most words a sync's merge may change for the list to change their rows one by one;
+    // past it the whole list is read again, which then costs less.
+    static constexpr qsizetype mergedWordsInPlace = 64;
+
     WordsModel &m_words;
     WordsRoute &m_route;
+    // The words a sync's merge changed, between its two signals.
+    std::optional<QSet<QUuid>> m_merged;
     State m_state;
     std::optional<Field> m_field;
     Change m_change;

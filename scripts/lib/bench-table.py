@@ -78,6 +78,7 @@ REFERENCES = {
         "historyAfterFade": "plainRoomAfterFade",
         "heatmapHover": "paintSquares",
         "dictionaryAdd": "plainListAdd",
+        "dictionaryMerge": "plainListAdd",
     },
     "bench_Settings": {
         "enterRoom": "referenceTwelveRows",

@@ -216,6 +216,34 @@ TEST_F(GalleryTest, ShadowsAndRibbonsAreDrawnOncePerSizeAndLook)
     stage.hide();
 }
 
+// A hero card in a room that is left and returned to shows the ribbons it showed: leaving stops
+// the wave on the frame on screen and coming back starts it from there, so the return paints the
+// picture already drawn instead of drawing every ribbon again on the frame the user waits for.
+TEST_F(GalleryTest, ARibbonFieldLeftAndReturnedToShowsThePictureItShowed)
+{
+    const bool animations = Look::animationsEnabled();
+    Look::setAnimationsEnabled(true);
+    setPaper(true);
+    auto *hero = new HeroCard(QStringLiteral("Overline"), QStringLiteral("A headline"), {},
+                              QStringLiteral("A line of the card's message."));
+    Stage stage(hero, 8);
+    stage.show();
+    QApplication::setActiveWindow(&stage);
+    const QImage first = render(&stage, 640);
+    ASSERT_TRUE(hero->field()->animates());
+    const int pictures = hero->field()->pictures();
+
+    hero->hide();
+    EXPECT_FALSE(hero->field()->animates());
+    hero->show();
+    ASSERT_TRUE(hero->field()->animates());
+    const QImage again = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(hero->field()->pictures(), pictures) << "the ribbons were drawn again";
+    EXPECT_EQ(again, first);
+    stage.hide();
+    Look::setAnimationsEnabled(animations);
+}
+
 TEST(RibbonField, RibbonsSamplesAndOpacities)
 {
     EXPECT_EQ(RibbonField::ribbonIndices(100).size(), 13);

@@ -186,6 +186,12 @@ TEST_F(GalleryTest, HomeRoomInEachState)
             EXPECT_EQ(card->width(), 420);
             EXPECT_EQ(card->x(), 48);
             EXPECT_NEAR(card->y() + card->height() / 2.0, content.height() / 2.0, 1.0);
+            // It casts its soft shadow: the page just below it is darker than the page beside.
+            const double ratio = image.devicePixelRatio();
+            const auto shade = [&](QPoint at) { return qGray(image.pixel(at * ratio)); };
+            const QPoint below = card->mapTo(&stage, QPoint(card->width() / 2, card->height() + 8));
+            const QPoint beside = card->mapTo(&stage, QPoint(-40, card->height() / 2));
+            EXPECT_LT(shade(below) + 4, shade(beside));
             // Every word and the key's chip whole, inside the card's margins.
             const QRect inside = card->rect().marginsRemoved(QMargins(28, 0, 28, 0));
             for (const QWidget *part : home->stateLine()->findChildren<QWidget *>()) {

@@ -341,3 +341,85 @@ TEST_F(DictionaryRoomTest, AnEditOfAWordNamesItsRowsAndNothingElse)
         EXPECT_TRUE(room.takeChange().everything);
     }
 }
+
+// A sync's merge that changes a few words names them as the room's own edits do, so the list
+// changes those rows in place, not every row; a merge that changes a pair, puts the words in
+// another order or changes more words than are worth changing one by one asks for every item,
+// and a merge that changes nothing asks for nothing.
+TEST_F(DictionaryRoomTest, ASyncMergeNamesTheWordsItChangedAndNothingElse)
+{
+    words.addCorrection(u"quilora"_s, u"Quillora"_s);
+    const QUuid gone = words.addWord(u"Cedar"_s);
+    const QUuid renamed = words.addWord(u"Birch"_s);
+    const QUuid kept = words.addWord(u"Alder"_s);
+    const WordList before = words.storedList();
+    const auto entry = [&](const QString &phrase) {
+        VocabularyEntry made;
+        made.id = QUuid::createUuid();
+        made.phrase = phrase;
+        made.isEnabled = true;
+        made.addedAt = made.updatedAt = clock->now();
+        return made;
+    };
+    const VocabularyEntry fromAccount = entry(u"Tarnwick"_s);
+
+    struct Case {
+        const char *name;
+        std::function<void(WordList &)> merge;
+        // The words named; none when every item is asked for.
+        std::optional<QSet<QUuid>> named;
+    };
+    const Case cases[] = {
+        { "a word renamed, one from the account, one gone",
+          [&](WordList &list) {
+              list.vocabulary[1].phrase = u"Birchwood"_s;
+              list.vocabulary.removeAt(2);
+              list.vocabulary.append(fromAccount);
+          },
+          QSet<QUuid> { renamed, gone, fromAccount.id } },
+        { "a word deleted on another machine",
+          [&](WordList &list) { list.vocabulary[0].deletedAt = clock->now(); },
+          QSet<QUuid> { kept } },
+        { "a pair changed", [](WordList &list) { list.corrections[0].written = u"Q"_s; }, {} },
+        { "the words in another order",
+          [](WordList &list) { list.vocabulary.swapItemsAt(0, 2); },
+          {} },
+        { "more words than are changed one by one",
+          [&](WordList &list) {
+              for (int i = 0; i < 65; ++i)
+                  list.vocabulary.append(entry(u"word %1"_s.arg(i)));
+          },
+          {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        words.adopt(before, {});
+        room.takeChange();
+        WordList merged = before;
+        c.merge(merged);
+        QSignalSpy changed(&room, &DictionaryRoomModel::changed);
+        words.adopt(merged, {});
+        EXPECT_EQ(changed.count(), 1);
+        const DictionaryRoomModel::Change change = room.takeChange();
+        EXPECT_EQ(change.everything, !c.named.has_value());
+        if (c.named) {
+            EXPECT_EQ(change.words, *c.named);
+        }
+        // Whatever is named, the items are those of the merged rows.
+        QStringList listed;
+        for (const DictionaryItem &item : room.items()) {
+            if (item.kind == DictionaryKind::word)
+                listed.append(item.text);
+        }
+        QStringList stored;
+        for (const VocabularyEntry &row : words.list().vocabulary)
+            stored.append(row.phrase);
+        EXPECT_EQ(listed, stored);
+    }
+
+    words.adopt(before, {});
+    room.takeChange();
+    QSignalSpy changed(&room, &DictionaryRoomModel::changed);
+    words.adopt(before, {});
+    EXPECT_EQ(changed.count(), 0) << "a merge that changes nothing";
+}

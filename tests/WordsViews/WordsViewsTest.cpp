@@ -398,6 +398,81 @@ TEST_F(WordsViewsTest, AnEditOfOneWordChangesItsRowAndTheListMatchesAWholeRefres
     }
 }
 
+// A sync's merge lands while a word is open and the list stands on another: the rows it changed
+// change in place (one word renamed, one gone, one from the account), the open word keeps its
+// field, its draft and the keyboard, the list's current row and a held index stay on their words,
+// no other row moves, and the list is what a whole refresh would make.
+TEST_F(WordsViewsTest, ASyncMergeChangesItsRowsInPlaceAroundTheOpenWord)
+{
+    for (int i = 0; i < 40; ++i)
+        words.addWord(u"word %1"_s.arg(i, 2, 10, QLatin1Char('0')));
+    words.addCorrection(u"quilora"_s, u"Quillora"_s);
+    auto *room = new DictionaryRoom(words, route, unasked);
+    show(room);
+    WordsList *view = room->list();
+    QAbstractItemModel *list = view->model();
+    const QList<VocabularyEntry> stored = words.list().vocabulary;
+    const QUuid open = stored.at(3).id;
+    const QUuid current = stored.at(10).id;
+    const QUuid held = stored.at(30).id;
+    const auto keyOf
+        = [](const QUuid &id) -> QString { return u"w:"_s + id.toString(QUuid::WithoutBraces); };
+    view->setCurrentIndex(rowOf(view, keyOf(current)));
+    const QPersistentModelIndex heldIndex(rowOf(view, keyOf(held)));
+    room->model().beginEditingWord(open);
+    QCoreApplication::processEvents();
+    type(u" draft"_s);
+    QLineEdit *field = focusedField();
+    ASSERT_NE(field, nullptr);
+
+    int inserted = 0;
+    int removed = 0;
+    int changedRows = 0;
+    int moves = 0;
+    QObject::connect(
+        list, &QAbstractItemModel::rowsInserted, list,
+        [&](const QModelIndex &, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(
+        list, &QAbstractItemModel::rowsRemoved, list,
+        [&](const QModelIndex &, int first, int last) { removed += last - first + 1; });
+    QObject::connect(list, &QAbstractItemModel::dataChanged, list,
+                     [&](const QModelIndex &top, const QModelIndex &bottom) {
+                         changedRows += bottom.row() - top.row() + 1;
+                     });
+    QObject::connect(list, &QAbstractItemModel::layoutChanged, list, [&] { ++moves; });
+    QObject::connect(list, &QAbstractItemModel::modelReset, list, [&] { ++moves; });
+
+    WordList merged = words.storedList();
+    merged.vocabulary[20].phrase = u"renamed on the laptop"_s;
+    merged.vocabulary.removeAt(25);
+    VocabularyEntry fromAccount;
+    fromAccount.id = QUuid::createUuid();
+    fromAccount.phrase = u"Tarnwick"_s;
+    fromAccount.isEnabled = true;
+    merged.vocabulary.append(fromAccount);
+    words.adopt(merged, {});
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(changedRows, 1);
+    EXPECT_EQ(moves, 0);
+    const QList<DictionaryItem> items = room->model().items();
+    ASSERT_EQ(list->rowCount(), items.size());
+    for (int r = 0; r < list->rowCount(); ++r) {
+        const QModelIndex index = list->index(r, 0);
+        ASSERT_EQ(index.data(WordsListRoles::key).toString(), items.at(r).key()) << r;
+        if (items.at(r).kind == DictionaryItem::Kind::word) {
+            EXPECT_EQ(index.data().toString(), items.at(r).text) << r;
+        }
+    }
+    EXPECT_EQ(focusedField(), field) << "the open word's field was made anew";
+    EXPECT_EQ(field->text(), stored.at(3).phrase + u" draft"_s);
+    EXPECT_EQ(view->currentIndex().data(WordsListRoles::key).toString(), keyOf(current));
+    ASSERT_TRUE(heldIndex.isValid());
+    EXPECT_EQ(heldIndex.data(WordsListRoles::key).toString(), keyOf(held));
+}
+
 // The trigger field shows whole a trigger its collapsed row shows whole (about twelve letters):
 // the text is not scrolled out of the field while the caret stands after it.
 TEST_F(WordsViewsTest, TheTriggerFieldShowsItsTextWhole)
