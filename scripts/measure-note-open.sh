@@ -93,10 +93,12 @@ time_opens() {
 }
 
 # The notebook: the list's rows (56 pixels each, below the search field and the day's heading)
-# right of the sidebar, the page right of the list.
+# right of the sidebar, the page right of the list. Watched below the short note's few lines: a
+# long note is read away from the window's thread, and the page it leaves is cleared before the
+# long note's text comes; the text is what the user waits for.
 list_x=$((x + 370))
 app=$(time_opens "$list_x" $((y + 223)) "$list_x" $((y + 166)) \
-  $((x + 500)) $((y + 40)) $((w - 510)) $((h - 140)))
+  $((x + 500)) $((y + 260)) $((w - 510)) $((h - 360)))
 printf '  the note, click to first pixels (ms):%s\n' "$app"
 # The page's memory once what it does after the first frame is done.
 sleep 2
@@ -116,8 +118,9 @@ read -r rx ry rw rh < <(xwininfo -id "$rwindow" | awk '/Absolute upper-left X:/ 
   /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
   END { print x, y, w, h }')
 # Sorted by name: the long note first, the short one second.
+# Watched below the short note's three lines, as the application's page.
 stock=$(time_opens $((rx + 116)) $((ry + 28)) $((rx + 116)) $((ry + 84)) \
-  $((rx + 240)) $((ry + 10)) $((rw - 250)) $((rh - 20)))
+  $((rx + 240)) $((ry + 100)) $((rw - 250)) $((rh - 110)))
 printf '  setPlainText, click to first pixels (ms):%s\n' "$stock"
 sleep 2
 stock_kb=$(resident "$reference_pid")
