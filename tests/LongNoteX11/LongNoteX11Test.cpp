@@ -20,7 +20,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTemporaryDir>
@@ -86,6 +85,39 @@ QByteArray pastedLog(qsizetype size)
     return log + '\n';
 }
 
+// A home folder of its own for the profile the application makes, with a notes folder to put
+// notes in; the process's HOME comes back when it goes.
+class NotesHome final {
+public:
+    NotesHome()
+    {
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        QDir().mkpath(notes);
+    }
+    ~NotesHome() { qputenv("HOME", m_savedHome); }
+    NotesHome(const NotesHome &) = delete;
+    NotesHome &operator=(const NotesHome &) = delete;
+
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile note(notes + u'/' + name);
+        EXPECT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(bytes);
+    }
+
+private:
+    const QByteArray m_savedHome = qgetenv("HOME");
+    QTemporaryDir m_home;
+
+public:
+    const QString notes = m_home.path() + u"/Documents/Quillora Notes"_s;
+};
+
+NotebookRoom *notebookRoom(const WiredWindow &app)
+{
+    return app.shell->window() ? app.shell->window()->findChild<NotebookRoom *>() : nullptr;
+}
+
 struct Opened {
     double longest = 0;
     QStringList underlined;
@@ -103,37 +135,20 @@ struct Opened {
 Opened openLog(qsizetype size, bool checked, int others)
 {
     Opened result;
-    QTemporaryDir home;
-    const QByteArray savedHome = qgetenv("HOME");
-    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
-    qputenv("HOME", QFile::encodeName(home.path()));
-    const QString notes = home.path() + u"/Documents/Quillora Notes"_s;
-    QDir().mkpath(notes);
-    for (int i = 0; i < others; ++i) {
-        QFile note(notes + u"/Shopping %1.md"_s.arg(i));
-        EXPECT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write("Shopping list\n\nMilk and bread.\n");
-    }
+    const NotesHome home;
+    for (int i = 0; i < others; ++i)
+        home.write(u"Shopping %1.md"_s.arg(i), "Shopping list\n\nMilk and bread.\n");
     const QByteArray log = pastedLog(size);
-    {
-        QFile note(notes + u"/Pasted log.md"_s);
-        EXPECT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write(log);
-    }
+    home.write(u"Pasted log.md"_s, log);
     FakePlatform fakes;
     if (checked)
         fakes.spelling->addWords(u"en-US"_s, dictionary);
     WiredWindow app(fakes.platform());
     EXPECT_EQ(app.context->parts().speller.checkedLanguages().isEmpty(), !checked);
-    ReadinessStore &readiness = app.context->parts().readiness;
-    readiness.progress().hasCompletedOnboarding = true;
-    readiness.save();
-    readiness.setStep(OnboardingStep::allSet);
-    app.shell->present();
-    app.shell->presentRoom(Room::notes);
+    app.presentPastOnboarding(Room::notes);
     NotebookRoom *room = nullptr;
     EXPECT_TRUE(processEventsUntil([&] {
-        room = app.shell->window() ? app.shell->window()->findChild<NotebookRoom *>() : nullptr;
+        room = notebookRoom(app);
         return room && room->isVisible() && room->model().notes().size() == others + 1;
     })) << (room ? room->isVisible() : -1)
         << " " << (room ? room->model().notes().size() : -1);
@@ -253,38 +268,23 @@ TEST(LongNoteOpening, ANoteLeftWhileItIsReadNeverTakesThePage)
 {
     if (QGuiApplication::platformName() != u"xcb"_s)
         GTEST_FAIL() << "needs the X display the test runs on";
-    QTemporaryDir home;
-    const QByteArray savedHome = qgetenv("HOME");
-    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
-    qputenv("HOME", QFile::encodeName(home.path()));
-    const QString notes = home.path() + u"/Documents/Quillora Notes"_s;
-    QDir().mkpath(notes);
+    const NotesHome home;
     const QByteArray shopping = "Shopping list\n\nMilk and bread.\n";
-    const auto write = [&](const QString &name, const QByteArray &bytes) {
-        QFile note(notes + u'/' + name);
-        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write(bytes);
-    };
-    write(u"Pasted log.md"_s, pastedLog(qsizetype(1) << 20));
-    write(u"Shopping.md"_s, shopping);
+    home.write(u"Pasted log.md"_s, pastedLog(qsizetype(1) << 20));
+    home.write(u"Shopping.md"_s, shopping);
     // The shopping list is the newer note: the room opens on it.
     {
-        QFile log(notes + u"/Pasted log.md"_s);
+        QFile log(home.notes + u"/Pasted log.md"_s);
         ASSERT_TRUE(log.open(QIODevice::ReadWrite));
         ASSERT_TRUE(log.setFileTime(QDateTime::currentDateTime().addDays(-1),
                                     QFileDevice::FileModificationTime));
     }
     FakePlatform fakes;
     WiredWindow app(fakes.platform());
-    ReadinessStore &readiness = app.context->parts().readiness;
-    readiness.progress().hasCompletedOnboarding = true;
-    readiness.save();
-    readiness.setStep(OnboardingStep::allSet);
-    app.shell->present();
-    app.shell->presentRoom(Room::notes);
+    app.presentPastOnboarding(Room::notes);
     NotebookRoom *room = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
-        room = app.shell->window() ? app.shell->window()->findChild<NotebookRoom *>() : nullptr;
+        room = notebookRoom(app);
         return room && room->isVisible() && room->model().notes().size() == 2
             && room->model().isIdle() && room->textView() && room->textView()->isVisible()
             && room->textView()->document()->toPlainText().startsWith(u"Shopping list"_s);
