@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -190,36 +191,32 @@ Quillora::Bench::Program Quillora::Bench::program()
     };
     const auto summary = [](const Bench::RatioReporter &reporter) {
         // Each run is reported with its fixed number of iterations in its name.
-        const std::string runs = "/iterations:3";
+        const auto line
+            = [&](const char *size, const std::string &run, const std::string &reference,
+                  const char *runName, const char *referenceName) {
+                  const std::string runs = "/iterations:3";
+                  const auto ratio
+                      = reporter.against(run + '/' + size + runs, reference + '/' + size + runs);
+                  if (ratio)
+                      std::printf("  %8s  %s %9.1f ms  %s %9.1f ms  %6.2fx\n", size, runName,
+                                  ratio->run, referenceName, ratio->reference, ratio->factor());
+              };
+        constexpr std::array lengths { "1048576", "5242880" };
         std::printf(
             "\nOpening one long paragraph spell checked against the same page unchecked:\n");
-        for (const char *size : { "1048576", "5242880" }) {
-            const auto ratio = reporter.against("CheckedLongParagraphOpen/"s + size + runs,
-                                                "UncheckedLongParagraphOpen/"s + size + runs);
-            if (ratio)
-                std::printf("  %8s  checked %9.1f ms  unchecked %9.1f ms  %6.2fx\n", size,
-                            ratio->run, ratio->reference, ratio->factor());
-        }
+        for (const char *size : lengths)
+            line(size, "CheckedLongParagraphOpen", "UncheckedLongParagraphOpen", "checked",
+                 "unchecked");
         std::printf("\nThe window's thread's share when the page is made on a worker:\n");
-        for (const char *size : { "1048576", "5242880" }) {
-            const auto ratio = reporter.against("UncheckedLongParagraphShown/"s + size + runs,
-                                                "UncheckedLongParagraphOpen/"s + size + runs);
-            if (ratio)
-                std::printf("  %8s  shown %9.1f ms  opened here %9.1f ms  %6.2fx\n", size,
-                            ratio->run, ratio->reference, ratio->factor());
-        }
+        for (const char *size : lengths)
+            line(size, "UncheckedLongParagraphShown", "UncheckedLongParagraphOpen", "shown",
+                 "opened here");
         std::printf("\nThe one paragraph against the same bytes in paragraphs of 80 characters:\n");
-        for (const char *size : { "1048576", "5242880" }) {
-            const auto ratio = reporter.against("UncheckedLongParagraphOpen/"s + size + runs,
-                                                "UncheckedSplitParagraphsOpen/"s + size + runs);
-            if (ratio)
-                std::printf("  %8s  one paragraph %9.1f ms  split %9.1f ms  %6.2fx\n", size,
-                            ratio->run, ratio->reference, ratio->factor());
-            const auto typed = reporter.against("TypingInTheLongParagraph/"s + size + runs,
-                                                "TypingInTheSplitParagraphs/"s + size + runs);
-            if (typed)
-                std::printf("  %8s  a key typed: in it %7.1f ms  split %7.1f ms  %6.2fx\n", size,
-                            typed->run, typed->reference, typed->factor());
+        for (const char *size : lengths) {
+            line(size, "UncheckedLongParagraphOpen", "UncheckedSplitParagraphsOpen",
+                 "one paragraph", "split");
+            line(size, "TypingInTheLongParagraph", "TypingInTheSplitParagraphs",
+                 "a key typed in it", "split");
         }
     };
     return Bench::ratioProgram(Bench::Program::Application::widgets, std::move(cases), sizes,
