@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -262,81 +263,123 @@ private:
     QSemaphore m_release;
 };
 
-// A pasted log is read into its page away from the window's thread; the user clicks another note
-// before it arrives. The page shows the note clicked last, never the log that came in after it.
-TEST(LongNoteOpening, ANoteLeftWhileItIsReadNeverTakesThePage)
-{
-    if (QGuiApplication::platformName() != u"xcb"_s)
-        GTEST_FAIL() << "needs the X display the test runs on";
-    const NotesHome home;
-    const QByteArray shopping = "Shopping list\n\nMilk and bread.\n";
-    home.write(u"Pasted log.md"_s, pastedLog(qsizetype(1) << 20));
-    home.write(u"Shopping.md"_s, shopping);
-    // The shopping list is the newer note: the room opens on it.
+// The wired window on the notes room of a home holding a pasted log of a megabyte and a shopping
+// list, opened on the shopping list. A note this long is read into its page away from the window's
+// thread, by the page maker the tests hold busy to choose when the page comes back.
+class LongNoteOpening : public testing::Test {
+protected:
+    void SetUp() override
     {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            GTEST_FAIL() << "needs the X display the test runs on";
+        home.write(u"Pasted log.md"_s, pastedLog(qsizetype(1) << 20));
+        home.write(u"Shopping.md"_s, shopping);
+        // The shopping list is the newer note: the room opens on it.
         QFile log(home.notes + u"/Pasted log.md"_s);
         ASSERT_TRUE(log.open(QIODevice::ReadWrite));
         ASSERT_TRUE(log.setFileTime(QDateTime::currentDateTime().addDays(-1),
                                     QFileDevice::FileModificationTime));
+        log.close();
+        app.emplace(fakes.platform());
+        app->presentPastOnboarding(Room::notes);
+        ASSERT_TRUE(processEventsUntil([&] {
+            room = notebookRoom(*app);
+            return room && room->isVisible() && room->model().notes().size() == 2
+                && room->model().isIdle() && shows(u"Shopping list"_s);
+        }));
+        making = room->findChild<QThreadPool *>(u"pageMaking"_s);
+        ASSERT_NE(making, nullptr);
     }
-    FakePlatform fakes;
-    WiredWindow app(fakes.platform());
-    app.presentPastOnboarding(Room::notes);
-    NotebookRoom *room = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        room = notebookRoom(app);
-        return room && room->isVisible() && room->model().notes().size() == 2
-            && room->model().isIdle() && room->textView() && room->textView()->isVisible()
-            && room->textView()->document()->toPlainText().startsWith(u"Shopping list"_s);
-    }));
-    NotebookModel &model = room->model();
-    NoteListView *list = room->list();
-    const auto rowOf = [&](const QString &path) {
-        for (const NoteRecord &note : model.notes()) {
-            if (note.relativePath == path) {
-                const QModelIndex index = list->items()->index(list->items()->rowOf(note.id));
-                return list->viewport()->mapToGlobal(list->visualRect(index).center());
-            }
-        }
-        return QPoint();
-    };
-    const auto click = [](QPoint at) {
-        return xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()),
-                         u"click"_s, u"1"_s });
-    };
-    const QPoint logRow = rowOf(u"Pasted log.md"_s);
-    const QPoint shoppingRow = rowOf(u"Shopping.md"_s);
-    auto *making = room->findChild<QThreadPool *>(u"pageMaking"_s);
-    ASSERT_NE(making, nullptr);
-    HeldWorkers held(*making);
-    ASSERT_TRUE(click(logRow));
-    ASSERT_TRUE(processEventsUntil([&] {
-        return model.selectedNote() && model.selectedNote()->relativePath == u"Pasted log.md"_s;
-    }));
-    processPendingEvents();
-    ASSERT_TRUE(click(shoppingRow));
-    ASSERT_TRUE(processEventsUntil([&] {
+
+    bool shows(const QString &start) const
+    {
         NoteBodyTextView *page = room->textView();
-        return page && page->isVisible() && model.selectedNote()
-            && model.selectedNote()->relativePath == u"Shopping.md"_s
-            && page->document()->toPlainText().startsWith(u"Shopping list"_s);
-    }));
-    // The log's page is made now, and comes back to a window that has moved on: no page shown
-    // from then on is the log's.
+        return page && page->isVisible() && page->document()->toPlainText().startsWith(start);
+    }
+
+    // Clicks the note's row in the list.
+    bool click(const QString &path) const
+    {
+        NoteListView *list = room->list();
+        for (const NoteRecord &note : room->model().notes()) {
+            if (note.relativePath != path)
+                continue;
+            const QModelIndex index = list->items()->index(list->items()->rowOf(note.id));
+            const QPoint at = list->viewport()->mapToGlobal(list->visualRect(index).center());
+            return xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()),
+                             u"click"_s, u"1"_s });
+        }
+        return false;
+    }
+
+    bool selected(const QString &path) const
+    {
+        const auto note = room->model().selectedNote();
+        return note && note->relativePath == path;
+    }
+
+    // Notes in `shown` the start of every page shown from now on.
+    void recordShownPages()
+    {
+        QObject::connect(room->textView(), &NoteBodyTextView::pageShown, room, [this] {
+            shown.append(room->textView()->document()->toPlainText().left(20));
+        });
+    }
+
+    const QByteArray shopping = "Shopping list\n\nMilk and bread.\n";
+    const NotesHome home;
+    FakePlatform fakes;
+    std::optional<WiredWindow> app;
+    NotebookRoom *room = nullptr;
+    QThreadPool *making = nullptr;
     QStringList shown;
-    QObject::connect(room->textView(), &NoteBodyTextView::pageShown, room,
-                     [&] { shown.append(room->textView()->document()->toPlainText().left(20)); });
+};
+
+// The user clicks another note before the log's page comes back. The page shows the note clicked
+// last, never the log that came in after it.
+TEST_F(LongNoteOpening, ANoteLeftWhileItIsReadNeverTakesThePage)
+{
+    NotebookModel &model = room->model();
+    HeldWorkers held(*making);
+    ASSERT_TRUE(click(u"Pasted log.md"_s));
+    ASSERT_TRUE(processEventsUntil([&] { return selected(u"Pasted log.md"_s); }));
+    processPendingEvents();
+    ASSERT_TRUE(click(u"Shopping.md"_s));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return selected(u"Shopping.md"_s) && shows(u"Shopping list"_s); }));
+    recordShownPages();
     held.release();
     making->waitForDone();
     processPendingEvents();
     ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
-    NoteBodyTextView *page = room->textView();
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(model.selectedNote()->relativePath, u"Shopping.md"_s);
-    EXPECT_EQ(page->document()->toPlainText(), u"Shopping list\nMilk and bread."_s);
+    EXPECT_TRUE(selected(u"Shopping.md"_s));
+    EXPECT_EQ(room->textView()->document()->toPlainText(), u"Shopping list\nMilk and bread."_s);
     EXPECT_EQ(model.draft(), QString::fromUtf8(shopping));
     for (const QString &page : std::as_const(shown))
         EXPECT_EQ(page, u"Shopping list\nMilk a"_s);
+}
+
+// Another program writes the log while its page is being made: the page that shows holds the new
+// words, never the version that was being read.
+TEST_F(LongNoteOpening, ALogWrittenOnDiskWhileItIsReadShowsItsNewWords)
+{
+    NotebookModel &model = room->model();
+    HeldWorkers held(*making);
+    ASSERT_TRUE(click(u"Pasted log.md"_s));
+    ASSERT_TRUE(processEventsUntil([&] { return selected(u"Pasted log.md"_s); }));
+    processPendingEvents();
+    home.write(u"Pasted log.md"_s, "Rotated at midnight\n\n" + pastedLog(qsizetype(1) << 20));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return model.draft().startsWith(u"Rotated at midnight"_s); }));
+    recordShownPages();
+    held.release();
+    ASSERT_TRUE(processEventsUntil([&] { return shows(u"Rotated at midnight"_s); }));
+    making->waitForDone();
+    processPendingEvents();
+    EXPECT_TRUE(selected(u"Pasted log.md"_s));
+    EXPECT_TRUE(shows(u"Rotated at midnight"_s));
+    for (const QString &page : std::as_const(shown))
+        EXPECT_EQ(page, u"Rotated at midnight\n"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndFiveMebibytes, LongNote,
