@@ -69,6 +69,15 @@ EnchantSpellChecker &checker()
     return enchant;
 }
 
+// The page on screen at the size every run uses, painted once.
+void showPage(NoteBodyTextView &view)
+{
+    view.resize(900, 700);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+}
+
 void open(benchmark::State &state, bool checked, bool split = false)
 {
     const QString &log = split ? splitLog(state.range(0)) : pastedLog(state.range(0));
@@ -85,10 +94,7 @@ void open(benchmark::State &state, bool checked, bool split = false)
                 std::fprintf(stderr, "no en-US dictionary: the page is not checked\n");
             spelling = new PageSpelling(*view, *speller);
         }
-        view->resize(900, 700);
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
-            std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+        showPage(*view);
         state.ResumeTiming();
         editor.open(log);
         view->viewport()->repaint();
@@ -113,10 +119,7 @@ void shown(benchmark::State &state)
         state.PauseTiming();
         auto view = std::make_unique<NoteBodyTextView>();
         PageEditor editor { view.get() };
-        view->resize(900, 700);
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
-            std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+        showPage(*view);
         const NoteBodyTextView::MadePage made
             = NoteBodyTextView::makePage(MarkdownReader::read(log), view->pageMaking());
         state.ResumeTiming();
@@ -136,10 +139,7 @@ void typing(benchmark::State &state, bool split)
     const QString &log = split ? splitLog(state.range(0)) : pastedLog(state.range(0));
     auto view = std::make_unique<NoteBodyTextView>();
     PageEditor editor { view.get() };
-    view->resize(900, 700);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+    showPage(*view);
     editor.open(log);
     view->activateWindow();
     view->setFocus();
