@@ -1,6 +1,7 @@
 #include "app/Notebook/NoteEditorView.h"
 
 #include "Base/Worker.h"
+#include "Editor/MarkdownHead.h"
 #include "Editor/MarkdownReader.h"
 #include "Interface/Strings.h"
 #include "Notebook/NotebookModel.h"
@@ -23,6 +24,7 @@
 #include <QtCore/QThread>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QScrollBar>
 
 namespace Quillora {
 
@@ -67,6 +69,12 @@ NoteEditorView::NoteEditorView(NotebookModel &model, const NotebookJoins &joins,
             m_model.setPage(nullptr);
             m_view->hide();
         }
+        // Keys typed on a head were meant for its note, not the next.
+        if (m_headShown && m_pageNote != m_model.selection()) {
+            m_typedAhead.reset();
+            leaveHead();
+            m_page->textView()->hide();
+        }
         QMetaObject::invokeMethod(this, &NoteEditorView::rebuildPage, Qt::QueuedConnection);
     });
     connect(&model, &NotebookModel::notesChanged, this, [this] {
@@ -84,6 +92,10 @@ NoteEditorView::NoteEditorView(NotebookModel &model, const NotebookJoins &joins,
         if (m_view && m_pageNote == m_model.selection() && m_view->isVisible()
             && !m_page->editor().isOwn(m_model.draftRevision()))
             m_page->editor().load(m_model.draft());
+        // A long note that changed while it is read is read again now: its head shows the new
+        // words at once, not once the old version has been made.
+        else if (m_headShown && m_reading == m_model.selection() && m_model.draft() != m_readDraft)
+            rebuildPage();
     });
     connect(&model, &NotebookModel::stepIndexChanged, this, [this] {
         applyLook();
@@ -212,6 +224,7 @@ void NoteEditorView::rebuildPage()
     }
     // One page for every note: the next note's document takes the last one's place, and
     // nothing of the last note (caret, scroll, undo, find marks) carries over.
+    leaveHead();
     if (m_view) {
         m_page->forgetSearch();
         m_model.setPage(nullptr);
@@ -240,6 +253,7 @@ void NoteEditorView::rebuildPage()
                 onWorker<NoteBodyTextView::MadePage>(m_making, [draft, making, owner] {
                     return NoteBodyTextView::makePage(MarkdownReader::read(draft), making, owner);
                 }));
+            showHead(*selected, draft);
         }
     }
     if (!id && m_page) {
@@ -278,6 +292,9 @@ void NoteEditorView::openPage(const NoteRecord &selected, const NoteBodyTextView
     NoteTextView *page = this->page();
     NoteBodyTextView *view = page->textView();
     PageEditor &editor = page->editor();
+    // The whole note opens where its head was scrolled to.
+    const int scrolled = m_headShown ? view->verticalScrollBar()->value() : 0;
+    leaveHead();
     m_view = view;
     page->searchThisPage();
     view->setAccessibleName(selected.title.isEmpty() ? NoteDeletion::untitled() : selected.title);
@@ -289,6 +306,8 @@ void NoteEditorView::openPage(const NoteRecord &selected, const NoteBodyTextView
     view->show();
     layoutPage();
     editor.open(made);
+    if (scrolled > 0)
+        view->verticalScrollBar()->setValue(scrolled);
     m_capture = std::make_unique<NoteCapturePage>(editor, m_model);
     m_model.setPage(m_capture.get());
     // A page opened to be written in (quick open, a new or duplicated note) takes the keys
@@ -312,6 +331,79 @@ void NoteEditorView::openPage(const NoteRecord &selected, const NoteBodyTextView
             QKeyEvent press(QEvent::KeyPress, typed.key, typed.modifiers, typed.text);
             QCoreApplication::sendEvent(view, &press);
         }
+    }
+}
+
+void NoteEditorView::showHead(const NoteRecord &selected, const QString &draft)
+{
+    const qsizetype cut = MarkdownHead::length(draft, headCharacters);
+    if (cut == 0)
+        return;
+    NoteTextView *page = this->page();
+    NoteBodyTextView *view = page->textView();
+    view->setAccessibleName(selected.title.isEmpty() ? NoteDeletion::untitled() : selected.title);
+    page->show();
+    view->show();
+    layoutPage();
+    // The head is never the note's draft: no edit may reach it (the model has no page meanwhile,
+    // so a dictation goes into the draft, and the whole note is read again with it). Keys typed
+    // on it are kept and typed on the whole page once it opens.
+    page->editor().open(
+        NoteBodyTextView::makePage(MarkdownReader::read(draft.left(cut)), view->pageMaking()));
+    view->setReadOnly(true);
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    m_headShown = true;
+    if (m_model.pageFocusNote() == selected.id)
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+void NoteEditorView::leaveHead()
+{
+    if (!std::exchange(m_headShown, false))
+        return;
+    NoteBodyTextView *view = m_page->textView();
+    view->removeEventFilter(this);
+    view->viewport()->removeEventFilter(this);
+    view->setReadOnly(false);
+}
+
+bool NoteEditorView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_headShown || !m_page
+        || (watched != m_page->textView() && watched != m_page->textView()->viewport()))
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!m_typedAhead)
+            m_typedAhead.emplace();
+        m_typedAhead->append({ key->key(), key->modifiers(), key->text() });
+        return true;
+    }
+    case QEvent::InputMethod: {
+        const auto *input = static_cast<QInputMethodEvent *>(event);
+        if (!input->commitString().isEmpty()) {
+            if (!m_typedAhead)
+                m_typedAhead.emplace();
+            m_typedAhead->append({ 0, Qt::NoModifier, input->commitString() });
+        }
+        return true;
+    }
+    // Nothing the pointer does may change the head: a click, a drag, a drop, a menu. The wheel
+    // scrolls it.
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
     }
 }
 

@@ -72,6 +72,12 @@ private:
     void openPage(const NoteRecord &selected, const NoteBodyTextView::MadePage &made);
     // A long note read away from this thread comes back to the page.
     void finishReading();
+    // Shows the head of the long note being read, what the page shows at its top, until the
+    // whole note takes its place: read-only, its keys kept for the whole page.
+    void showHead(const NoteRecord &selected, const QString &draft);
+    // The head leaves the page: the whole note came, or another note took the page.
+    void leaveHead();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The one page, made with its editor when the first note opens and kept for every note
     // after it.
     NoteTextView *page();
@@ -96,6 +102,10 @@ private:
     // The note whose draft is being read there, and the draft as it was given.
     std::optional<QUuid> m_reading;
     QString m_readDraft;
+    // The head shown meanwhile has at least this many characters: more than fill a tall screen.
+    static constexpr qsizetype headCharacters = 16 * 1024;
+    // The page shows the head of the note being read.
+    bool m_headShown = false;
     QFutureWatcher<NoteBodyTextView::MadePage> m_reader;
     // Pages are made one at a time on a thread of their own, never waiting behind the shared
     // workers nor keeping them (Qt's own drawing waits for those).

@@ -29,6 +29,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,14 @@ protected:
         return page && page->isVisible() && page->document()->toPlainText().startsWith(start);
     }
 
+    // The page as the window shows it, also while it holds a long note's head (which the room
+    // does not give out as its open page).
+    bool pageShows(const QString &start) const
+    {
+        const auto *page = room->findChild<NoteBodyTextView *>();
+        return page && page->isVisible() && page->document()->toPlainText().startsWith(start);
+    }
+
     // Clicks the note's row in the list.
     bool click(const QString &path) const
     {
@@ -380,6 +389,86 @@ TEST_F(LongNoteOpening, ALogWrittenOnDiskWhileItIsReadShowsItsNewWords)
     EXPECT_TRUE(shows(u"Rotated at midnight"_s));
     for (const QString &page : std::as_const(shown))
         EXPECT_EQ(page, u"Rotated at midnight\n"_s);
+}
+
+// Counts the keys that type text pressed on a widget, before it sees them.
+class KeyPresses final : public QObject {
+public:
+    explicit KeyPresses(QWidget &widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::KeyPress
+            && !static_cast<QKeyEvent *>(event)->text().isEmpty();
+        return false;
+    }
+};
+
+// The log's head shows as soon as it is clicked, while the whole log is still being made. A click
+// on it gives the page the keys; what is typed there waits and lands on the whole note, which is
+// what the draft and the file then hold: the head never stands in for the note.
+TEST_F(LongNoteOpening, TheLogsHeadShowsAtOnceAndWhatIsTypedOnItLandsOnTheWholeLog)
+{
+    NotebookModel &model = room->model();
+    const QString log = QString::fromLatin1(pastedLog(qsizetype(1) << 20));
+    HeldWorkers held(*making);
+    ASSERT_TRUE(click(u"Pasted log.md"_s));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return selected(u"Pasted log.md"_s) && pageShows(u"ERROR worker 0 the request"_s);
+    }));
+    EXPECT_EQ(room->textView(), nullptr);
+    auto *page = room->findChild<NoteBodyTextView *>();
+    EXPECT_LT(page->document()->characterCount(), log.size() / 8);
+
+    const QPoint on = page->viewport()->mapToGlobal(QPoint(60, 40));
+    ASSERT_TRUE(xdotool(
+        { u"mousemove"_s, QString::number(on.x()), QString::number(on.y()), u"click"_s, u"1"_s }));
+    ASSERT_TRUE(processEventsUntil([&] { return page->hasFocus(); }));
+    const KeyPresses keys(*page);
+    ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u"Hello "_s }));
+    ASSERT_TRUE(processEventsUntil([&] { return keys.count == 6; }));
+    processPendingEvents();
+    EXPECT_TRUE(pageShows(u"ERROR worker 0 the request"_s));
+    EXPECT_EQ(model.draft(), log);
+
+    held.release();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return page->document()->characterCount() > log.size() && shows(u"Hello ERROR worker 0"_s);
+    }));
+    const QString typed = u"Hello "_s + log;
+    ASSERT_TRUE(processEventsUntil([&] { return model.draft() == typed; }));
+    const auto onDisk = [&] {
+        QFile file(home.notes + u"/Pasted log.md"_s);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return onDisk() == typed; }));
+}
+
+// The head scrolled with the wheel: the whole log opens at the same place.
+TEST_F(LongNoteOpening, TheWholeLogOpensWhereItsHeadWasScrolledTo)
+{
+    HeldWorkers held(*making);
+    ASSERT_TRUE(click(u"Pasted log.md"_s));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return selected(u"Pasted log.md"_s) && pageShows(u"ERROR worker 0 the request"_s);
+    }));
+    EXPECT_EQ(room->textView(), nullptr);
+    auto *page = room->findChild<NoteBodyTextView *>();
+    const QPoint on = page->viewport()->mapToGlobal(page->viewport()->rect().center());
+    ASSERT_TRUE(xdotool({ u"mousemove"_s, QString::number(on.x()), QString::number(on.y()),
+                          u"click"_s, u"--repeat"_s, u"3"_s, u"5"_s }));
+    ASSERT_TRUE(processEventsUntil([&] { return page->verticalScrollBar()->value() > 0; }));
+    processPendingEvents();
+    const int scrolled = page->verticalScrollBar()->value();
+    const int atTop = page->cursorForPosition(QPoint(8, 8)).position();
+    held.release();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return page->document()->characterCount() > (qsizetype(1) << 20); }));
+    processPendingEvents();
+    EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(page->cursorForPosition(QPoint(8, 8)).position(), atTop);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndFiveMebibytes, LongNote,
