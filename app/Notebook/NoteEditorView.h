@@ -98,7 +98,7 @@ private:
     std::unique_ptr<NoteCapturePage> m_capture;
     std::optional<QUuid> m_pageNote;
     // A note this long is read on a worker, not while the window waits.
-    static constexpr qsizetype readAsideCharacters = 256 * 1024;
+    static constexpr qsizetype readAsideCharacters = 64 * 1024;
     // The note whose draft is being read there, and the draft as it was given.
     std::optional<QUuid> m_reading;
     QString m_readDraft;

@@ -342,6 +342,8 @@ TEST_F(NotebookRoomTest, OnePageServesEveryNoteAndShowsOnlyTheLastOneChosen)
         QCoreApplication::processEvents();
     }
     settle();
+    // A note this long is made into its page away from the window's thread.
+    ASSERT_TRUE(processEventsUntil([&] { return room->textView() != nullptr; }));
     processPendingEvents();
     EXPECT_EQ(room->textView(), page) << "the page was made again";
     EXPECT_TRUE(alpha.isNull()) << "the first note's page is still kept";
@@ -368,7 +370,7 @@ TEST_F(NotebookRoomTest, OnePageServesEveryNoteAndShowsOnlyTheLastOneChosen)
     EXPECT_EQ(room->editor(), nullptr);
     EXPECT_TRUE(room->firstOpen()->isVisible());
     select(u"beta.md"_s);
-    processPendingEvents();
+    ASSERT_TRUE(processEventsUntil([&] { return room->textView() != nullptr; }));
     EXPECT_EQ(room->textView(), page);
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->document()->firstBlock().text(), u"Beta"_s);
