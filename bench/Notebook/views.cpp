@@ -17,6 +17,7 @@
 // Every frame's main-thread CPU time is also kept, so each run reports its slowest frame
 // (`max_ms`): a frame over 16 ms is a dropped frame of the window. Run on the offscreen platform.
 
+#include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteListView.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "Notebook/NotebookModel.h"
@@ -35,12 +36,14 @@
 #include "support/QuietDesktop.h"
 #include "support/AwaitTask.h"
 #include "support/RatioProgram.h"
+#include "support/VariedNote.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QStringListModel>
 #include <QtGui/QStandardItemModel>
+#include <QtGui/QTextBlock>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -48,6 +51,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextEdit>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -428,6 +432,130 @@ void stockOverlayAppears(benchmark::State &state)
     frames.report(state);
 }
 
+// A notes folder of a short note and a long varied one of `size` characters, and the room over it
+// in a window, showing the short note.
+struct LongNoteWindow {
+    Bench::DiskFolder folder;
+    std::unique_ptr<NotebookModel> model;
+    std::unique_ptr<Bench::RoomWindow> window;
+    QUuid shortNote;
+    QUuid longNote;
+    QString longStart;
+
+    explicit LongNoteWindow(qsizetype size)
+    {
+        folder.disk->createDirectory(folder.root);
+        const auto put = [&](const QString &name, const QString &text) {
+            QFile file(folder.root + u'/' + name);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(text.toUtf8());
+        };
+        const QString note = Bench::variedNote(size);
+        longStart = note.section(u'\n', 0, 0).remove(u'#').trimmed();
+        put(u"Long note.md"_s, note);
+        put(u"Short note.md"_s, u"# Short note\n\nMilk and bread.\n"_s);
+        model = folder.makeNotebook();
+        model->load();
+        driveUntil([&] { return model->hasLoaded() && model->isIdle() && !model->indexing(); });
+        for (const NoteRecord &record : model->notes())
+            (record.relativePath == u"Long note.md"_s ? longNote : shortNote) = record.id;
+        window = std::make_unique<Bench::RoomWindow>(*model, folder.root, windowSize);
+        if (!QTest::qWaitForWindowExposed(&window->window))
+            std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+        showShortNote();
+    }
+
+    // The page as the window shows it, the long note's head included.
+    NoteBodyTextView *page() const { return window->room->findChild<NoteBodyTextView *>(); }
+
+    bool shows(const QString &start) const
+    {
+        const NoteBodyTextView *view = page();
+        return view && view->isVisible() && view->document()->firstBlock().text().startsWith(start);
+    }
+
+    void showShortNote()
+    {
+        model->setSelection(shortNote);
+        driveUntil(
+            [&] { return model->isIdle() && window->room->textView() && shows(u"Short"_s); });
+        window->window.repaint();
+    }
+};
+
+// A click on the long note in the list to its first frame: the room shows the note at its top
+// (what is in view) and paints the window. Outside the measurement the whole note comes in, then
+// the short note is shown again.
+void roomNoteOpen(benchmark::State &state, qsizetype size)
+{
+    LongNoteWindow w(size);
+    Frames frames;
+    for (auto _ : state) {
+        frames.start();
+        w.model->setSelection(w.longNote);
+        driveUntil([&] { return w.shows(w.longStart); });
+        w.window->window.repaint();
+        frames.stop();
+        state.PauseTiming();
+        driveUntil([&] {
+            return w.window->room->textView() && w.model->isIdle()
+                && w.page()->document()->characterCount() >= size / 2;
+        });
+        w.showShortNote();
+        state.ResumeTiming();
+    }
+    frames.report(state);
+}
+
+// The reference: a stock QTextEdit in a window of the same size taking the same bytes with
+// setPlainText, painted.
+void stockNoteOpen(benchmark::State &state, qsizetype size)
+{
+    const QString note = Bench::variedNote(size);
+    QTextEdit edit;
+    edit.resize(windowSize);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit))
+        std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+    Frames frames;
+    for (auto _ : state) {
+        frames.start();
+        edit.setPlainText(note);
+        edit.repaint();
+        frames.stop();
+        state.PauseTiming();
+        edit.setPlainText(u"Short note\n\nMilk and bread."_s);
+        edit.repaint();
+        state.ResumeTiming();
+    }
+    frames.report(state);
+}
+
+void roomNoteOpen100k(benchmark::State &state)
+{
+    roomNoteOpen(state, 100'000);
+}
+void stockNoteOpen100k(benchmark::State &state)
+{
+    stockNoteOpen(state, 100'000);
+}
+void roomNoteOpen1M(benchmark::State &state)
+{
+    roomNoteOpen(state, 1'000'000);
+}
+void stockNoteOpen1M(benchmark::State &state)
+{
+    stockNoteOpen(state, 1'000'000);
+}
+void roomNoteOpen4M(benchmark::State &state)
+{
+    roomNoteOpen(state, 4'000'000);
+}
+void stockNoteOpen4M(benchmark::State &state)
+{
+    stockNoteOpen(state, 4'000'000);
+}
+
 } // namespace
 
 Quillora::Bench::Program Quillora::Bench::program()
@@ -444,6 +572,12 @@ Quillora::Bench::Program Quillora::Bench::program()
             { "RawFts5Search", rawFts5Search },
             { "QuickOpenAppears", quickOpenAppears },
             { "StockOverlayAppears", stockOverlayAppears },
+            { "RoomNoteOpen100k", roomNoteOpen100k },
+            { "StockNoteOpen100k", stockNoteOpen100k },
+            { "RoomNoteOpen1M", roomNoteOpen1M },
+            { "StockNoteOpen1M", stockNoteOpen1M },
+            { "RoomNoteOpen4M", roomNoteOpen4M },
+            { "StockNoteOpen4M", stockNoteOpen4M },
         },
         [](benchmark::internal::Benchmark *benchmark) { benchmark->Unit(benchmark::kMicrosecond); },
         [](const Bench::RatioReporter &reporter) {
@@ -455,6 +589,9 @@ Quillora::Bench::Program Quillora::Bench::program()
                 { "SearchKeystroke", "RawFts5Search" },
                 { "IndexSearch", "RawFts5Search" },
                 { "QuickOpenAppears", "StockOverlayAppears" },
+                { "RoomNoteOpen100k", "StockNoteOpen100k" },
+                { "RoomNoteOpen1M", "StockNoteOpen1M" },
+                { "RoomNoteOpen4M", "StockNoteOpen4M" },
             };
             for (const auto &[view, reference] : pairs)
                 if (const auto ratio = reporter.against(view, reference))
