@@ -54,6 +54,9 @@ REFERENCES = {
         "SearchKeystroke": "RawFts5Search",
         "IndexSearch": "RawFts5Search",
         "QuickOpenAppears": "StockOverlayAppears",
+        "RoomNoteOpen100k": "StockNoteOpen100k",
+        "RoomNoteOpen1M": "StockNoteOpen1M",
+        "RoomNoteOpen4M": "StockNoteOpen4M",
     },
     "bench_Notes": {"Search": "RawFTS5"},
     "bench_Onboarding": {
