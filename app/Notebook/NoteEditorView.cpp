@@ -294,6 +294,7 @@ void NoteEditorView::openPage(const NoteRecord &selected, const NoteBodyTextView
     PageEditor &editor = page->editor();
     // The whole note opens where its head was scrolled to.
     const int scrolled = m_headShown ? view->verticalScrollBar()->value() : 0;
+    const std::optional<int> clicked = m_headShown ? m_headCaret : std::nullopt;
     leaveHead();
     m_view = view;
     page->searchThisPage();
@@ -324,6 +325,13 @@ void NoteEditorView::openPage(const NoteRecord &selected, const NoteBodyTextView
         view->setFocus(Qt::OtherFocusReason);
         m_model.setPageFocusNote(std::nullopt);
     }
+    // A click on the head put the caret there, the last place chosen; it is in view, so the
+    // page does not move.
+    if (clicked) {
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(std::min(*clicked, view->document()->characterCount() - 1));
+        view->setTextCursor(cursor);
+    }
     if (m_typedAhead) {
         // Through the page's own key handling, so its typing rules apply as if typed there.
         const QList<TypedKey> keys = *std::exchange(m_typedAhead, std::nullopt);
@@ -336,6 +344,9 @@ void NoteEditorView::openPage(const NoteRecord &selected, const NoteBodyTextView
 
 void NoteEditorView::showHead(const NoteRecord &selected, const QString &draft)
 {
+    // A note opened to be written at its end opens there, never at its head.
+    if (m_caretToEnd || m_model.pageFocusNote() == selected.id)
+        return;
     const qsizetype cut = MarkdownHead::length(draft, headCharacters);
     if (cut == 0)
         return;
@@ -354,8 +365,7 @@ void NoteEditorView::showHead(const NoteRecord &selected, const QString &draft)
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
     m_headShown = true;
-    if (m_model.pageFocusNote() == selected.id)
-        view->setFocus(Qt::OtherFocusReason);
+    m_headCaret.reset();
 }
 
 void NoteEditorView::leaveHead()
@@ -390,10 +400,18 @@ bool NoteEditorView::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
-    // Nothing the pointer does may change the head: a click, a drag, a drop, a menu. The wheel
+    // A click places the caret where the whole page will have it.
+    case QEvent::MouseButtonPress: {
+        const auto *click = static_cast<QMouseEvent *>(event);
+        if (watched == m_page->textView()->viewport() && click->button() == Qt::LeftButton
+            && click->modifiers() == Qt::NoModifier)
+            m_headCaret
+                = m_page->textView()->cursorForPosition(click->position().toPoint()).position();
+        return true;
+    }
+    // Nothing else the pointer does may change the head: a drag, a drop, a menu. The wheel
     // scrolls it.
     case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:

@@ -106,6 +106,8 @@ private:
     static constexpr qsizetype headCharacters = 16 * 1024;
     // The page shows the head of the note being read.
     bool m_headShown = false;
+    // Where a click on the head put the caret.
+    std::optional<int> m_headCaret;
     QFutureWatcher<NoteBodyTextView::MadePage> m_reader;
     // Pages are made one at a time on a thread of their own, never waiting behind the shared
     // workers nor keeping them (Qt's own drawing waits for those).

@@ -407,8 +407,9 @@ protected:
 };
 
 // The log's head shows as soon as it is clicked, while the whole log is still being made. A click
-// on it gives the page the keys; what is typed there waits and lands on the whole note, which is
-// what the draft and the file then hold: the head never stands in for the note.
+// on it gives the page the keys and places the caret; what is typed there waits and lands there on
+// the whole note, which is what the draft and the file then hold: the head never stands in for the
+// note.
 TEST_F(LongNoteOpening, TheLogsHeadShowsAtOnceAndWhatIsTypedOnItLandsOnTheWholeLog)
 {
     NotebookModel &model = room->model();
@@ -422,7 +423,13 @@ TEST_F(LongNoteOpening, TheLogsHeadShowsAtOnceAndWhatIsTypedOnItLandsOnTheWholeL
     auto *page = room->findChild<NoteBodyTextView *>();
     EXPECT_LT(page->document()->characterCount(), log.size() / 8);
 
-    const QPoint on = page->viewport()->mapToGlobal(QPoint(60, 40));
+    // A click in the head's third line puts the caret there.
+    QTextCursor third(page->document());
+    third.setPosition(200);
+    const QPoint inView = page->cursorRect(third).center();
+    const int clicked = page->cursorForPosition(inView).position();
+    ASSERT_GT(clicked, 150);
+    const QPoint on = page->viewport()->mapToGlobal(inView);
     ASSERT_TRUE(xdotool(
         { u"mousemove"_s, QString::number(on.x()), QString::number(on.y()), u"click"_s, u"1"_s }));
     ASSERT_TRUE(processEventsUntil([&] { return page->hasFocus(); }));
@@ -434,10 +441,11 @@ TEST_F(LongNoteOpening, TheLogsHeadShowsAtOnceAndWhatIsTypedOnItLandsOnTheWholeL
     EXPECT_EQ(model.draft(), log);
 
     held.release();
+    const QString typed = log.left(clicked) + u"Hello "_s + log.mid(clicked);
     ASSERT_TRUE(processEventsUntil([&] {
-        return page->document()->characterCount() > log.size() && shows(u"Hello ERROR worker 0"_s);
+        return page->document()->characterCount() > log.size()
+            && page->document()->toPlainText().startsWith(typed.left(clicked + 6));
     }));
-    const QString typed = u"Hello "_s + log;
     ASSERT_TRUE(processEventsUntil([&] { return model.draft() == typed; }));
     const auto onDisk = [&] {
         QFile file(home.notes + u"/Pasted log.md"_s);
