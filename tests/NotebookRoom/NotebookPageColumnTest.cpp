@@ -330,7 +330,8 @@ TEST_F(NotebookRoomTest, OnePageServesEveryNoteAndShowsOnlyTheLastOneChosen)
         folder.put(titles[i].toLower() + u".md"_s, body(titles[i]).toUtf8(), base - 60 * i);
     makeRoom();
     select(u"alpha.md"_s);
-    processPendingEvents();
+    // A note this long is made into its page away from the window's thread.
+    ASSERT_TRUE(processEventsUntil([&] { return room->textView() != nullptr; }));
     NoteBodyTextView *page = room->textView();
     ASSERT_NE(page, nullptr);
     QPointer<QTextDocument> alpha = page->document();
@@ -342,7 +343,6 @@ TEST_F(NotebookRoomTest, OnePageServesEveryNoteAndShowsOnlyTheLastOneChosen)
         QCoreApplication::processEvents();
     }
     settle();
-    // A note this long is made into its page away from the window's thread.
     ASSERT_TRUE(processEventsUntil([&] { return room->textView() != nullptr; }));
     processPendingEvents();
     EXPECT_EQ(room->textView(), page) << "the page was made again";
