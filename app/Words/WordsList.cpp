@@ -79,10 +79,12 @@ std::optional<QString> WordsList::reconcileIndex(const QModelIndex &index,
             // focus it held stays in the list rather than jumping to the next control.
             if (found->second->isAncestorOf(QApplication::focusWidget()))
                 setFocus(Qt::OtherFocusReason);
+            const int before = heightOf(index, found->second);
+            const bool resized = before < 0 || before != heightOf(index, nullptr);
             found->second->hide();
             setIndexWidget(index, nullptr);
             m_widgets.erase(found);
-            if (delegate)
+            if (delegate && resized)
                 Q_EMIT delegate->sizeHintChanged(index);
         }
         return std::nullopt;
@@ -95,11 +97,42 @@ std::optional<QString> WordsList::reconcileIndex(const QModelIndex &index,
         found->second->hide();
     }
     QWidget *widget = m_hooks.makeWidget(index);
+    const int before = heightOf(index, has ? found->second.data() : nullptr);
     setIndexWidget(index, widget);
     m_widgets.insert(key, { signature, widget });
-    if (delegate)
+    // Measured in the list, where it takes the list's font and style.
+    if (delegate && (before < 0 || before != heightOf(index, widget)))
         Q_EMIT delegate->sizeHintChanged(index);
     return key;
+}
+
+// A row that keeps its height keeps the layout: telling the view otherwise lays out every item
+// again, ten thousand in a long dictionary, for one row that opened or closed.
+int WordsList::heightOf(const QModelIndex &index, QWidget *widget) const
+{
+    const auto *rows = qobject_cast<WordsListDelegate *>(itemDelegate());
+    return rows ? rows->heightOf(index, widget) : -1;
+}
+
+void WordsList::doItemsLayout()
+{
+    ++m_layouts;
+    QListView::doItemsLayout();
+}
+
+void WordsList::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                            const QList<int> &roles)
+{
+    // The list view lays every item out again after any change of data, in case a height
+    // changed. One row that keeps its height is only painted again.
+    if (topLeft == bottomRight && topLeft.isValid()) {
+        const int height = heightOf(topLeft, isPainted(topLeft) ? nullptr : indexWidget(topLeft));
+        if (height >= 0 && visualRect(topLeft).height() == height) {
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void WordsList::reconcile()
@@ -289,13 +322,22 @@ QSize WordsListDelegate::sizeHint(const QStyleOptionViewItem &option,
     // widget, which would make and drop a persistent index each.
     if (m_list->isPainted(index))
         return QSize(width, paintedHeight(index));
-    if (QWidget *widget = m_list->indexWidget(index)) {
-        int height = widget->heightForWidth(width);
-        if (height < 0)
-            height = widget->sizeHint().height();
-        return QSize(width, height);
-    }
-    return QSize(width, paintedHeight(index));
+    return QSize(width, heightAt(index, m_list->indexWidget(index), width));
+}
+
+int WordsListDelegate::heightOf(const QModelIndex &index, QWidget *widget) const
+{
+    return heightAt(index, widget, m_list->viewport()->width());
+}
+
+int WordsListDelegate::heightAt(const QModelIndex &index, QWidget *widget, int width) const
+{
+    if (!widget)
+        return paintedHeight(index);
+    int height = widget->heightForWidth(width);
+    if (height < 0)
+        height = widget->sizeHint().height();
+    return height;
 }
 
 double WordsListDelegate::litOf(const QStyleOptionViewItem &option, const QModelIndex &index) const
