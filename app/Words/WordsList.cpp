@@ -287,6 +287,58 @@ void WordsList::currentChanged(const QModelIndex &current, const QModelIndex &pr
         showClusterOn(current);
 }
 
+namespace {
+
+// Holds back the repaints a widget and its viewport ask for while it lives.
+class HeldRepaints {
+public:
+    explicit HeldRepaints(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *widget : widgets) {
+            if (widget->testAttribute(Qt::WA_UpdatesDisabled))
+                continue;
+            widget->setAttribute(Qt::WA_UpdatesDisabled, true);
+            m_held.append(widget);
+        }
+    }
+    ~HeldRepaints()
+    {
+        for (QWidget *widget : std::as_const(m_held))
+            widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+    HeldRepaints(const HeldRepaints &) = delete;
+    HeldRepaints &operator=(const HeldRepaints &) = delete;
+
+private:
+    QList<QWidget *> m_held;
+};
+
+} // namespace
+
+// The list shows the keyboard focus on its current row alone, which the row's hover repaints as
+// it fades. The view itself repaints the whole list at every change of focus: every row in
+// view, and the cards and section heads among them, when Return closes a word and the focus
+// comes back to the list. That repaint is held back; the current row is painted again.
+void WordsList::focusInEvent(QFocusEvent *event)
+{
+    {
+        const HeldRepaints held { this, viewport() };
+        QListView::focusInEvent(event);
+    }
+    if (currentIndex().isValid())
+        viewport()->update(visualRect(currentIndex()));
+}
+
+void WordsList::focusOutEvent(QFocusEvent *event)
+{
+    {
+        const HeldRepaints held { this, viewport() };
+        QListView::focusOutEvent(event);
+    }
+    if (currentIndex().isValid())
+        viewport()->update(visualRect(currentIndex()));
+}
+
 void WordsList::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);

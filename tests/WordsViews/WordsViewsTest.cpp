@@ -13,6 +13,7 @@
 #include "Words/WordsModel.h"
 #include "app/Words/WordsPage.h"
 #include "WordsRoom/WordsRoute.h"
+#include "support/PaintCounter.h"
 #include "support/RunTask.h"
 #include "support/RoomOwners.h"
 
@@ -475,7 +476,8 @@ TEST_F(WordsViewsTest, ASyncMergeChangesItsRowsInPlaceAroundTheOpenWord)
 
 // A word typed into, committed with Return or renamed by a sync keeps its row's height: the list
 // changes that row alone, without laying out every row again (ten thousand in a long
-// dictionary). A row that grows, as the open word does when its address offer shows, still
+// dictionary), and paints that row, not the cards and heads around it, even as the focus comes
+// back to the list. A row that grows, as the open word does when its address offer shows, still
 // moves the rows under it.
 TEST_F(WordsViewsTest, ARowThatKeepsItsHeightLeavesTheOtherRowsWhereTheyAre)
 {
@@ -506,13 +508,17 @@ TEST_F(WordsViewsTest, ARowThatKeepsItsHeightLeavesTheOtherRowsWhereTheyAre)
               words.adopt(merged, {});
           } },
     };
+    QWidget *head = view->widgetFor(u"wordsHead"_s);
+    ASSERT_NE(head, nullptr);
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         const int layouts = view->layoutsOfEveryItem();
+        const Tests::PaintCounter painted;
         step.act();
         Tests::processPendingEvents();
         EXPECT_EQ(view->layoutsOfEveryItem(), layouts);
         EXPECT_EQ(view->visualRect(below), belowAtRest);
+        EXPECT_EQ(painted.count(head), 0);
     }
     EXPECT_EQ(rowOf(view, key).data().toString(), u"renamed on the laptop"_s);
     EXPECT_EQ(view->indexWidget(rowOf(view, key)), nullptr);
