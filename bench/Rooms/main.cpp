@@ -706,6 +706,8 @@ void dictionaryMerge(benchmark::State &state)
 }
 BENCHMARK(dictionaryMerge)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The time is the thread's own processor time, as the dictionary's merge reports the window
+// thread's: a busy machine stretches neither.
 void plainListAdd(benchmark::State &state)
 {
     QStringList strings;
@@ -720,14 +722,16 @@ void plainListAdd(benchmark::State &state)
     view.render(&frame);
     int n = 0;
     for (auto _ : state) {
+        const double start = threadMilliseconds();
         model.insertRows(0, 1);
         model.setData(model.index(0), QString(u"added "_s + wordFor(n++)));
         QCoreApplication::processEvents();
         view.render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
+        state.SetIterationTime((threadMilliseconds() - start) / 1e3);
     }
 }
-BENCHMARK(plainListAdd)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainListAdd)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
