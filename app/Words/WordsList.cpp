@@ -79,10 +79,12 @@ std::optional<QString> WordsList::reconcileIndex(const QModelIndex &index,
             // focus it held stays in the list rather than jumping to the next control.
             if (found->second->isAncestorOf(QApplication::focusWidget()))
                 setFocus(Qt::OtherFocusReason);
+            const int before = heightOf(index, found->second);
+            const bool resized = before < 0 || before != heightOf(index, nullptr);
             found->second->hide();
             setIndexWidget(index, nullptr);
             m_widgets.erase(found);
-            if (delegate)
+            if (delegate && resized)
                 Q_EMIT delegate->sizeHintChanged(index);
         }
         return std::nullopt;
@@ -95,11 +97,42 @@ std::optional<QString> WordsList::reconcileIndex(const QModelIndex &index,
         found->second->hide();
     }
     QWidget *widget = m_hooks.makeWidget(index);
+    const int before = heightOf(index, has ? found->second.data() : nullptr);
     setIndexWidget(index, widget);
     m_widgets.insert(key, { signature, widget });
-    if (delegate)
+    // Measured in the list, where it takes the list's font and style.
+    if (delegate && (before < 0 || before != heightOf(index, widget)))
         Q_EMIT delegate->sizeHintChanged(index);
     return key;
+}
+
+// A row that keeps its height keeps the layout: telling the view otherwise lays out every item
+// again, ten thousand in a long dictionary, for one row that opened or closed.
+int WordsList::heightOf(const QModelIndex &index, QWidget *widget) const
+{
+    const auto *rows = qobject_cast<WordsListDelegate *>(itemDelegate());
+    return rows ? rows->heightOf(index, widget) : -1;
+}
+
+void WordsList::doItemsLayout()
+{
+    ++m_layouts;
+    QListView::doItemsLayout();
+}
+
+void WordsList::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                            const QList<int> &roles)
+{
+    // The list view lays every item out again after any change of data, in case a height
+    // changed. One row that keeps its height is only painted again.
+    if (topLeft == bottomRight && topLeft.isValid()) {
+        const int height = heightOf(topLeft, isPainted(topLeft) ? nullptr : indexWidget(topLeft));
+        if (height >= 0 && visualRect(topLeft).height() == height) {
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void WordsList::reconcile()
@@ -254,6 +287,58 @@ void WordsList::currentChanged(const QModelIndex &current, const QModelIndex &pr
         showClusterOn(current);
 }
 
+namespace {
+
+// Holds back the repaints a widget and its viewport ask for while it lives.
+class HeldRepaints {
+public:
+    explicit HeldRepaints(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *widget : widgets) {
+            if (widget->testAttribute(Qt::WA_UpdatesDisabled))
+                continue;
+            widget->setAttribute(Qt::WA_UpdatesDisabled, true);
+            m_held.append(widget);
+        }
+    }
+    ~HeldRepaints()
+    {
+        for (QWidget *widget : std::as_const(m_held))
+            widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+    HeldRepaints(const HeldRepaints &) = delete;
+    HeldRepaints &operator=(const HeldRepaints &) = delete;
+
+private:
+    QList<QWidget *> m_held;
+};
+
+} // namespace
+
+// The list shows the keyboard focus on its current row alone, which the row's hover repaints as
+// it fades. The view itself repaints the whole list at every change of focus: every row in
+// view, and the cards and section heads among them, when Return closes a word and the focus
+// comes back to the list. That repaint is held back; the current row is painted again.
+void WordsList::focusInEvent(QFocusEvent *event)
+{
+    {
+        const HeldRepaints held { this, viewport() };
+        QListView::focusInEvent(event);
+    }
+    if (currentIndex().isValid())
+        viewport()->update(visualRect(currentIndex()));
+}
+
+void WordsList::focusOutEvent(QFocusEvent *event)
+{
+    {
+        const HeldRepaints held { this, viewport() };
+        QListView::focusOutEvent(event);
+    }
+    if (currentIndex().isValid())
+        viewport()->update(visualRect(currentIndex()));
+}
+
 void WordsList::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
@@ -289,13 +374,22 @@ QSize WordsListDelegate::sizeHint(const QStyleOptionViewItem &option,
     // widget, which would make and drop a persistent index each.
     if (m_list->isPainted(index))
         return QSize(width, paintedHeight(index));
-    if (QWidget *widget = m_list->indexWidget(index)) {
-        int height = widget->heightForWidth(width);
-        if (height < 0)
-            height = widget->sizeHint().height();
-        return QSize(width, height);
-    }
-    return QSize(width, paintedHeight(index));
+    return QSize(width, heightAt(index, m_list->indexWidget(index), width));
+}
+
+int WordsListDelegate::heightOf(const QModelIndex &index, QWidget *widget) const
+{
+    return heightAt(index, widget, m_list->viewport()->width());
+}
+
+int WordsListDelegate::heightAt(const QModelIndex &index, QWidget *widget, int width) const
+{
+    if (!widget)
+        return paintedHeight(index);
+    int height = widget->heightForWidth(width);
+    if (height < 0)
+        height = widget->sizeHint().height();
+    return height;
 }
 
 double WordsListDelegate::litOf(const QStyleOptionViewItem &option, const QModelIndex &index) const

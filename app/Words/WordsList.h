@@ -64,6 +64,9 @@ public:
     QPersistentModelIndex clusterRow() const { return m_clusterRow; }
     // Puts the cluster on `index` (as a hover would).
     void showClusterOn(const QModelIndex &index);
+    // How many times every item has been laid out so far.
+    int layoutsOfEveryItem() const { return m_layouts; }
+    void doItemsLayout() override;
 
 Q_SIGNALS:
     // A row was clicked in its column, or Return was pressed on it.
@@ -76,11 +79,15 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void updateGeometries() override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
 
 private:
     void placeCluster();
@@ -89,6 +96,9 @@ private:
     // Reconciles the item at `index`; returns its key when it keeps a widget.
     std::optional<QString> reconcileIndex(const QModelIndex &index,
                                           QAbstractItemDelegate *delegate);
+    // The height of the item at `index` shown as `widget` (null: painted); -1 when the
+    // delegate cannot tell.
+    int heightOf(const QModelIndex &index, QWidget *widget) const;
 
     Hooks m_hooks;
     QHash<QString, QPair<QString, QPointer<QWidget>>> m_widgets;
@@ -96,6 +106,7 @@ private:
     IconButton *m_edit = nullptr;
     QMenu *m_menu = nullptr;
     QPersistentModelIndex m_clusterRow;
+    int m_layouts = 0;
 };
 
 // The base of a room's delegate: items with a widget are as tall as it; the others ask the room.
@@ -104,6 +115,8 @@ class WordsListDelegate : public QStyledItemDelegate {
 public:
     explicit WordsListDelegate(WordsList *list);
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const final;
+    // The height of the item at `index` shown as `widget`, or painted when that is null.
+    int heightOf(const QModelIndex &index, QWidget *widget) const;
 
 protected:
     // The height of an item the delegate paints; O(1).
@@ -116,6 +129,8 @@ protected:
     static void paintRowGround(QPainter *painter, const QRect &column, double lit, bool open);
 
 private:
+    int heightAt(const QModelIndex &index, QWidget *widget, int width) const;
+
     WordsList *m_list;
 };
 

@@ -41,6 +41,7 @@
 #include "Usage/UsageLedger.h"
 #include "Usage/UsageModel.h"
 #include "app/Words/DictionaryRoom.h"
+#include "app/Words/WordsList.h"
 #include "Service/InMemoryTokenStore.h"
 #include "Service/QuilloraSession.h"
 #include "support/FakeHttpServer.h"
@@ -568,13 +569,22 @@ void dictionaryAdd(benchmark::State &state)
     int n = 0;
     // The longest the window is held at once: one key with what it set off, up to its frame.
     // Beside it the main thread's own processor time, which a busy machine does not stretch: a
-    // typed key and Return on average, and the sync's turns in all for each added word.
+    // typed key and Return on average, the sync's turns in all for each added word, and a key
+    // moving through the list while the sync runs beside the same key once it is over.
     double longest = 0;
     double keysCpu = 0;
     double returnsCpu = 0;
     double syncCpu = 0;
+    double syncKeysCpu = 0;
+    double restKeysCpu = 0;
     int keys = 0;
     int returns = 0;
+    int syncKeys = 0;
+    int restKeys = 0;
+    WordsList *rows = room->list();
+    // Down and Up in turn, so the current row stays near the top.
+    const auto roomKey
+        = [rows](int n) { QTest::keyClick(rows, n % 2 == 0 ? Qt::Key_Down : Qt::Key_Up); };
     const auto step = [&](auto &&work, double *cpu = nullptr) {
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = threadMilliseconds();
@@ -613,19 +623,33 @@ void dictionaryAdd(benchmark::State &state)
             }
             QThread::msleep(1);
             step([&] { syncClock->advance(WordsModel::syncDelay); }, &syncCpu);
+            if (sync.isSyncing() && rows->hasFocus()) {
+                step([&] { roomKey(syncKeys); }, &syncKeysCpu);
+                ++syncKeys;
+            }
+        }
+        for (int k = 0; k < 4 && rows->hasFocus(); ++k) {
+            step([&] { roomKey(restKeys); }, &restKeysCpu);
+            ++restKeys;
         }
     }
+    if (syncKeys == 0 || restKeys == 0)
+        state.SkipWithError("no room key reached the list");
     state.counters["main_max_ms"] = longest;
     state.counters["key_cpu_ms"] = keys ? keysCpu / keys : 0;
     state.counters["return_cpu_ms"] = returns ? returnsCpu / returns : 0;
     state.counters["sync_cpu_ms"] = returns ? syncCpu / returns : 0;
+    state.counters["room_key_sync_cpu_ms"] = syncKeys ? syncKeysCpu / syncKeys : 0;
+    state.counters["room_key_rest_cpu_ms"] = restKeys ? restKeysCpu / restKeys : 0;
 }
 BENCHMARK(dictionaryAdd)->Unit(benchmark::kMillisecond);
 
 // What the window pays when a sync's merge lands at 10,000 words with the dictionary on screen:
-// the merged rows (one word renamed on another machine) replace the stored ones, the room's list
-// follows, and the room is painted. Its file is written on the model's worker, as in the
-// application. The reference adds a row to a stock list of as many.
+// the merged rows (one word renamed on another machine) are compared with the stored ones on a
+// worker, as in the application, and the window puts the changed rows in place and paints. The
+// time is the window thread's own processor time from the merge handed over until the room is
+// painted; the file is written on the model's worker. The reference adds a row to a stock list
+// of as many.
 void dictionaryMerge(benchmark::State &state)
 {
     QTemporaryDir folder;
@@ -651,19 +675,39 @@ void dictionaryMerge(benchmark::State &state)
     room->activate();
     QApplication::processEvents();
     QImage frame(content, QImage::Format_ARGB32_Premultiplied);
+    int merges = 0;
+    QObject::connect(&words, &WordsModel::storedListMerged, &words, [&merges] { ++merges; });
     int n = 0;
+    double longest = 0;
     for (auto _ : state) {
         list.vocabulary[bigDictionary / 2].phrase = u"renamed "_s + wordFor(n++);
         list.vocabulary[bigDictionary / 2].updatedAt = added.addSecs(n);
-        words.adopt(list, {});
-        QApplication::processEvents();
-        room->render(&frame);
+        const int merged = merges;
+        double cpu = 0;
+        const auto pass = [&](auto &&work) {
+            const double start = threadMilliseconds();
+            work();
+            const double spent = threadMilliseconds() - start;
+            cpu += spent;
+            longest = std::max(longest, spent);
+        };
+        pass([&] { words.adopt(list, {}); });
+        while (merges == merged)
+            pass([] { QApplication::processEvents(QEventLoop::WaitForMoreEvents); });
+        pass([&] {
+            QApplication::processEvents();
+            room->render(&frame);
+        });
         benchmark::DoNotOptimize(frame.constBits());
+        state.SetIterationTime(cpu / 1e3);
     }
     words.flushWrites();
+    state.counters["main_max_ms"] = longest;
 }
-BENCHMARK(dictionaryMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionaryMerge)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The time is the thread's own processor time, as the dictionary's merge reports the window
+// thread's: a busy machine stretches neither.
 void plainListAdd(benchmark::State &state)
 {
     QStringList strings;
@@ -678,14 +722,16 @@ void plainListAdd(benchmark::State &state)
     view.render(&frame);
     int n = 0;
     for (auto _ : state) {
+        const double start = threadMilliseconds();
         model.insertRows(0, 1);
         model.setData(model.index(0), QString(u"added "_s + wordFor(n++)));
         QCoreApplication::processEvents();
         view.render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
+        state.SetIterationTime((threadMilliseconds() - start) / 1e3);
     }
 }
-BENCHMARK(plainListAdd)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainListAdd)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

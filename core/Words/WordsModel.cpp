@@ -4,6 +4,7 @@
 #include "Base/Clock.h"
 #include "Base/Error.h"
 #include "Base/Files.h"
+#include "Base/Worker.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFuture>
@@ -52,14 +53,28 @@ bool writeOrRemoveWhenEmpty(const std::function<void()> &write, bool isEmpty, co
     }
 }
 
-// Encodes the rows, lets go of them before the disk is touched and writes the bytes over the
-// store's file. Returns the failure's text, if any.
+// Rows of the worker's own, no longer shared with the model's.
+template<typename Row> QList<Row> ownCopy(const QList<Row> &rows)
+{
+    return QList<Row>(rows.cbegin(), rows.cend());
+}
+
+WordList ownCopy(const WordList &list)
+{
+    return { ownCopy(list.vocabulary), ownCopy(list.corrections) };
+}
+
+// Encodes the rows and writes the bytes over the store's file. The rows shared with the model's
+// are copied and let go first: an edit made while the bytes are made (a long stretch at ten
+// thousand words) then changes the model's rows in place instead of copying them on the window's
+// thread. Returns the failure's text, if any.
 template<typename Store, typename Rows>
 std::optional<QString> encodeAndWrite(const Store &store, Rows &rows)
 {
     try {
-        const QByteArray encoded = Store::encode(rows);
+        const Rows own = ownCopy(rows);
         rows = Rows();
+        const QByteArray encoded = Store::encode(own);
         store.writeHeld(encoded);
         return std::nullopt;
     } catch (const Error &failure) {
@@ -380,8 +395,8 @@ void WordsModel::startWrite(File file)
     next.writing = true;
     next.waiting = false;
     // The worker alone touches the store while a write is in flight. Its rows share the model's
-    // until the bytes are made and are let go before the disk is touched, so an edit made
-    // meanwhile copies them only while they are being encoded.
+    // until the worker has copied them, so an edit made meanwhile copies them only in that short
+    // while, not for as long as the bytes take to make.
     if (file == File::words) {
         m_writer.post([this, rows = m_storedList]() mutable {
             report({ File::words, encodeAndWrite(m_wordStore, rows) });
@@ -443,6 +458,7 @@ void WordsModel::written(const Outcome &outcome)
 
 void WordsModel::wordsEdited()
 {
+    ++m_revision;
     Q_EMIT storedListChanged();
     if (m_inBackground) {
         queueWrite(File::words);
@@ -457,6 +473,7 @@ void WordsModel::wordsEdited()
 
 void WordsModel::snippetsEdited()
 {
+    ++m_revision;
     Q_EMIT storedSnippetsChanged();
     if (m_inBackground) {
         queueWrite(File::snippets);
@@ -469,22 +486,40 @@ void WordsModel::snippetsEdited()
         Q_EMIT syncWanted(syncDelay);
 }
 
+WordsModel::Comparison WordsModel::compare(const WordList &storedList,
+                                           const QList<Snippet> &storedSnippets,
+                                           const WordList &list, const QList<Snippet> &snippets)
+{
+    // One walk of the words tells both whether they changed and which did.
+    return { { changedRows(storedList.vocabulary, list.vocabulary),
+               storedList.corrections != list.corrections },
+             storedSnippets != snippets };
+}
+
+void WordsModel::replaceRows(const WordList &list, const QList<Snippet> &snippets,
+                             const Comparison &comparison)
+{
+    if (comparison.any()) {
+        m_storedList = list;
+        ++m_revision;
+        Q_EMIT storedListMerged(comparison.merge);
+        Q_EMIT storedListChanged();
+    }
+    if (comparison.snippets) {
+        m_storedSnippets = snippets;
+        ++m_revision;
+        Q_EMIT storedSnippetsChanged();
+    }
+}
+
 QFuture<bool> WordsModel::adopt(const WordList &list, const QList<Snippet> &snippets,
                                 std::function<void()> onceWritten)
 {
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> written = promise->future();
     promise->start();
-    // One walk of the words tells both whether they changed and which did.
-    const Merge merge { changedRows(m_storedList.vocabulary, list.vocabulary),
-                        m_storedList.corrections != list.corrections };
-    if (!merge.words || !merge.words->isEmpty() || merge.corrections) {
-        m_storedList = list;
-        Q_EMIT storedListMerged(merge);
-        Q_EMIT storedListChanged();
-    }
-    assignIfChanged(m_storedSnippets, snippets, this, &WordsModel::storedSnippetsChanged);
     if (!m_inBackground) {
+        replaceRows(list, snippets, compare(m_storedList, m_storedSnippets, list, snippets));
         std::optional<QString> ignored;
         const bool wordsSaved = writeWords(ignored);
         const bool snippetsSaved = writeSnippets(ignored);
@@ -495,10 +530,40 @@ QFuture<bool> WordsModel::adopt(const WordList &list, const QList<Snippet> &snip
         promise->finish();
         return written;
     }
+    // The lists are shared with the worker, not copied, while it compares them.
+    const quint64 revision = m_revision;
+    onWorker<Comparison>([storedList = m_storedList, storedSnippets = m_storedSnippets, list,
+                          snippets] { return compare(storedList, storedSnippets, list, snippets); })
+        .then(this,
+              [this, revision, list, snippets, onceWritten = std::move(onceWritten),
+               promise](QFuture<Comparison> compared) mutable {
+                  if (revision != m_revision) {
+                      // An edit or a sign-out came while the rows were compared: the rows it
+                      // changed are newer than the sync's, which are dropped. The next sync
+                      // sends the edit and brings the account's rows again.
+                      promise->addResult(false);
+                      promise->finish();
+                      return;
+                  }
+                  Comparison comparison { { std::nullopt, true }, true };
+                  try {
+                      comparison = compared.result();
+                  } catch (...) {
+                      // Not compared: every row may have changed.
+                  }
+                  replaceRows(list, snippets, comparison);
+                  writeAdopted(std::move(onceWritten), std::move(promise));
+              });
+    return written;
+}
+
+void WordsModel::writeAdopted(std::function<void()> onceWritten,
+                              std::shared_ptr<QPromise<bool>> promise)
+{
     // The worker runs one job at a time in the order they came: the edits already on their way
     // are written before these rows, and whatever is asked for later (an edit's write, the
     // sign-out, which waits for the worker) after them and after `onceWritten`. The rows are
-    // shared with the model's until encoded, as an edit's are.
+    // shared with the model's until the worker has its own, as an edit's are.
     m_adoptedWrites += 2;
     m_writer.post([this, words = m_storedList, snippets = m_storedSnippets,
                    onceWritten = std::move(onceWritten), promise]() mutable {
@@ -512,13 +577,14 @@ QFuture<bool> WordsModel::adopt(const WordList &list, const QList<Snippet> &snip
         promise->addResult(saved);
         promise->finish();
     });
-    return written;
 }
 
 bool WordsModel::clearForSignOut()
 {
     // The lists are empty at once; the files are emptied after every write already on its way
     // (a sync's rows among them) has landed, so none of them can put the account's rows back.
+    // A sync's rows still being compared are dropped when they come.
+    ++m_revision;
     if (m_storedList != WordList::empty()) {
         m_storedList = WordList::empty();
         Q_EMIT storedListChanged();

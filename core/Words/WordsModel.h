@@ -22,6 +22,7 @@
 #include <optional>
 
 template<typename T> class QFuture;
+template<typename T> class QPromise;
 
 namespace Quillora {
 
@@ -68,10 +69,14 @@ public:
     // The merged rows of a successful sync replace the stored ones and both files are written.
     // The future says whether both writes succeeded, and `onceWritten` runs right after them
     // when they did: the sync keeps the service's reply as its baseline only when the rows it
-    // describes are on disk. With writes in the background, the writes and `onceWritten` run on
-    // the worker, after every write already on its way and before any asked for later (a
-    // sign-out waits for them), and the future is done once they are; otherwise all of it is
-    // done on return. The write-error texts are not touched.
+    // describes are on disk. With writes in the background, the rows are first compared with
+    // the stored ones on a worker (at ten thousand words that comparison is a long stretch), and
+    // only then replace them here, once the event loop runs: an edit or a sign-out that came
+    // meanwhile wins, the rows are dropped and the future says false. The writes and
+    // `onceWritten` then run on the writer, after every write already on its way and before any
+    // asked for later (a sign-out waits for them), and the future is done once they are; wait
+    // for it with the event loop running. Otherwise all of it is done on return. The write-error
+    // texts are not touched.
     QFuture<bool> adopt(const WordList &list, const QList<Snippet> &snippets,
                         std::function<void()> onceWritten = {});
     // Sign-out: both lists become empty and both files are emptied. A file that cannot be written
@@ -117,6 +122,19 @@ Q_SIGNALS:
     void syncWanted(double delaySeconds);
 
 private:
+    // What a sync's rows change of the stored ones.
+    struct Comparison {
+        Merge merge;
+        bool snippets = false;
+        bool any() const { return !merge.words || !merge.words->isEmpty() || merge.corrections; }
+    };
+    static Comparison compare(const WordList &storedList, const QList<Snippet> &storedSnippets,
+                              const WordList &list, const QList<Snippet> &snippets);
+    // Puts a sync's rows in place of the stored ones and tells what changed.
+    void replaceRows(const WordList &list, const QList<Snippet> &snippets,
+                     const Comparison &comparison);
+    // Writes the stored rows as a sync's, on the writer after every write on its way.
+    void writeAdopted(std::function<void()> onceWritten, std::shared_ptr<QPromise<bool>> promise);
     template<typename Row> static Row *find(QList<Row> &rows, const QUuid &id);
     void wordsEdited();
     void snippetsEdited();
@@ -164,6 +182,9 @@ private:
     Lane m_snippetsLane;
     // Writes of a sync's rows on the worker whose outcome has not been applied yet.
     int m_adoptedWrites = 0;
+    // Counts every change of the stored rows, so a sync's rows compared off this thread are
+    // put in place only over the rows they were compared with.
+    quint64 m_revision = 0;
     // Outcomes the worker reported and the main thread has not applied yet.
     QMutex m_outcomesLock;
     QList<Outcome> m_outcomes;

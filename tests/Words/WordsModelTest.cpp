@@ -1,5 +1,6 @@
 #include "HeldWrites.h"
 #include "WordsTestSupport.h"
+#include "support/RunTask.h"
 
 #include "Base/Clock.h"
 #include "Base/Files.h"
@@ -272,8 +273,77 @@ TEST_F(WordsModelTest, BackgroundWritesKeepTheirOrderAndReportTheirOutcome)
     model.setSnippet(sig, u"sig"_s, u"Cheers, Ana"_s);
     QList<Snippet> merged = model.storedSnippets();
     merged.first().expansion = u"From the service"_s;
-    EXPECT_TRUE(model.adopt(model.storedList(), merged).result());
+    const QFuture<bool> adopted = model.adopt(model.storedList(), merged);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return adopted.isFinished(); }));
+    EXPECT_TRUE(adopted.result());
     EXPECT_EQ(snippetsOnDisk().first().expansion, u"From the service"_s);
+}
+
+// With writes in the background a sync's rows are compared with the stored ones off the
+// window's thread and put in place once that is done. An edit or a sign-out that comes
+// meanwhile wins: the sync's rows are dropped (the next sync brings them again), the future
+// says false and nothing of them reaches the disk. Otherwise they come in, naming the words
+// they changed.
+TEST_F(WordsModelTest, ASyncsRowsComparedInTheBackgroundNeverUndoWhatCameMeanwhile)
+{
+    struct Case {
+        const char *name;
+        std::function<void(WordsModel &, const QUuid &)> meanwhile;
+        QStringList left;
+    };
+    const QList<Case> cases {
+        { "an edit",
+          [](WordsModel &model, const QUuid &id) { model.setWord(id, u"mine"_s); },
+          { u"renamed"_s, u"mine"_s } },
+        { "a new word",
+          [](WordsModel &model, const QUuid &) { model.addWord(u"new"_s); },
+          { u"new"_s, u"renamed"_s, u"kept"_s } },
+        { "a sign-out", [](WordsModel &model, const QUuid &) { model.clearForSignOut(); }, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(directory()).removeRecursively();
+        WordsModel model(directory(), clock);
+        const QUuid kept = model.addWord(u"kept"_s);
+        model.addWord(u"renamed"_s);
+        model.setWritesInBackground(true);
+        int merges = 0;
+        QObject::connect(&model, &WordsModel::storedListMerged, &model,
+                         [&merges](const WordsModel::Merge &) { ++merges; });
+        WordList theirs = model.storedList();
+        theirs.vocabulary[0].phrase = u"renamed on the laptop"_s;
+        theirs.vocabulary[1].phrase = u"kept, renamed on the laptop"_s;
+
+        const QFuture<bool> adopted = model.adopt(theirs, model.storedSnippets());
+        c.meanwhile(model, kept);
+        ASSERT_TRUE(Tests::processEventsUntil([&] { return adopted.isFinished(); }));
+        EXPECT_FALSE(adopted.result());
+        EXPECT_EQ(merges, 0);
+        QStringList left;
+        for (const VocabularyEntry &entry : model.list().vocabulary)
+            left.append(entry.phrase);
+        EXPECT_EQ(left, c.left);
+        model.flushWrites();
+        EXPECT_EQ(wordsOnDisk(), model.storedList());
+    }
+
+    WordsModel model(directory(), clock);
+    const QUuid id = model.addWord(u"renamed"_s);
+    model.addWord(u"kept"_s);
+    model.setWritesInBackground(true);
+    std::optional<WordsModel::Merge> merge;
+    QObject::connect(&model, &WordsModel::storedListMerged, &model,
+                     [&merge](const WordsModel::Merge &told) { merge = told; });
+    WordList theirs = model.storedList();
+    theirs.vocabulary[1].phrase = u"renamed on the laptop"_s;
+    const QFuture<bool> adopted = model.adopt(theirs, model.storedSnippets());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return adopted.isFinished(); }));
+    EXPECT_TRUE(adopted.result());
+    ASSERT_TRUE(merge.has_value());
+    EXPECT_EQ(merge->words, QSet<QUuid> { id });
+    EXPECT_FALSE(merge->corrections);
+    EXPECT_EQ(model.word(id)->phrase, u"renamed on the laptop"_s);
+    EXPECT_EQ(wordsOnDisk(), model.storedList());
 }
 
 // Edits made while a write is on its way wait for it and then go in one write: the file ends

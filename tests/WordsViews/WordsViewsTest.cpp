@@ -13,6 +13,7 @@
 #include "Words/WordsModel.h"
 #include "app/Words/WordsPage.h"
 #include "WordsRoom/WordsRoute.h"
+#include "support/PaintCounter.h"
 #include "support/RunTask.h"
 #include "support/RoomOwners.h"
 
@@ -471,6 +472,65 @@ TEST_F(WordsViewsTest, ASyncMergeChangesItsRowsInPlaceAroundTheOpenWord)
     EXPECT_EQ(view->currentIndex().data(WordsListRoles::key).toString(), keyOf(current));
     ASSERT_TRUE(heldIndex.isValid());
     EXPECT_EQ(heldIndex.data(WordsListRoles::key).toString(), keyOf(held));
+}
+
+// A word typed into, committed with Return or renamed by a sync keeps its row's height: the list
+// changes that row alone, without laying out every row again (ten thousand in a long
+// dictionary), and paints that row, not the cards and heads around it, even as the focus comes
+// back to the list. A row that grows, as the open word does when its address offer shows, still
+// moves the rows under it.
+TEST_F(WordsViewsTest, ARowThatKeepsItsHeightLeavesTheOtherRowsWhereTheyAre)
+{
+    for (int i = 0; i < 60; ++i)
+        words.addWord(u"word %1"_s.arg(i, 2, 10, QLatin1Char('0')));
+    auto *room = new DictionaryRoom(words, route, unasked);
+    show(room);
+    WordsList *view = room->list();
+    const QUuid id = words.list().vocabulary.at(4).id;
+    const QString key = u"w:"_s + id.toString(QUuid::WithoutBraces);
+    const QModelIndex below
+        = rowOf(view, u"w:"_s + words.list().vocabulary.at(5).id.toString(QUuid::WithoutBraces));
+    const QRect belowAtRest = view->visualRect(below);
+    room->model().beginEditingWord(id);
+    Tests::processPendingEvents();
+
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+    };
+    const QList<Step> steps {
+        { "typed into", [&] { type(u" more"_s); } },
+        { "committed with Return", [&] { QTest::keyClick(focusedField(), Qt::Key_Return); } },
+        { "renamed by a sync",
+          [&] {
+              WordList merged = words.storedList();
+              merged.vocabulary[4].phrase = u"renamed on the laptop"_s;
+              words.adopt(merged, {});
+          } },
+    };
+    QWidget *head = view->widgetFor(u"wordsHead"_s);
+    ASSERT_NE(head, nullptr);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const int layouts = view->layoutsOfEveryItem();
+        const Tests::PaintCounter painted;
+        step.act();
+        Tests::processPendingEvents();
+        EXPECT_EQ(view->layoutsOfEveryItem(), layouts);
+        EXPECT_EQ(view->visualRect(below), belowAtRest);
+        EXPECT_EQ(painted.count(head), 0);
+    }
+    EXPECT_EQ(rowOf(view, key).data().toString(), u"renamed on the laptop"_s);
+    EXPECT_EQ(view->indexWidget(rowOf(view, key)), nullptr);
+
+    room->model().beginEditingWord(id);
+    Tests::processPendingEvents();
+    ASSERT_NE(focusedField(), nullptr);
+    QTest::keyClick(focusedField(), Qt::Key_A, Qt::ControlModifier);
+    type(u"ana@example.com"_s);
+    Tests::processPendingEvents();
+    EXPECT_GT(view->visualRect(below).top(), belowAtRest.top())
+        << "the open word did not grow for its offer";
 }
 
 // The trigger field shows whole a trigger its collapsed row shows whole (about twelve letters):
