@@ -268,7 +268,12 @@ void NoteEditorView::finishReading()
         return;
     }
     m_readDraft.clear();
-    openPage(*selected, m_reader.result());
+    // The watcher lets go of the made page as the page takes it: the blocks it kept would stay
+    // shared with the page's, so the first edit copied every block of the note and the copy
+    // stayed while the note was open.
+    const NoteBodyTextView::MadePage made = m_reader.result();
+    m_reader.setFuture(QFuture<NoteBodyTextView::MadePage>());
+    openPage(*selected, made);
     layoutPage();
 }
 
