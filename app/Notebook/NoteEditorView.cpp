@@ -1,5 +1,6 @@
 #include "app/Notebook/NoteEditorView.h"
 
+#include "Base/Heap.h"
 #include "Base/Worker.h"
 #include "Editor/MarkdownReader.h"
 #include "Interface/Strings.h"
@@ -240,6 +241,10 @@ void NoteEditorView::rebuildPage()
                 onWorker<NoteBodyTextView::MadePage>(m_making, [draft, making, owner] {
                     return NoteBodyTextView::makePage(MarkdownReader::read(draft), making, owner);
                 }));
+            // What reading the note freed (several times the note's size) goes back to the
+            // system from the same thread once the page is made, while the window shows it,
+            // rather than only once the whole page is laid out.
+            m_making.start([] { releaseFreedHeap(); });
         }
     }
     if (!id && m_page) {
