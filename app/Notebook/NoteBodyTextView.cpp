@@ -31,8 +31,9 @@ namespace Quillora {
 namespace {
 
 // A note this long (UTF-16 units) has the heap give back what its opening freed once it is laid
-// out.
-constexpr int longNote = 1'000'000;
+// out: the page shows fewer characters than its Markdown holds, and a note of a megabyte on disk
+// leaves tens of megabytes freed behind it.
+constexpr int longNote = 256 * 1024;
 
 // Holds a note's blocks until the page document they were shown in goes.
 class KeptBlocks final : public QObject {

@@ -1,5 +1,6 @@
 #include "app/Notebook/NoteEditorView.h"
 
+#include "Base/Heap.h"
 #include "Base/Worker.h"
 #include "Editor/MarkdownHead.h"
 #include "Editor/MarkdownReader.h"
@@ -253,6 +254,10 @@ void NoteEditorView::rebuildPage()
                 onWorker<NoteBodyTextView::MadePage>(m_making, [draft, making, owner] {
                     return NoteBodyTextView::makePage(MarkdownReader::read(draft), making, owner);
                 }));
+            // What reading the note freed (several times the note's size) goes back to the
+            // system from the same thread once the page is made, while the window shows it,
+            // rather than only once the whole page is laid out.
+            m_making.start([] { releaseFreedHeap(); });
             showHead(*selected, draft);
         }
     }
@@ -282,7 +287,12 @@ void NoteEditorView::finishReading()
         return;
     }
     m_readDraft.clear();
-    openPage(*selected, m_reader.result());
+    // The watcher lets go of the made page as the page takes it: the blocks it kept would stay
+    // shared with the page's, so the first edit copied every block of the note and the copy
+    // stayed while the note was open.
+    const NoteBodyTextView::MadePage made = m_reader.result();
+    m_reader.setFuture(QFuture<NoteBodyTextView::MadePage>());
+    openPage(*selected, made);
     layoutPage();
 }
 

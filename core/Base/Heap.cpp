@@ -11,6 +11,13 @@ namespace {
 // The freed memory at the top of the heap it keeps rather than hand back.
 constexpr int keptTop = 64 * 1024 * 1024;
 
+// The heaps all threads share: two, so a worker seldom waits for the window's thread. The library
+// would give each new thread a heap of its own, up to eight per processor, and a thread's heap
+// hands back its free top only past the trim threshold above, which is as large as such a heap
+// can grow: each worker that once made a long note's page or indexed its text kept that burst's
+// memory for as long as the process ran.
+constexpr int sharedHeaps = 2;
+
 } // namespace
 
 void configureHeap()
@@ -20,6 +27,7 @@ void configureHeap()
     // buffers freed, so the behaviour does not drift over the life of the process.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, keptTop);
+    mallopt(M_ARENA_MAX, sharedHeaps);
 #endif
 }
 

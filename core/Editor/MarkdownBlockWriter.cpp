@@ -455,7 +455,7 @@ private:
         if (!m_block.standsAsRead())
             return std::nullopt;
         const SourceSpelling &spelling = *m_block.spelling();
-        const Block::AsRead &read = *m_block.asRead();
+        const Block::AsRead read = *m_block.asRead();
         qsizetype breakEnd = 0;
         const QString marker = lastLineBreak(lineFeeds(spelling.prefix), &breakEnd) >= 0
             ? spelling.prefix.mid(breakEnd)

@@ -193,27 +193,83 @@ Block::Block(BlockKind kind, InlineRuns content, ListPath listPath, int quoteDep
     , m_spelling(std::move(spelling))
     , m_isEdited(isEdited)
     , m_structureIsOriginal(structureIsOriginal)
+    , m_wasRead(m_spelling && !m_isEdited)
 {
-    if (m_spelling && !m_isEdited)
-        m_asRead = AsRead { m_content, m_kind, m_listPath, m_quoteDepth, m_checkbox };
+}
+
+std::optional<Block::AsRead> Block::asRead() const
+{
+    if (!m_wasRead)
+        return std::nullopt;
+    return AsRead { readContent(), readKind(), readListPath(), readQuoteDepth(), readCheckbox() };
+}
+
+const InlineRuns &Block::readContent() const
+{
+    return m_readAs ? m_readAs->content : m_content;
+}
+
+const BlockKind &Block::readKind() const
+{
+    return m_readAs ? m_readAs->kind : m_kind;
+}
+
+const ListPath &Block::readListPath() const
+{
+    return m_readAs ? m_readAs->listPath : m_listPath;
+}
+
+int Block::readQuoteDepth() const
+{
+    return m_readAs ? m_readAs->quoteDepth : m_quoteDepth;
+}
+
+std::optional<bool> Block::readCheckbox() const
+{
+    return m_readAs ? m_readAs->checkbox : m_checkbox;
+}
+
+void Block::keepAsRead()
+{
+    if (m_wasRead && !m_readAs)
+        m_readAs = std::make_shared<const AsRead>(
+            AsRead { m_content, m_kind, m_listPath, m_quoteDepth, m_checkbox });
+}
+
+bool operator==(const Block &a, const Block &b)
+{
+    if (a.m_id != b.m_id || !(a.m_kind == b.m_kind) || a.m_content != b.m_content
+        || a.m_listPath != b.m_listPath || a.m_quoteDepth != b.m_quoteDepth
+        || a.m_checkbox != b.m_checkbox || a.m_spelling != b.m_spelling
+        || a.m_isEdited != b.m_isEdited || a.m_structureIsOriginal != b.m_structureIsOriginal
+        || a.m_readAfter != b.m_readAfter || a.m_wasRead != b.m_wasRead)
+        return false;
+    // Copies of one block share what it was read as; while neither changed, that is what both
+    // hold, compared above.
+    if (!a.m_wasRead || a.m_readAs == b.m_readAs)
+        return true;
+    return a.readContent() == b.readContent() && a.readKind() == b.readKind()
+        && a.readListPath() == b.readListPath() && a.readQuoteDepth() == b.readQuoteDepth()
+        && a.readCheckbox() == b.readCheckbox();
 }
 
 bool Block::standsAsRead() const
 {
-    return m_spelling && m_asRead && m_asRead->kind == m_kind && m_asRead->listPath == m_listPath
-        && m_asRead->quoteDepth == m_quoteDepth && m_asRead->checkbox == m_checkbox;
+    return m_spelling && m_wasRead && readKind() == m_kind && readListPath() == m_listPath
+        && readQuoteDepth() == m_quoteDepth && readCheckbox() == m_checkbox;
 }
 
 bool Block::isAsRead() const
 {
     if (!m_spelling)
         return false;
-    return !m_isEdited || (standsAsRead() && m_asRead->content == m_content);
+    return !m_isEdited || (standsAsRead() && readContent() == m_content);
 }
 
 Block Block::settingContent(InlineRuns runs) const
 {
     Block copy = *this;
+    copy.keepAsRead();
     copy.m_content = normalise(runs);
     copy.m_isEdited = true;
     return copy;
@@ -224,6 +280,7 @@ Block Block::settingKind(const BlockKind &kind) const
     if (kind == m_kind)
         return *this;
     Block copy = *this;
+    copy.keepAsRead();
     copy.m_kind = kind;
     copy.m_isEdited = true;
     copy.m_structureIsOriginal = false;
@@ -236,6 +293,7 @@ Block Block::settingQuoteDepth(int depth) const
     if (depth == m_quoteDepth)
         return *this;
     Block copy = *this;
+    copy.keepAsRead();
     copy.m_quoteDepth = depth;
     copy.m_isEdited = true;
     copy.m_structureIsOriginal = false;
@@ -249,6 +307,7 @@ Block Block::settingCheckbox(std::optional<bool> checkbox) const
     if (checkbox == m_checkbox)
         return *this;
     Block copy = *this;
+    copy.keepAsRead();
     copy.m_checkbox = checkbox;
     copy.m_isEdited = true;
     copy.m_structureIsOriginal = false;
@@ -260,6 +319,7 @@ Block Block::settingListPath(ListPath path) const
     if (path == m_listPath)
         return *this;
     Block copy = *this;
+    copy.keepAsRead();
     copy.m_listPath = std::move(path);
     if (copy.m_listPath.isEmpty())
         copy.m_checkbox.reset();

@@ -8,6 +8,7 @@
 #include <QtCore/QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace Quillora {
@@ -192,7 +193,7 @@ public:
 
         friend bool operator==(const AsRead &, const AsRead &) = default;
     };
-    const std::optional<AsRead> &asRead() const { return m_asRead; }
+    std::optional<AsRead> asRead() const;
     // The block stands where it was read: kind, list path, quote depth and checkbox are those
     // read, whatever edits came between.
     bool standsAsRead() const;
@@ -229,9 +230,19 @@ public:
     }
     Block replacingCharacters(qsizetype from, qsizetype to, const QString &text) const;
 
-    friend bool operator==(const Block &, const Block &) = default;
+    friend bool operator==(const Block &a, const Block &b);
 
 private:
+    // What the block was read as, kept apart from what it holds now: the runs, kind, list path,
+    // quote depth and checkbox read, or those it holds while they are still the same.
+    const InlineRuns &readContent() const;
+    const BlockKind &readKind() const;
+    const ListPath &readListPath() const;
+    int readQuoteDepth() const;
+    std::optional<bool> readCheckbox() const;
+    // Sets aside what the block was read as, before a change of this copy.
+    void keepAsRead();
+
     BlockID m_id;
     BlockKind m_kind;
     InlineRuns m_content;
@@ -241,8 +252,13 @@ private:
     std::optional<SourceSpelling> m_spelling;
     bool m_isEdited = false;
     bool m_structureIsOriginal = true;
+    // Whether the block was read with the note (and is not the editor's own).
+    bool m_wasRead = false;
     std::optional<BlockID> m_readAfter;
-    std::optional<AsRead> m_asRead;
+    // What it was read as, once it changed; none while it still holds that. Most blocks of a long
+    // note never change, and a copy of each block's reading would double what the note's blocks
+    // take; a changed block's copies share theirs.
+    std::shared_ptr<const AsRead> m_readAs;
 };
 
 struct DocumentPosition;

@@ -411,6 +411,9 @@ Cached::~Cached()
     } catch (const SQLite::Exception &) {
         // reset() repeats the error of the last step, which its caller has seen already.
     }
+    // SQLite keeps its own copy of every bound value until the next binding: a kept statement
+    // would otherwise hold the last note's whole text it indexed.
+    m_statement->clearBindings();
 }
 
 QString text(const SQLite::Column &column)

@@ -479,5 +479,18 @@ TEST_F(LongNoteOpening, TheWholeLogOpensWhereItsHeadWasScrolledTo)
     EXPECT_EQ(page->cursorForPosition(QPoint(8, 8)).position(), atTop);
 }
 
+// Once the log's page shows, the page alone holds the log's blocks: any copy kept aside stays
+// shared with the page's, so the first key typed copies every block of the note, and the copy
+// stays while the note is open.
+TEST_F(LongNoteOpening, AnOpenedLogsBlocksAreHeldByThePageAlone)
+{
+    ASSERT_TRUE(click(u"Pasted log.md"_s));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return selected(u"Pasted log.md"_s) && shows(u"ERROR worker 0"_s); }));
+    making->waitForDone();
+    processPendingEvents();
+    EXPECT_TRUE(room->textView()->noteDocument().blocks.isDetached());
+}
+
 INSTANTIATE_TEST_SUITE_P(OneAndFiveMebibytes, LongNote,
                          testing::Values(qsizetype(1) << 20, qsizetype(5) << 20));

@@ -7,6 +7,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -230,6 +232,25 @@ TEST(DatabaseTest, KeptStatementsAreRebornForEachJob)
     // Outside a job there is no connection to keep it for.
     SQLite::Database bare(":memory:", SQLite::OPEN_READWRITE);
     EXPECT_THROW(Sql::prepareCached(bare, "SELECT 1"), DatabaseError);
+}
+
+// A kept statement lets go of its values once its job is done: SQLite keeps its own copy of each
+// bound value until the next binding, which for the index is the whole text of the last note it
+// wrote, held for as long as the connection lives.
+TEST(DatabaseTest, KeptStatementsLetGoOfTheirValues)
+{
+    QTemporaryDir dir;
+    Database database(dir.filePath(u"kept.sqlite"_s));
+    Tests::runTask(
+        database.migrate({ Migration::sql(u"notes"_s, "CREATE TABLE notes (body TEXT)") }));
+    const QString body(8'000'000, u'x');
+    const sqlite3_int64 held = Tests::runTask(database.write([&body](SQLite::Database &db) {
+        const sqlite3_int64 before = sqlite3_memory_used();
+        Sql::runCached(db, "INSERT INTO notes (body) VALUES (?)", body);
+        return sqlite3_memory_used() - before;
+    }));
+    // What stays is the page cache's share of the row (a few megabytes at most), not the value.
+    EXPECT_LT(held, body.size() / 2);
 }
 
 // Every caller is resumed on its own thread, also one that is neither the main thread nor the
