@@ -31,7 +31,7 @@ RoomTransition::RoomTransition(QWidget *parent)
         update(movingArea());
     });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
-        m_ground = QPixmap();
+        m_ground = Ground();
         m_from = Layer();
         m_to = Layer();
         hide();
@@ -43,7 +43,7 @@ void RoomTransition::finish()
 {
     if (isRunning())
         m_animation->stop();
-    m_ground = QPixmap();
+    m_ground = Ground();
     m_from = Layer();
     m_to = Layer();
     hide();
@@ -68,7 +68,7 @@ double RoomTransition::riseAt(double t, bool reduceMotion)
     return reduceMotion ? 0.0 : rise * (1 - t);
 }
 
-void RoomTransition::run(const QPixmap &ground, const Layer &from, const Layer &to,
+void RoomTransition::run(const Ground &ground, const Layer &from, const Layer &to,
                          bool reduceMotion, int underWayMs)
 {
     m_animation->stop();
@@ -90,21 +90,30 @@ void RoomTransition::run(const QPixmap &ground, const Layer &from, const Layer &
 void RoomTransition::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    const QRect exposed = event->rect();
-    p.setClipRect(exposed);
-    if (!m_ground.isNull()) {
-        const qreal dpr = m_ground.devicePixelRatio();
-        p.drawPixmap(
-            exposed, m_ground,
-            QRectF(QPointF(exposed.topLeft()) * dpr, QSizeF(exposed.size()) * dpr).toRect());
-    }
-    if (!m_from.picture.isNull()) {
-        p.setOpacity(1 - m_progress);
-        p.drawPixmap(m_from.at, m_from.picture);
-    }
-    if (!m_to.picture.isNull()) {
-        p.setOpacity(m_progress);
-        p.drawPixmap(QPointF(m_to.at) + QPointF(0, riseAt(m_progress, !m_rises)), m_to.picture);
+    // One rectangle at a time: the page's rounded corners make the area to paint a region of
+    // many rectangles, and under a clip of that shape every picture would be blended pixel run
+    // by pixel run (and handed out to worker threads and waited for) instead of copied as a
+    // block.
+    for (const QRect &exposed : event->region()) {
+        p.setClipRect(exposed);
+        // The page and its field are drawn as they are, not kept composed: a picture of them
+        // would be one more picture of the window's size held for each grade of field.
+        p.setOpacity(1);
+        p.fillRect(exposed, m_ground.page);
+        if (!m_ground.field.isNull()) {
+            const qreal dpr = m_ground.field.devicePixelRatio();
+            p.drawPixmap(
+                exposed, m_ground.field,
+                QRectF(QPointF(exposed.topLeft()) * dpr, QSizeF(exposed.size()) * dpr).toRect());
+        }
+        if (!m_from.picture.isNull()) {
+            p.setOpacity(1 - m_progress);
+            p.drawPixmap(m_from.at, m_from.picture);
+        }
+        if (!m_to.picture.isNull()) {
+            p.setOpacity(m_progress);
+            p.drawPixmap(QPointF(m_to.at) + QPointF(0, riseAt(m_progress, !m_rises)), m_to.picture);
+        }
     }
 }
 

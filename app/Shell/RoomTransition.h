@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGui/QColor>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
@@ -21,6 +22,11 @@ public:
     static constexpr double seconds = 0.22;
     static constexpr double rise = 8;
 
+    // What stays still beneath the rooms: the page's colour with the field's picture over it.
+    struct Ground {
+        QColor page;
+        QPixmap field;
+    };
     // A room's picture and where it stands in this widget.
     struct Layer {
         QPixmap picture;
@@ -33,14 +39,14 @@ public:
     static constexpr int frameMs = 16;
 
     // Runs over the parent's whole area from `from` to `to` over `ground` (the page and its
-    // field, which stay still, as an opaque picture of the whole area); a running change ends
+    // field, which stay still; the field's picture covers the whole area); a running change ends
     // first. `underWayMs`: how long ago the change was asked for (the time its pictures took).
     // The fade keeps its curve and its end from that moment, and its first frame stands at
     // least a frame along it: a frame at the very start would only paint again the room the
     // screen already shows, and keep the user waiting one frame more for the change. A change
     // whose pictures were slow still shows the second half of its fade: a room that only pops
     // in after a pause reads as a glitch, not as the move the user asked for.
-    void run(const QPixmap &ground, const Layer &from, const Layer &to, bool reduceMotion,
+    void run(const Ground &ground, const Layer &from, const Layer &to, bool reduceMotion,
              int underWayMs = 0);
     bool isRunning() const;
     // Ends a running change at once: the rooms beneath show as they are.
@@ -62,7 +68,7 @@ private:
     QRect movingArea() const;
 
     QVariantAnimation *m_animation;
-    QPixmap m_ground;
+    Ground m_ground;
     Layer m_from;
     Layer m_to;
     double m_progress = 1;

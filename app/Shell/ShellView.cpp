@@ -162,14 +162,8 @@ void ShellView::showRoom(Room room, bool animated)
         return;
     // The still ground: the page and the new room's field, the picture the field itself paints
     // from afterwards.
-    const qreal dpr = devicePixelRatioF();
-    QPixmap ground(m_stage->size() * dpr);
-    ground.setDevicePixelRatio(dpr);
-    ground.fill(Look::color(style::surface().pageGround));
-    {
-        QPainter p(&ground);
-        p.drawPixmap(0, 0, m_field->currentPicture());
-    }
+    const RoomTransition::Ground ground { Look::color(style::surface().pageGround),
+                                          m_field->currentPicture() };
     // The pictures took their time: the fade counts from the change, not from them.
     const RoomTransition::Layer to = roomLayer();
     m_transition->run(ground, from, to, Look::options().reduceMotion, int(asked.elapsed()));

@@ -185,7 +185,7 @@ void transitionFrameBlend(benchmark::State &state)
     RoomTransition transition(&host);
     QPixmap picture(content);
     picture.fill(Qt::gray);
-    transition.run(picture, { picture, QPoint() }, { picture, QPoint() }, false);
+    transition.run({ Qt::gray, picture }, { picture, QPoint() }, { picture, QPoint() }, false);
     QImage target(content, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         transition.render(&target);

@@ -308,10 +308,10 @@ TEST(RoomTransition, RisesEightPointsOrOnlyFadesWithReduceMotion)
     RoomTransition transition(&host);
     QPixmap picture(200, 100);
     const RoomTransition::Layer room { picture, QPoint() };
-    transition.run(picture, room, room, false);
+    transition.run({ Qt::white, picture }, room, room, false);
     EXPECT_EQ(transition.lastDurationMs(), 220);
     EXPECT_TRUE(transition.lastRose());
-    transition.run(picture, room, room, true);
+    transition.run({ Qt::white, picture }, room, room, true);
     EXPECT_EQ(transition.lastDurationMs(), 132);
     EXPECT_FALSE(transition.lastRose());
 }
@@ -334,7 +334,7 @@ TEST(RoomTransition, TheFirstFrameIsAlreadyOnItsWay)
     for (const Case c :
          { Case { 0, RoomTransition::frameMs }, Case { 60, 60 }, Case { 400, 110 } }) {
         SCOPED_TRACE(c.underWayMs);
-        transition.run(picture, room, room, false, c.underWayMs);
+        transition.run({ Qt::white, picture }, room, room, false, c.underWayMs);
         ASSERT_TRUE(transition.isRunning());
         EXPECT_EQ(transition.animation()->currentTime(), c.expectedMs);
         EXPECT_GT(transition.progress(), 0);
