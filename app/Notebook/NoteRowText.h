@@ -15,6 +15,7 @@
 #include <QtGui/QGlyphRun>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QTextLayout;
@@ -91,8 +92,15 @@ public:
         // Where each user-perceived character of the preview starts, and its end.
         QList<qsizetype> graphemes;
         bool hasRuns = false;
+        // What the row showed when it was painted last, and where its preview line was drawn
+        // within the row: a change of the row's content paints again only what differs.
+        std::optional<NoteRow> painted;
+        double previewTop = 0;
+        double previewBottom = 0;
     };
     Texts &of(const QUuid &note);
+    // The kept lines of a note, none when it was not painted lately.
+    const Texts *find(const QUuid &note) const { return m_texts.object(note); }
     // How many times a line was laid out: what a paint that found its text kept does not add to.
     qint64 layouts() const { return m_layouts; }
     void countLayout() { ++m_layouts; }

@@ -7,6 +7,9 @@
 #include "app/Kit/FadingPicture.h"
 #include "support/ManualAnimationClock.h"
 
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
 using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
@@ -153,4 +156,165 @@ TEST_F(NotebookRoomTest, ARefinedSearchRepaintsTheRowsInPlaceAndNothingBehindThe
     EXPECT_EQ(list().items()->row(kept.row()).row.path, u"n0007.md"_s);
     EXPECT_TRUE(behind.painted.isEmpty()) << behind.painted.join(u", "_s).toStdString();
     EXPECT_EQ(list().delegate()->texts().layouts(), laidOut);
+}
+
+namespace {
+
+// Every region painted on the list's viewport.
+class ViewportPaints final : public QObject {
+public:
+    explicit ViewportPaints(QWidget &viewport)
+        : m_viewport(viewport)
+    {
+        viewport.installEventFilter(this);
+    }
+    ~ViewportPaints() override { m_viewport.removeEventFilter(this); }
+    QList<QRegion> regions;
+    QRegion all() const
+    {
+        QRegion painted;
+        for (const QRegion &region : regions)
+            painted += region;
+        return painted;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_viewport && event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+
+private:
+    QWidget &m_viewport;
+};
+
+} // namespace
+
+// A key that refines the search paints again only what the rows show differently: the preview
+// line of a row whose match grew by the letter, never its title, and nothing of a row whose
+// preview and matches stayed as they were.
+TEST_F(NotebookRoomTest, ARefinedSearchRepaintsOnlyThePreviewLinesWhoseMatchesChanged)
+{
+    // Both notes match "garden pla" and "garden plan"; the first shows both words on its preview
+    // line, the second only "garden" (its "plan" stands on a later line).
+    folder.put(u"a.md"_s, "# Alpha\ngarden plan for spring\n", base + 60);
+    folder.put(u"b.md"_s, "# Beta\ngarden beds\nplan later\n", base + 120);
+    makeRoom();
+    ManualAnimationClock frames;
+    QLineEdit *field = room->searchField()->field();
+    field->setFocus();
+    QTest::keyClicks(field, u"garden pla"_s);
+    settle();
+    processPendingEvents();
+    frames.advance(1000);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(noteRows(), 2);
+    const QPersistentModelIndex grew(rowIndex(u"a.md"_s));
+    const QPersistentModelIndex same(rowIndex(u"b.md"_s));
+    ASSERT_TRUE(grew.isValid() && same.isValid());
+    const QList<CharacterRange> before = list().items()->row(same.row()).row.highlights;
+
+    ViewportPaints paints(*list().viewport());
+    QTest::keyClick(field, Qt::Key_N);
+    settle();
+    processPendingEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.isEmpty(); }))
+        << "the list was not repainted";
+    ASSERT_EQ(noteRows(), 2);
+    ASSERT_EQ(list().items()->row(same.row()).row.highlights, before);
+    ASSERT_NE(list().items()->row(grew.row()).row.highlights.size(), 0);
+
+    const QRegion painted = paints.all();
+    const QRect grewRect = list().visualRect(grew);
+    const QRect titleLine(grewRect.left(), grewRect.top(), grewRect.width(),
+                          int(style::rowTopPadding) + NoteRowDelegate::titleHeight);
+    const QRect previewLine(grewRect.left(), titleLine.bottom() + 1 + NoteRowDelegate::lineSpacing,
+                            grewRect.width(), NoteRowDelegate::previewHeight);
+    EXPECT_TRUE(painted.intersects(previewLine)) << "the grown match was not painted";
+    EXPECT_FALSE(painted.intersects(titleLine)) << "the title was painted again";
+    EXPECT_FALSE(painted.intersects(list().visualRect(same)))
+        << "a row whose matches stayed was painted again";
+}
+
+// What a row's stale area leaves out stands as the row's last paint left it: painting the row's
+// new content over its old picture within that area alone gives the picture of the new content
+// painted whole.
+TEST(NoteRowRepaint, ARowPaintedAgainInItsStaleAreaLooksAsIfPaintedWhole)
+{
+    const QUuid id = QUuid::createUuid();
+    const NoteRow old { id,
+                        u"a.md"_s,
+                        u"Garden plans"_s,
+                        std::nullopt,
+                        u"garden pla for the spring beds, and the plan of the shed"_s,
+                        { { 0, 6 }, { 7, 10 }, { 45, 48 } } };
+    struct Case {
+        const char *what;
+        NoteRow now;
+        enum { nothing, part, whole } area;
+    };
+    NoteRow grown = old;
+    grown.highlights = { { 0, 6 }, { 7, 11 }, { 45, 49 } };
+    NoteRow retold = old;
+    retold.preview = u"the garden pla of the year"_s;
+    retold.highlights = { { 4, 10 } };
+    NoteRow renamed = old;
+    renamed.title = u"Garden plans, again"_s;
+    NoteRow dated = old;
+    dated.time = u"09:30"_s;
+    const Case cases[] = {
+        { "the same row", old, Case::nothing },
+        { "each match a letter longer", grown, Case::part },
+        { "another preview line", retold, Case::part },
+        { "another title", renamed, Case::whole },
+        { "a time come", dated, Case::whole },
+    };
+    const QRect rect(0, 0, 260, int(style::rowMetrics(RowDensity::TwoLine).minHeight));
+    const QColor ground(0x14, 0x14, 0x14);
+    const auto picture = [&](const NoteRow &row) {
+        QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(ground);
+        NoteRowTexts texts;
+        QPainter p(&image);
+        NoteRowDelegate::paintNote(p, rect, row, {}, texts);
+        return image;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(ground);
+        NoteRowTexts texts;
+        {
+            QPainter p(&image);
+            NoteRowDelegate::paintNote(p, rect, old, {}, texts);
+        }
+        NoteListItem item;
+        item.row = c.now;
+        const QRegion stale = NoteRowDelegate::staleArea(texts, item, rect);
+        switch (c.area) {
+        case Case::nothing:
+            EXPECT_TRUE(stale.isEmpty());
+            break;
+        case Case::part:
+            EXPECT_FALSE(stale.isEmpty());
+            EXPECT_NE(stale, QRegion(rect));
+            break;
+        case Case::whole:
+            EXPECT_EQ(stale, QRegion(rect));
+            break;
+        }
+        if (!stale.isEmpty()) {
+            // As the list paints a region: its ground first, then the rows clipped to it.
+            QPainter p(&image);
+            p.setClipRegion(stale);
+            for (const QRect &r : stale)
+                p.fillRect(r, ground);
+            NoteRowDelegate::NoteLook look;
+            look.exposed = stale;
+            NoteRowDelegate::paintNote(p, rect, c.now, look, texts);
+        }
+        EXPECT_TRUE(image == picture(c.now)) << "the row shows what it showed before";
+    }
 }
