@@ -119,34 +119,57 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
     kept.painted = row;
     if (!shows(previewBox, kept.preview))
         return;
-    if (!kept.hasRuns || kept.runsHighlights != row.highlights) {
-        kept.runs.clear();
-        const RowTextLine &line = kept.preview;
-        if (kept.graphemes.isEmpty())
-            kept.graphemes = NoteListText::graphemeStarts(row.preview);
-        bool cutInMatch = false;
-        for (const auto &span : NoteListText::previewSpans(kept.graphemes, row.highlights)) {
-            if (span.from < line.kept())
-                kept.runs.append(
-                    { line.glyphs(span.from, std::min(span.to, line.kept()) - span.from),
-                      span.isMatch });
-            if (span.from <= line.kept() && line.kept() < span.to)
-                cutInMatch = span.isMatch;
-        }
-        // The ellipsis in the colour of the run it cuts.
-        if (line.kept() < line.shown().size())
-            kept.runs.append(
-                { line.glyphs(line.kept(), line.shown().size() - line.kept()), cutInMatch });
-        kept.runsHighlights = row.highlights;
-        kept.hasRuns = true;
-    }
+    const RowTextLine &line = kept.preview;
     const QPointF origin
-        = place(previewBox).topLeft() + QPointF(0, (previewHeight - kept.preview.lineHeight()) / 2);
-    for (const auto &run : std::as_const(kept.runs)) {
-        p.setPen(Look::color(run.isMatch ? s.textPrimary : s.textQuiet));
-        for (const QGlyphRun &glyphs : run.glyphs)
-            p.drawGlyphRun(origin, glyphs);
+        = place(previewBox).topLeft() + QPointF(0, (previewHeight - line.lineHeight()) / 2);
+    kept.previewLeft = origin.x() - rect.left();
+    const auto draw = [&](const QList<QGlyphRun> &glyphs, bool isMatch) {
+        p.setPen(Look::color(isMatch ? s.textPrimary : s.textQuiet));
+        for (const QGlyphRun &run : glyphs)
+            p.drawGlyphRun(origin, run);
+    };
+    if (kept.hasRuns && kept.runsHighlights == row.highlights) {
+        for (const auto &run : std::as_const(kept.runs))
+            draw(run.glyphs, run.isMatch);
+        return;
     }
+    // A paint that reaches a few matches of a line running left to right takes the glyphs of
+    // the stretches it reaches alone; the runs are kept when every one of them was taken.
+    const bool narrow = !look.exposed.isEmpty() && line.isLeftToRightOnly();
+    const auto reaches = [&](qsizetype from, qsizetype to) {
+        if (!narrow)
+            return true;
+        const double a = origin.x() + line.cursorX(from);
+        const double b = origin.x() + line.cursorX(to);
+        const QRectF band(std::min(a, b) - 3, rect.top() + kept.previewTop, std::abs(b - a) + 6,
+                          kept.previewBottom - kept.previewTop);
+        return look.exposed.intersects(band.toAlignedRect());
+    };
+    if (kept.graphemes.isEmpty())
+        kept.graphemes = NoteListText::graphemeStarts(row.preview);
+    kept.runs.clear();
+    bool whole = true;
+    const auto take = [&](qsizetype from, qsizetype to, bool isMatch) {
+        if (!reaches(from, to)) {
+            whole = false;
+            return;
+        }
+        QList<QGlyphRun> glyphs = line.glyphs(from, to - from);
+        draw(glyphs, isMatch);
+        kept.runs.append({ std::move(glyphs), isMatch });
+    };
+    bool cutInMatch = false;
+    for (const auto &span : NoteListText::previewSpans(kept.graphemes, row.highlights)) {
+        if (span.from < line.kept())
+            take(span.from, std::min(span.to, line.kept()), span.isMatch);
+        if (span.from <= line.kept() && line.kept() < span.to)
+            cutInMatch = span.isMatch;
+    }
+    // The ellipsis in the colour of the run it cuts.
+    if (line.kept() < line.shown().size())
+        take(line.kept(), line.shown().size(), cutInMatch);
+    kept.runsHighlights = row.highlights;
+    kept.hasRuns = whole;
 }
 
 QRegion NoteRowDelegate::staleArea(const NoteListItem &item, const QRect &rect) const
@@ -169,9 +192,46 @@ QRegion NoteRowDelegate::staleArea(const NoteRowTexts &texts, const NoteListItem
     if (was.preview == row.preview && was.highlights == row.highlights)
         return {};
     // The preview line, across the row: the title above it stands as it was.
-    const QRectF line(rect.left(), rect.top() + kept->previewTop, rect.width(),
-                      kept->previewBottom - kept->previewTop);
-    return line.toAlignedRect() & rect;
+    const double top = rect.top() + kept->previewTop;
+    const double height = kept->previewBottom - kept->previewTop;
+    const RowTextLine &line = kept->preview;
+    if (was.preview != row.preview || !line.isLeftToRightOnly() || kept->graphemes.isEmpty())
+        return QRectF(rect.left(), top, rect.width(), height).toAlignedRect() & rect;
+    // Only the matches moved: the stretches whose colour changed, with the ellipsis when the
+    // stretch it cuts changed colour.
+    const auto matches = [&](const QList<CharacterRange> &highlights) {
+        QList<bool> marked(row.preview.size() + 1, false);
+        for (const auto &span : NoteListText::previewSpans(kept->graphemes, highlights)) {
+            if (span.isMatch)
+                std::fill(marked.begin() + span.from, marked.begin() + span.to, true);
+        }
+        return marked;
+    };
+    const QList<bool> before = matches(was.highlights);
+    const QList<bool> after = matches(row.highlights);
+    const double left = rect.left() + kept->previewLeft;
+    QRegion area;
+    const auto add = [&](qsizetype from, qsizetype to) {
+        const double a = left + line.cursorX(from);
+        const double b = left + line.cursorX(to);
+        area += QRectF(std::min(a, b) - 3, top, std::abs(b - a) + 6, height).toAlignedRect();
+    };
+    const qsizetype cut = line.kept();
+    for (qsizetype at = 0; at < row.preview.size();) {
+        if (before.at(at) == after.at(at)) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < row.preview.size() && before.at(end) != after.at(end))
+            ++end;
+        if (at < cut)
+            add(at, std::min(end, cut));
+        if (at <= cut && cut < end && cut < line.shown().size())
+            add(cut, line.shown().size());
+        at = end;
+    }
+    return area & rect;
 }
 
 } // namespace Quillora

@@ -55,6 +55,11 @@ public:
     // The glyphs of the shown text from `from`, `length` UTF-16 units long.
     QList<QGlyphRun> glyphs(qsizetype from, qsizetype length) const;
     double lineHeight() const { return m_lineHeight; }
+    // Where the caret before the UTF-16 unit at `position` of the shown text stands.
+    double cursorX(qsizetype position) const;
+    // Whether the shown text runs left to right throughout, so that a stretch of it is one
+    // stretch of the line.
+    bool isLeftToRightOnly() const { return m_leftToRightOnly; }
 
 private:
     void lay(const QString &text, const QFont &font, double width, Qt::Alignment alignment,
@@ -70,6 +75,7 @@ private:
     qsizetype m_kept = 0;
     double m_advance = 0;
     double m_lineHeight = 0;
+    bool m_leftToRightOnly = false;
 };
 
 // The kept lines of the notes painted lately, by note id; the notes painted longest ago are let
@@ -97,6 +103,7 @@ public:
         std::optional<NoteRow> painted;
         double previewTop = 0;
         double previewBottom = 0;
+        double previewLeft = 0;
     };
     Texts &of(const QUuid &note);
     // The kept lines of a note, none when it was not painted lately.

@@ -248,29 +248,30 @@ TEST(NoteRowRepaint, ARowPaintedAgainInItsStaleAreaLooksAsIfPaintedWhole)
                         u"a.md"_s,
                         u"Garden plans"_s,
                         std::nullopt,
-                        u"garden pla for the spring beds, and the plan of the shed"_s,
+                        u"garden plan for the spring beds, and the plan of the shed"_s,
                         { { 0, 6 }, { 7, 10 }, { 45, 48 } } };
-    struct Case {
-        const char *what;
-        NoteRow now;
-        enum { nothing, part, whole } area;
-    };
+    // Nothing, the stretches of the preview line around the matches, the preview line, all of
+    // the row.
+    enum class Area { nothing, matches, line, whole };
     NoteRow grown = old;
     grown.highlights = { { 0, 6 }, { 7, 11 }, { 45, 49 } };
     NoteRow retold = old;
     retold.preview = u"the garden pla of the year"_s;
     retold.highlights = { { 4, 10 } };
+    NoteRow cut = old;
+    cut.preview = u"garden "_s.repeated(20);
+    cut.highlights = { { 0, 6 }, { 14, 20 } };
+    NoteRow cutGrown = cut;
+    cutGrown.highlights = { { 0, 6 }, { 14, 140 } };
+    NoteRow rightToLeft = old;
+    rightToLeft.preview = u"\u05D2\u05D9\u05E0\u05D4 \u05D5\u05EA\u05DB\u05E0\u05D9\u05EA"_s;
+    rightToLeft.highlights = { { 0, 4 } };
+    NoteRow rightToLeftGrown = rightToLeft;
+    rightToLeftGrown.highlights = { { 0, 4 }, { 5, 10 } };
     NoteRow renamed = old;
     renamed.title = u"Garden plans, again"_s;
     NoteRow dated = old;
     dated.time = u"09:30"_s;
-    const Case cases[] = {
-        { "the same row", old, Case::nothing },
-        { "each match a letter longer", grown, Case::part },
-        { "another preview line", retold, Case::part },
-        { "another title", renamed, Case::whole },
-        { "a time come", dated, Case::whole },
-    };
     const QRect rect(0, 0, 260, int(style::rowMetrics(RowDensity::TwoLine).minHeight));
     const QColor ground(0x14, 0x14, 0x14);
     const auto picture = [&](const NoteRow &row) {
@@ -281,27 +282,62 @@ TEST(NoteRowRepaint, ARowPaintedAgainInItsStaleAreaLooksAsIfPaintedWhole)
         NoteRowDelegate::paintNote(p, rect, row, {}, texts);
         return image;
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+    // A match starting where the ellipsis cuts the line shows as the ellipsis alone.
+    const qsizetype cutAt = [&] {
+        NoteRowTexts texts;
+        QImage image = picture(cut);
+        QPainter p(&image);
+        NoteRowDelegate::paintNote(p, rect, cut, {}, texts);
+        return texts.find(id)->preview.kept();
+    }();
+    ASSERT_LT(cutAt, 100);
+    NoteRow ellipsisMatched = cut;
+    ellipsisMatched.highlights = { { 0, 6 }, { cutAt, cutAt + 4 } };
+    const struct {
+        const char *what;
+        NoteRow was;
+        NoteRow now;
+        Area area;
+    } changes[] = {
+        { "the same row", old, old, Area::nothing },
+        { "each match a letter longer", old, grown, Area::matches },
+        { "a match grown under the ellipsis", cut, cutGrown, Area::matches },
+        { "a match under the ellipsis gone", ellipsisMatched, cut, Area::matches },
+        { "a match grown in a line running right to left", rightToLeft, rightToLeftGrown,
+          Area::line },
+        { "another preview line", old, retold, Area::line },
+        { "another title", old, renamed, Area::whole },
+        { "a time come", old, dated, Area::whole },
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.what);
         QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(ground);
         NoteRowTexts texts;
         {
             QPainter p(&image);
-            NoteRowDelegate::paintNote(p, rect, old, {}, texts);
+            NoteRowDelegate::paintNote(p, rect, change.was, {}, texts);
         }
         NoteListItem item;
-        item.row = c.now;
+        item.row = change.now;
         const QRegion stale = NoteRowDelegate::staleArea(texts, item, rect);
-        switch (c.area) {
-        case Case::nothing:
+        if (change.area != Area::nothing) {
+            ASSERT_FALSE(image == picture(change.now)) << "the change shows nothing";
+        }
+        switch (change.area) {
+        case Area::nothing:
             EXPECT_TRUE(stale.isEmpty());
             break;
-        case Case::part:
-            EXPECT_FALSE(stale.isEmpty());
-            EXPECT_NE(stale, QRegion(rect));
+        case Area::matches:
+        case Area::line: {
+            ASSERT_FALSE(stale.isEmpty());
+            const int title = int(style::rowTopPadding) + NoteRowDelegate::titleHeight;
+            EXPECT_FALSE(stale.intersects(QRect(0, 0, rect.width(), title))) << "the title";
+            const bool across = stale.boundingRect().width() == rect.width();
+            EXPECT_EQ(across, change.area == Area::line);
             break;
-        case Case::whole:
+        }
+        case Area::whole:
             EXPECT_EQ(stale, QRegion(rect));
             break;
         }
@@ -313,8 +349,9 @@ TEST(NoteRowRepaint, ARowPaintedAgainInItsStaleAreaLooksAsIfPaintedWhole)
                 p.fillRect(r, ground);
             NoteRowDelegate::NoteLook look;
             look.exposed = stale;
-            NoteRowDelegate::paintNote(p, rect, c.now, look, texts);
+            NoteRowDelegate::paintNote(p, rect, change.now, look, texts);
         }
-        EXPECT_TRUE(image == picture(c.now)) << "the row shows what it showed before";
+        EXPECT_TRUE(image == picture(change.now))
+            << "the row differs from its new content painted whole";
     }
 }
