@@ -355,3 +355,49 @@ TEST(NoteRowRepaint, ARowPaintedAgainInItsStaleAreaLooksAsIfPaintedWhole)
             << "the row differs from its new content painted whole";
     }
 }
+
+// A key typed into the search field repaints its text box alone: the box paints the field's
+// fill itself, so nothing behind it (the field, the pane, the window) is painted again.
+TEST_F(NotebookRoomTest, AKeyInTheSearchFieldRepaintsItsTextBoxAlone)
+{
+    putNotes(3);
+    makeRoom();
+    ManualAnimationClock frames;
+    QLineEdit *field = room->searchField()->field();
+    field->setFocus();
+    QTest::keyClicks(field, u"wor"_s);
+    settle();
+    processPendingEvents();
+    frames.advance(1000);
+    QCoreApplication::processEvents();
+
+    struct Paints final : QObject {
+        QLineEdit *box = nullptr;
+        int boxPaints = 0;
+        QStringList behind;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() != QEvent::Paint || !widget)
+                return false;
+            if (widget == box) {
+                ++boxPaints;
+            } else if (widget->isAncestorOf(box)) {
+                const QRect region = static_cast<QPaintEvent *>(event)->region().boundingRect();
+                if (region.intersects(QRect(box->mapTo(widget, QPoint()), box->size())))
+                    behind.append(QString::fromLatin1(widget->metaObject()->className()));
+            }
+            return false;
+        }
+    } paints;
+    paints.box = field;
+    qApp->installEventFilter(&paints);
+    QTest::keyClick(field, Qt::Key_D);
+    settle();
+    processPendingEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.boxPaints > 0; }))
+        << "the text box was not repainted";
+    qApp->removeEventFilter(&paints);
+    EXPECT_EQ(field->text(), u"word"_s);
+    EXPECT_TRUE(paints.behind.isEmpty()) << paints.behind.join(u", "_s).toStdString();
+}
