@@ -648,16 +648,12 @@ void NoteListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
         return;
     }
     const QRect view = viewport()->rect();
-    // Only the rows in view: a search's results run to hundreds of rows.
-    int from = topLeft.row();
-    int to = bottomRight.row();
-    if (const QModelIndex first = indexAt(view.topLeft()); first.isValid())
-        from = std::max(from, first.row());
-    if (const QModelIndex last = indexAt(view.bottomLeft()); last.isValid())
-        to = std::min(to, last.row());
+    // Only the rows in view: a search's results run to hundreds of rows, laid out top to bottom.
     QRegion stale;
-    for (int r = from; r <= to; ++r) {
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
         const QRect rect = visualRect(m_items->index(r));
+        if (rect.top() > view.bottom())
+            break;
         if (rect.intersects(view))
             stale += m_delegate->staleArea(m_items->row(r), rect);
     }
