@@ -11,6 +11,7 @@
 #include "app/Shell/MainMenu.h"
 #include "Notebook/PageStatus.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -659,6 +660,15 @@ void NoteListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     }
     if (!stale.isEmpty())
         viewport()->update(stale);
+    // What the list view tells screen readers of a change, as it does.
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setFirstColumn(topLeft.column());
+        event.setLastRow(bottomRight.row());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void NoteListView::rowsInserted(const QModelIndex &parent, int start, int end)
