@@ -11,6 +11,7 @@
 #include "app/Shell/MainMenu.h"
 #include "Notebook/PageStatus.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -22,16 +23,6 @@
 namespace Quillora {
 
 namespace {
-
-QFont titleFont()
-{
-    return style::systemFont(14, QFont::Medium);
-}
-
-QFont previewFont()
-{
-    return style::systemFont(12, QFont::Normal);
-}
 
 QFont headerFont()
 {
@@ -243,116 +234,9 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     look.showsActions = showsActions;
     look.showsTime = !option.state.testFlag(QStyle::State_HasFocus);
     look.direction = option.direction;
+    look.exposed = exposed;
     paintNote(*painter, option.rect, row, look, m_texts);
     painter->restore();
-}
-
-void NoteRowDelegate::paintNote(QPainter &p, const QRect &rect, const NoteRow &row,
-                                const NoteLook &look)
-{
-    NoteRowTexts texts(1);
-    paintNote(p, rect, row, look, texts);
-}
-
-void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow &row,
-                                const NoteLook &look, NoteRowTexts &texts)
-{
-    const auto &s = style::surface();
-    const QRectF rect(bounds);
-    const bool rtl = look.direction == Qt::RightToLeft;
-    // Everything is placed left to right and mirrored inside the row for a right-to-left
-    // interface.
-    const auto place = [&](const QRectF &r) {
-        return rtl
-            ? QRectF(2 * rect.left() + rect.width() - r.right(), r.top(), r.width(), r.height())
-            : r;
-    };
-    // A row at rest is clear: its ground is the list's.
-    if (const QColor fill = RowDelegate::fillAt(look.mark, look.lit); fill.alpha() > 0)
-        p.fillRect(rect, fill);
-    const auto metrics = style::rowMetrics(RowDensity::TwoLine);
-    const double opacity = RowDelegate::markOpacityAt(look.mark, look.lit);
-    if (opacity > 0) {
-        const double w = Look::isPaper() ? 1.5 : 2.0;
-        const double top = rect.top() + style::rowTopPadding
-            + (rect.height() - style::rowTopPadding - metrics.bottomPadding - metrics.markHeight)
-                / 2;
-        QColor c = Look::color(s.markInk);
-        c.setAlphaF(c.alphaF() * float(opacity));
-        p.fillRect(place(QRectF(rect.left() + 16, top, w, metrics.markHeight)), c);
-    }
-
-    const double left = rect.left() + 16 + style::rowGutter + style::rowGutterSpacing;
-    const double right = rect.right() - 16;
-    const double top = rect.top() + style::rowTopPadding;
-    NoteRowTexts::Texts &kept = texts.of(row.id);
-    const bool time = row.time && look.showsTime && look.lit < 1;
-    if (time
-        && kept.time.set(*row.time, style::font(style::TypeStyle::Numeral), style::rowSlotWidth,
-                         Qt::AlignTrailing, look.direction, [&] { return *row.time; }))
-        texts.countLayout();
-    // The title runs to the row's end less what stands in its trailing slot at the moment: the
-    // actions (80) while the row is lit, else the resting time, with 8 between.
-    double trailing = 0;
-    if (look.showsActions && look.lit > 0)
-        trailing = style::rowSlotWidth + 8;
-    else if (time)
-        trailing = kept.time.advance() + 8;
-    const QRectF titleBox(left, top, std::max(0.0, right - left - trailing), titleHeight);
-    if (kept.title.set(row.title, titleFont(), titleBox.width(), Qt::AlignLeading, look.direction,
-                       [&] { return NoteListText::plainTitle(row.title); }))
-        texts.countLayout();
-    p.setPen(Look::color(look.strongTitle ? s.textPrimary : s.textBody));
-    kept.title.draw(p, place(titleBox).topLeft(), titleHeight);
-    if (time) {
-        p.setPen(Look::color(s.textQuiet));
-        p.setOpacity(1 - look.lit);
-        kept.time.draw(
-            p,
-            place(QRectF(right - style::rowSlotWidth, top, style::rowSlotWidth, titleHeight))
-                .topLeft(),
-            titleHeight);
-        p.setOpacity(1);
-    }
-
-    // The preview: its runs in the quiet colour, the matches in the primary one, cut at the end.
-    // The line is shaped once; the matches only choose the colour its glyphs are drawn in.
-    const QRectF previewBox(left, top + titleHeight + lineSpacing, std::max(0.0, right - left),
-                            previewHeight);
-    if (kept.preview.set(row.preview, previewFont(), previewBox.width(), Qt::AlignLeading,
-                         look.direction, [&] { return row.preview; })) {
-        texts.countLayout();
-        kept.hasRuns = false;
-        kept.graphemes.clear();
-    }
-    if (!kept.hasRuns || kept.runsHighlights != row.highlights) {
-        kept.runs.clear();
-        const RowTextLine &line = kept.preview;
-        if (kept.graphemes.isEmpty())
-            kept.graphemes = NoteListText::graphemeStarts(row.preview);
-        bool cutInMatch = false;
-        for (const auto &span : NoteListText::previewSpans(kept.graphemes, row.highlights)) {
-            if (span.from < line.kept())
-                kept.runs.append(
-                    { line.glyphs(span.from, std::min(span.to, line.kept()) - span.from),
-                      span.isMatch });
-            if (span.from <= line.kept() && line.kept() < span.to)
-                cutInMatch = span.isMatch;
-        }
-        // The ellipsis in the colour of the run it cuts.
-        if (line.kept() < line.shown().size())
-            kept.runs.append(
-                { line.glyphs(line.kept(), line.shown().size() - line.kept()), cutInMatch });
-        kept.runsHighlights = row.highlights;
-        kept.hasRuns = true;
-    }
-    const QPointF origin
-        = place(previewBox).topLeft() + QPointF(0, (previewHeight - kept.preview.lineHeight()) / 2);
-    for (const auto &run : std::as_const(kept.runs)) {
-        p.setPen(Look::color(run.isMatch ? s.textPrimary : s.textQuiet));
-        for (const QGlyphRun &glyphs : run.glyphs)
-            p.drawGlyphRun(origin, glyphs);
-    }
 }
 
 NoteListView::NoteListView(NotebookModel &model, NoteRoomActions &actions, QWidget *parent)
@@ -377,6 +261,8 @@ NoteListView::NoteListView(NotebookModel &model, NoteRoomActions &actions, QWidg
     m_delegate = new NoteRowDelegate(model, this);
     setItemDelegate(m_delegate);
     setModel(m_items);
+    connect(m_items, &QAbstractItemModel::layoutChanged, this, [this] { m_rowsMoved = true; });
+    connect(m_items, &QAbstractItemModel::modelReset, this, [this] { m_rowsMoved = true; });
     m_hover = RowHover::attach(*this);
     // Each row one element named in words; the section titles read as headings.
     Accessibility::readRowsFromModel(this);
@@ -520,13 +406,20 @@ void NoteListView::followSelection()
         const QModelIndex index = m_items->index(row);
         if (currentIndex() != index)
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        // The least scrolling that shows the row; a cleared selection does not scroll.
-        scrollTo(index, QAbstractItemView::EnsureVisible);
+        // The least scrolling that shows the row; a cleared selection does not scroll. A row in
+        // full view is left alone: the list view would paint it again all the same.
+        if (!viewport()->rect().contains(visualRect(index)))
+            scrollTo(index, QAbstractItemView::EnsureVisible);
     } else {
         selectionModel()->clearSelection();
     }
     m_syncing = false;
-    viewport()->update();
+    // The rows' marks follow the model's selection: painted again when it moves, not at every
+    // change of the rows around it.
+    if (id != m_followed) {
+        m_followed = id;
+        viewport()->update();
+    }
     placeOverlays();
 }
 
@@ -728,11 +621,66 @@ void NoteListView::paintEvent(QPaintEvent *event)
     // The room's field fades in behind the list; its rows stand on the page's own ground. Rows
     // that fill the viewport cover all of it, in one fill.
     const QColor ground = Look::color(style::surface().pageGround);
-    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent))
-        QPainter(viewport()).fillRect(event->rect(), ground);
-    else
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // A refined search paints the rows' preview lines alone: their strips are filled, not
+        // the box around them all.
+        QPainter p(viewport());
+        for (const QRect &rect : event->region())
+            p.fillRect(rect, ground);
+    } else {
         RowDelegate::paintRowGrounds(*this, event->rect(), ground);
+    }
+    m_delegate->exposed = event->region();
     QListView::paintEvent(event);
+    m_delegate->exposed = QRegion();
+    m_rowsMoved = false;
+}
+
+void NoteListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                               const QList<int> &roles)
+{
+    // A row keeps its height through a change of its content (its kind is part of its key), so
+    // a change lays nothing out again: only what the rows in view show differently is painted
+    // again, and a search refined by a key repaints the matches of each preview line rather
+    // than the whole list. While rows that came or went wait to be laid out, the view paints
+    // all of it anyway.
+    if (m_rowsMoved || !topLeft.isValid() || !bottomRight.isValid() || !isVisible()) {
+        QListView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const QRect view = viewport()->rect();
+    // Only the rows in view: a search's results run to hundreds of rows, laid out top to bottom.
+    QRegion stale;
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+        const QRect rect = visualRect(m_items->index(r));
+        if (rect.top() > view.bottom())
+            break;
+        if (rect.intersects(view))
+            stale += m_delegate->staleArea(m_items->row(r), rect);
+    }
+    if (!stale.isEmpty())
+        viewport()->update(stale);
+    // What the list view tells screen readers of a change, as it does.
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setFirstColumn(topLeft.column());
+        event.setLastRow(bottomRight.row());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void NoteListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    m_rowsMoved = true;
+    QListView::rowsInserted(parent, start, end);
+}
+
+void NoteListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    m_rowsMoved = true;
+    QListView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 } // namespace Quillora

@@ -75,6 +75,9 @@ public:
         bool showsActions = true;
         bool showsTime = true;
         Qt::LayoutDirection direction = Qt::LeftToRight;
+        // The part of the row's surroundings being painted; empty for all of it. A line of text
+        // outside it is not drawn.
+        QRegion exposed;
     };
     // Paints one note row: the list's rows and the quick-open palette's are the same row. The
     // row's text is laid out in `texts`, or afresh without them.
@@ -83,6 +86,15 @@ public:
     static void paintNote(QPainter &p, const QRect &rect, const NoteRow &row, const NoteLook &look);
     // The rows' text as laid out when they were painted last.
     const NoteRowTexts &texts() const { return m_texts; }
+    // What of a row at `rect` must be painted again to show `item`, against what the row showed
+    // when it was painted last: nothing when it shows the same, its preview line when only the
+    // preview or its matches differ, all of it otherwise (a row not painted lately, a header).
+    QRegion staleArea(const NoteListItem &item, const QRect &rect) const;
+    // The same against the rows' text as `texts` keeps it.
+    static QRegion staleArea(const NoteRowTexts &texts, const NoteListItem &item,
+                             const QRect &rect);
+    // The region the list is painting now; empty outside a paint.
+    QRegion exposed;
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -142,6 +154,10 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
     void refresh();
@@ -169,6 +185,11 @@ private:
     // What the rows showed last: the search they answered and whether indexing was under way.
     QString m_shownQuery;
     bool m_shownIndexing = false;
+    // The selection the list followed last: the rows are painted again when it changes.
+    std::optional<QUuid> m_followed;
+    // Rows came, went or moved since the list was painted last: the view lays them out again
+    // and paints all of it.
+    bool m_rowsMoved = false;
 };
 
 } // namespace Quillora

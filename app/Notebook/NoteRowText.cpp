@@ -4,6 +4,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 
+#include <algorithm>
+
 namespace Quillora {
 
 RowTextLine::RowTextLine() = default;
@@ -40,6 +42,20 @@ void RowTextLine::lay(const QString &text, const QFont &font, double width, Qt::
     m_layout->endLayout();
     m_advance = line.isValid() ? line.naturalTextWidth() : 0;
     m_lineHeight = line.isValid() ? line.height() : metrics.height();
+    m_leftToRightOnly = direction == Qt::LeftToRight
+        && std::none_of(m_shown.cbegin(), m_shown.cend(), [](QChar c) {
+                            switch (c.direction()) {
+                            case QChar::DirR:
+                            case QChar::DirAL:
+                            case QChar::DirRLE:
+                            case QChar::DirRLO:
+                            case QChar::DirRLI:
+                            case QChar::DirAN:
+                                return true;
+                            default:
+                                return false;
+                            }
+                        });
     m_font = font;
     m_width = width;
     m_alignment = alignment;
@@ -51,6 +67,13 @@ void RowTextLine::draw(QPainter &p, const QPointF &topLeft, double height) const
     if (!m_layout)
         return;
     m_layout->draw(&p, QPointF(topLeft.x(), topLeft.y() + (height - m_lineHeight) / 2));
+}
+
+double RowTextLine::cursorX(qsizetype position) const
+{
+    if (!m_layout || m_layout->lineCount() == 0)
+        return 0;
+    return m_layout->lineAt(0).cursorToX(int(position));
 }
 
 QList<QGlyphRun> RowTextLine::glyphs(qsizetype from, qsizetype length) const

@@ -15,6 +15,7 @@
 #include <QtGui/QGlyphRun>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QTextLayout;
@@ -54,6 +55,11 @@ public:
     // The glyphs of the shown text from `from`, `length` UTF-16 units long.
     QList<QGlyphRun> glyphs(qsizetype from, qsizetype length) const;
     double lineHeight() const { return m_lineHeight; }
+    // Where the caret before the UTF-16 unit at `position` of the shown text stands.
+    double cursorX(qsizetype position) const;
+    // Whether the shown text runs left to right throughout, so that a stretch of it is one
+    // stretch of the line.
+    bool isLeftToRightOnly() const { return m_leftToRightOnly; }
 
 private:
     void lay(const QString &text, const QFont &font, double width, Qt::Alignment alignment,
@@ -69,6 +75,7 @@ private:
     qsizetype m_kept = 0;
     double m_advance = 0;
     double m_lineHeight = 0;
+    bool m_leftToRightOnly = false;
 };
 
 // The kept lines of the notes painted lately, by note id; the notes painted longest ago are let
@@ -91,8 +98,16 @@ public:
         // Where each user-perceived character of the preview starts, and its end.
         QList<qsizetype> graphemes;
         bool hasRuns = false;
+        // What the row showed when it was painted last, and where its preview line was drawn
+        // within the row: a change of the row's content paints again only what differs.
+        std::optional<NoteRow> painted;
+        double previewTop = 0;
+        double previewBottom = 0;
+        double previewLeft = 0;
     };
     Texts &of(const QUuid &note);
+    // The kept lines of a note, none when it was not painted lately.
+    const Texts *find(const QUuid &note) const { return m_texts.object(note); }
     // How many times a line was laid out: what a paint that found its text kept does not add to.
     qint64 layouts() const { return m_layouts; }
     void countLayout() { ++m_layouts; }

@@ -7,6 +7,9 @@
 #include "app/Kit/FadingPicture.h"
 #include "support/ManualAnimationClock.h"
 
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
 using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
@@ -153,4 +156,248 @@ TEST_F(NotebookRoomTest, ARefinedSearchRepaintsTheRowsInPlaceAndNothingBehindThe
     EXPECT_EQ(list().items()->row(kept.row()).row.path, u"n0007.md"_s);
     EXPECT_TRUE(behind.painted.isEmpty()) << behind.painted.join(u", "_s).toStdString();
     EXPECT_EQ(list().delegate()->texts().layouts(), laidOut);
+}
+
+namespace {
+
+// Every region painted on the list's viewport.
+class ViewportPaints final : public QObject {
+public:
+    explicit ViewportPaints(QWidget &viewport)
+        : m_viewport(viewport)
+    {
+        viewport.installEventFilter(this);
+    }
+    ~ViewportPaints() override { m_viewport.removeEventFilter(this); }
+    QList<QRegion> regions;
+    QRegion all() const
+    {
+        QRegion painted;
+        for (const QRegion &region : regions)
+            painted += region;
+        return painted;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_viewport && event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+
+private:
+    QWidget &m_viewport;
+};
+
+} // namespace
+
+// A key that refines the search paints again only what the rows show differently: the preview
+// line of a row whose match grew by the letter, never its title, and nothing of a row whose
+// preview and matches stayed as they were.
+TEST_F(NotebookRoomTest, ARefinedSearchRepaintsOnlyThePreviewLinesWhoseMatchesChanged)
+{
+    // Both notes match "garden pla" and "garden plan"; the first shows both words on its preview
+    // line, the second only "garden" (its "plan" stands on a later line).
+    folder.put(u"a.md"_s, "# Alpha\ngarden plan for spring\n", base + 60);
+    folder.put(u"b.md"_s, "# Beta\ngarden beds\nplan later\n", base + 120);
+    makeRoom();
+    ManualAnimationClock frames;
+    QLineEdit *field = room->searchField()->field();
+    field->setFocus();
+    QTest::keyClicks(field, u"garden pla"_s);
+    settle();
+    processPendingEvents();
+    frames.advance(1000);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(noteRows(), 2);
+    const QPersistentModelIndex grew(rowIndex(u"a.md"_s));
+    const QPersistentModelIndex same(rowIndex(u"b.md"_s));
+    ASSERT_TRUE(grew.isValid() && same.isValid());
+    const QList<CharacterRange> before = list().items()->row(same.row()).row.highlights;
+
+    ViewportPaints paints(*list().viewport());
+    QTest::keyClick(field, Qt::Key_N);
+    settle();
+    processPendingEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.isEmpty(); }))
+        << "the list was not repainted";
+    ASSERT_EQ(noteRows(), 2);
+    ASSERT_EQ(list().items()->row(same.row()).row.highlights, before);
+    ASSERT_NE(list().items()->row(grew.row()).row.highlights.size(), 0);
+
+    const QRegion painted = paints.all();
+    const QRect grewRect = list().visualRect(grew);
+    const QRect titleLine(grewRect.left(), grewRect.top(), grewRect.width(),
+                          int(style::rowTopPadding) + NoteRowDelegate::titleHeight);
+    const QRect previewLine(grewRect.left(), titleLine.bottom() + 1 + NoteRowDelegate::lineSpacing,
+                            grewRect.width(), NoteRowDelegate::previewHeight);
+    EXPECT_TRUE(painted.intersects(previewLine)) << "the grown match was not painted";
+    EXPECT_FALSE(painted.intersects(titleLine)) << "the title was painted again";
+    EXPECT_FALSE(painted.intersects(list().visualRect(same)))
+        << "a row whose matches stayed was painted again";
+}
+
+// What a row's stale area leaves out stands as the row's last paint left it: painting the row's
+// new content over its old picture within that area alone gives the picture of the new content
+// painted whole.
+TEST(NoteRowRepaint, ARowPaintedAgainInItsStaleAreaLooksAsIfPaintedWhole)
+{
+    const QUuid id = QUuid::createUuid();
+    const NoteRow old { id,
+                        u"a.md"_s,
+                        u"Garden plans"_s,
+                        std::nullopt,
+                        u"garden plan for the spring beds, and the plan of the shed"_s,
+                        { { 0, 6 }, { 7, 10 }, { 45, 48 } } };
+    // Nothing, the stretches of the preview line around the matches, the preview line, all of
+    // the row.
+    enum class Area { nothing, matches, line, whole };
+    NoteRow grown = old;
+    grown.highlights = { { 0, 6 }, { 7, 11 }, { 45, 49 } };
+    NoteRow retold = old;
+    retold.preview = u"the garden pla of the year"_s;
+    retold.highlights = { { 4, 10 } };
+    NoteRow cut = old;
+    cut.preview = u"garden "_s.repeated(20);
+    cut.highlights = { { 0, 6 }, { 14, 20 } };
+    NoteRow cutGrown = cut;
+    cutGrown.highlights = { { 0, 6 }, { 14, 140 } };
+    NoteRow rightToLeft = old;
+    rightToLeft.preview = u"\u05D2\u05D9\u05E0\u05D4 \u05D5\u05EA\u05DB\u05E0\u05D9\u05EA"_s;
+    rightToLeft.highlights = { { 0, 4 } };
+    NoteRow rightToLeftGrown = rightToLeft;
+    rightToLeftGrown.highlights = { { 0, 4 }, { 5, 10 } };
+    NoteRow renamed = old;
+    renamed.title = u"Garden plans, again"_s;
+    NoteRow dated = old;
+    dated.time = u"09:30"_s;
+    const QRect rect(0, 0, 260, int(style::rowMetrics(RowDensity::TwoLine).minHeight));
+    const QColor ground(0x14, 0x14, 0x14);
+    const auto picture = [&](const NoteRow &row) {
+        QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(ground);
+        NoteRowTexts texts;
+        QPainter p(&image);
+        NoteRowDelegate::paintNote(p, rect, row, {}, texts);
+        return image;
+    };
+    // A match starting where the ellipsis cuts the line shows as the ellipsis alone.
+    const qsizetype cutAt = [&] {
+        NoteRowTexts texts;
+        QImage image = picture(cut);
+        QPainter p(&image);
+        NoteRowDelegate::paintNote(p, rect, cut, {}, texts);
+        return texts.find(id)->preview.kept();
+    }();
+    ASSERT_LT(cutAt, 100);
+    NoteRow ellipsisMatched = cut;
+    ellipsisMatched.highlights = { { 0, 6 }, { cutAt, cutAt + 4 } };
+    const struct {
+        const char *what;
+        NoteRow was;
+        NoteRow now;
+        Area area;
+    } changes[] = {
+        { "the same row", old, old, Area::nothing },
+        { "each match a letter longer", old, grown, Area::matches },
+        { "a match grown under the ellipsis", cut, cutGrown, Area::matches },
+        { "a match under the ellipsis gone", ellipsisMatched, cut, Area::matches },
+        { "a match grown in a line running right to left", rightToLeft, rightToLeftGrown,
+          Area::line },
+        { "another preview line", old, retold, Area::line },
+        { "another title", old, renamed, Area::whole },
+        { "a time come", old, dated, Area::whole },
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.what);
+        QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(ground);
+        NoteRowTexts texts;
+        {
+            QPainter p(&image);
+            NoteRowDelegate::paintNote(p, rect, change.was, {}, texts);
+        }
+        NoteListItem item;
+        item.row = change.now;
+        const QRegion stale = NoteRowDelegate::staleArea(texts, item, rect);
+        if (change.area != Area::nothing) {
+            ASSERT_FALSE(image == picture(change.now)) << "the change shows nothing";
+        }
+        switch (change.area) {
+        case Area::nothing:
+            EXPECT_TRUE(stale.isEmpty());
+            break;
+        case Area::matches:
+        case Area::line: {
+            ASSERT_FALSE(stale.isEmpty());
+            const int title = int(style::rowTopPadding) + NoteRowDelegate::titleHeight;
+            EXPECT_FALSE(stale.intersects(QRect(0, 0, rect.width(), title))) << "the title";
+            const bool across = stale.boundingRect().width() == rect.width();
+            EXPECT_EQ(across, change.area == Area::line);
+            break;
+        }
+        case Area::whole:
+            EXPECT_EQ(stale, QRegion(rect));
+            break;
+        }
+        if (!stale.isEmpty()) {
+            // As the list paints a region: its ground first, then the rows clipped to it.
+            QPainter p(&image);
+            p.setClipRegion(stale);
+            for (const QRect &r : stale)
+                p.fillRect(r, ground);
+            NoteRowDelegate::NoteLook look;
+            look.exposed = stale;
+            NoteRowDelegate::paintNote(p, rect, change.now, look, texts);
+        }
+        EXPECT_TRUE(image == picture(change.now))
+            << "the row differs from its new content painted whole";
+    }
+}
+
+// A key typed into the search field repaints its text box alone: the box paints the field's
+// fill itself, so nothing behind it (the field, the pane, the window) is painted again.
+TEST_F(NotebookRoomTest, AKeyInTheSearchFieldRepaintsItsTextBoxAlone)
+{
+    putNotes(3);
+    makeRoom();
+    ManualAnimationClock frames;
+    QLineEdit *field = room->searchField()->field();
+    field->setFocus();
+    QTest::keyClicks(field, u"wor"_s);
+    settle();
+    processPendingEvents();
+    frames.advance(1000);
+    QCoreApplication::processEvents();
+
+    struct Paints final : QObject {
+        QLineEdit *box = nullptr;
+        int boxPaints = 0;
+        QStringList behind;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() != QEvent::Paint || !widget)
+                return false;
+            if (widget == box) {
+                ++boxPaints;
+            } else if (widget->isAncestorOf(box)) {
+                const QRect region = static_cast<QPaintEvent *>(event)->region().boundingRect();
+                if (region.intersects(QRect(box->mapTo(widget, QPoint()), box->size())))
+                    behind.append(QString::fromLatin1(widget->metaObject()->className()));
+            }
+            return false;
+        }
+    } paints;
+    paints.box = field;
+    qApp->installEventFilter(&paints);
+    QTest::keyClick(field, Qt::Key_D);
+    settle();
+    processPendingEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.boxPaints > 0; }))
+        << "the text box was not repainted";
+    qApp->removeEventFilter(&paints);
+    EXPECT_EQ(field->text(), u"word"_s);
+    EXPECT_TRUE(paints.behind.isEmpty()) << paints.behind.join(u", "_s).toStdString();
 }
