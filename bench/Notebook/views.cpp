@@ -507,11 +507,17 @@ void roomNoteOpen(benchmark::State &state, qsizetype size)
     frames.report(state);
 }
 
-// The reference: a stock QTextEdit in a window of the same size taking the same bytes with
-// setPlainText, painted.
+// The reference: a stock QTextEdit in a window of the same size reading the same note's file and
+// taking its bytes with setPlainText, painted, as the room reads the note's file on its click.
 void stockNoteOpen(benchmark::State &state, qsizetype size)
 {
-    const QString note = Bench::variedNote(size);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"Long note.md"_s);
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(Bench::variedNote(size).toUtf8());
+    }
     QTextEdit edit;
     edit.resize(windowSize);
     edit.show();
@@ -520,7 +526,12 @@ void stockNoteOpen(benchmark::State &state, qsizetype size)
     Frames frames;
     for (auto _ : state) {
         frames.start();
-        edit.setPlainText(note);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the note's file cannot be read");
+            break;
+        }
+        edit.setPlainText(QString::fromUtf8(file.readAll()));
         edit.repaint();
         frames.stop();
         state.PauseTiming();
