@@ -542,31 +542,6 @@ void stockNoteOpen(benchmark::State &state, qsizetype size)
     frames.report(state);
 }
 
-void roomNoteOpen100k(benchmark::State &state)
-{
-    roomNoteOpen(state, 100'000);
-}
-void stockNoteOpen100k(benchmark::State &state)
-{
-    stockNoteOpen(state, 100'000);
-}
-void roomNoteOpen1M(benchmark::State &state)
-{
-    roomNoteOpen(state, 1'000'000);
-}
-void stockNoteOpen1M(benchmark::State &state)
-{
-    stockNoteOpen(state, 1'000'000);
-}
-void roomNoteOpen4M(benchmark::State &state)
-{
-    roomNoteOpen(state, 4'000'000);
-}
-void stockNoteOpen4M(benchmark::State &state)
-{
-    stockNoteOpen(state, 4'000'000);
-}
-
 } // namespace
 
 Quillora::Bench::Program Quillora::Bench::program()
@@ -583,12 +558,12 @@ Quillora::Bench::Program Quillora::Bench::program()
             { "RawFts5Search", rawFts5Search },
             { "QuickOpenAppears", quickOpenAppears },
             { "StockOverlayAppears", stockOverlayAppears },
-            { "RoomNoteOpen100k", roomNoteOpen100k },
-            { "StockNoteOpen100k", stockNoteOpen100k },
-            { "RoomNoteOpen1M", roomNoteOpen1M },
-            { "StockNoteOpen1M", stockNoteOpen1M },
-            { "RoomNoteOpen4M", roomNoteOpen4M },
-            { "StockNoteOpen4M", stockNoteOpen4M },
+            { "RoomNoteOpen100k", [](benchmark::State &state) { roomNoteOpen(state, 100'000); } },
+            { "StockNoteOpen100k", [](benchmark::State &state) { stockNoteOpen(state, 100'000); } },
+            { "RoomNoteOpen1M", [](benchmark::State &state) { roomNoteOpen(state, 1'000'000); } },
+            { "StockNoteOpen1M", [](benchmark::State &state) { stockNoteOpen(state, 1'000'000); } },
+            { "RoomNoteOpen4M", [](benchmark::State &state) { roomNoteOpen(state, 4'000'000); } },
+            { "StockNoteOpen4M", [](benchmark::State &state) { stockNoteOpen(state, 4'000'000); } },
         },
         [](benchmark::internal::Benchmark *benchmark) { benchmark->Unit(benchmark::kMicrosecond); },
         [](const Bench::RatioReporter &reporter) {

@@ -306,6 +306,18 @@ protected:
         return page && page->isVisible() && page->document()->toPlainText().startsWith(start);
     }
 
+    // Clicks the log in the list, until its head shows on the page (which the room does not give
+    // out as its open page meanwhile); the page, or none.
+    NoteBodyTextView *clickLogToItsHead() const
+    {
+        if (!click(u"Pasted log.md"_s) || !processEventsUntil([&] {
+                return selected(u"Pasted log.md"_s) && pageShows(u"ERROR worker 0 the request"_s);
+            }))
+            return nullptr;
+        EXPECT_EQ(room->textView(), nullptr);
+        return room->findChild<NoteBodyTextView *>();
+    }
+
     // Clicks the note's row in the list.
     bool click(const QString &path) const
     {
@@ -415,12 +427,8 @@ TEST_F(LongNoteOpening, TheLogsHeadShowsAtOnceAndWhatIsTypedOnItLandsOnTheWholeL
     NotebookModel &model = room->model();
     const QString log = QString::fromLatin1(pastedLog(qsizetype(1) << 20));
     HeldWorkers held(*making);
-    ASSERT_TRUE(click(u"Pasted log.md"_s));
-    ASSERT_TRUE(processEventsUntil([&] {
-        return selected(u"Pasted log.md"_s) && pageShows(u"ERROR worker 0 the request"_s);
-    }));
-    EXPECT_EQ(room->textView(), nullptr);
-    auto *page = room->findChild<NoteBodyTextView *>();
+    NoteBodyTextView *page = clickLogToItsHead();
+    ASSERT_NE(page, nullptr);
     EXPECT_LT(page->document()->characterCount(), log.size() / 8);
 
     // A click in the head's third line puts the caret there.
@@ -458,12 +466,8 @@ TEST_F(LongNoteOpening, TheLogsHeadShowsAtOnceAndWhatIsTypedOnItLandsOnTheWholeL
 TEST_F(LongNoteOpening, TheWholeLogOpensWhereItsHeadWasScrolledTo)
 {
     HeldWorkers held(*making);
-    ASSERT_TRUE(click(u"Pasted log.md"_s));
-    ASSERT_TRUE(processEventsUntil([&] {
-        return selected(u"Pasted log.md"_s) && pageShows(u"ERROR worker 0 the request"_s);
-    }));
-    EXPECT_EQ(room->textView(), nullptr);
-    auto *page = room->findChild<NoteBodyTextView *>();
+    NoteBodyTextView *page = clickLogToItsHead();
+    ASSERT_NE(page, nullptr);
     const QPoint on = page->viewport()->mapToGlobal(page->viewport()->rect().center());
     ASSERT_TRUE(xdotool({ u"mousemove"_s, QString::number(on.x()), QString::number(on.y()),
                           u"click"_s, u"--repeat"_s, u"3"_s, u"5"_s }));

@@ -31,6 +31,7 @@
 #include "app/Shell/WindowActions.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
+#include "support/ManualAnimationClock.h"
 #include "support/RecordingDesktopActions.h"
 
 #include <QtCore/QMimeData>
@@ -219,6 +220,19 @@ public:
         cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
         cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
         page.setTextCursor(cursor);
+    }
+    // `query` typed into the search field with the keyboard focus, the list settled and the
+    // animations the keys started run to their end on `frames`.
+    QLineEdit *searchSettled(const QString &query, ManualAnimationClock &frames)
+    {
+        QLineEdit *field = room->searchField()->field();
+        field->setFocus();
+        QTest::keyClicks(field, query);
+        settle();
+        processPendingEvents();
+        frames.advance(1000);
+        QCoreApplication::processEvents();
+        return field;
     }
     void key_(QWidget *target, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

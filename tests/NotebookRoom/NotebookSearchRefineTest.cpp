@@ -126,13 +126,7 @@ TEST_F(NotebookRoomTest, ARefinedSearchRepaintsTheRowsInPlaceAndNothingBehindThe
     putNotes(30);
     makeRoom();
     ManualAnimationClock frames;
-    QLineEdit *field = room->searchField()->field();
-    field->setFocus();
-    QTest::keyClicks(field, u"wor"_s);
-    settle();
-    processPendingEvents();
-    frames.advance(1000);
-    QCoreApplication::processEvents();
+    QLineEdit *field = searchSettled(u"wor"_s, frames);
     ASSERT_EQ(noteRows(), 30);
     ASSERT_GT(list().visualRect(list().model()->index(list().model()->rowCount() - 1, 0)).bottom(),
               list().viewport()->height());
@@ -203,13 +197,7 @@ TEST_F(NotebookRoomTest, ARefinedSearchRepaintsOnlyThePreviewLinesWhoseMatchesCh
     folder.put(u"b.md"_s, "# Beta\ngarden beds\nplan later\n", base + 120);
     makeRoom();
     ManualAnimationClock frames;
-    QLineEdit *field = room->searchField()->field();
-    field->setFocus();
-    QTest::keyClicks(field, u"garden pla"_s);
-    settle();
-    processPendingEvents();
-    frames.advance(1000);
-    QCoreApplication::processEvents();
+    QLineEdit *field = searchSettled(u"garden pla"_s, frames);
     ASSERT_EQ(noteRows(), 2);
     const QPersistentModelIndex grew(rowIndex(u"a.md"_s));
     const QPersistentModelIndex same(rowIndex(u"b.md"_s));
@@ -363,13 +351,7 @@ TEST_F(NotebookRoomTest, AKeyInTheSearchFieldRepaintsItsTextBoxAlone)
     putNotes(3);
     makeRoom();
     ManualAnimationClock frames;
-    QLineEdit *field = room->searchField()->field();
-    field->setFocus();
-    QTest::keyClicks(field, u"wor"_s);
-    settle();
-    processPendingEvents();
-    frames.advance(1000);
-    QCoreApplication::processEvents();
+    QLineEdit *field = searchSettled(u"wor"_s, frames);
 
     struct Paints final : QObject {
         QLineEdit *box = nullptr;
