@@ -372,6 +372,9 @@ void NoteEditorView::showHead(const NoteRecord &selected, const QString &draft)
     page->editor().open(
         NoteBodyTextView::makePage(MarkdownReader::read(draft.left(cut)), view->pageMaking()));
     view->setReadOnly(true);
+    // Drawn now: the whole page of a note not much longer than its head may come back before
+    // the next paint, which would then wait for it.
+    view->viewport()->repaint();
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
     m_headShown = true;
