@@ -519,12 +519,10 @@ private:
     QSemaphore m_ready;
 };
 
-void dictionaryAdd(benchmark::State &state)
+// A dictionary of `bigDictionary` words of two each, the newest added at `added`, a second apart.
+WordList bigWordList(const QDateTime &added)
 {
-    QTemporaryDir folder;
-    WordsModel words(folder.filePath(QStringLiteral("Quillora")), Clock::system());
     WordList list;
-    const QDateTime added = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < bigDictionary; ++i) {
         VocabularyEntry entry;
         entry.id = QUuid::createUuid();
@@ -532,6 +530,15 @@ void dictionaryAdd(benchmark::State &state)
         entry.addedAt = entry.updatedAt = added.addSecs(-i);
         list.vocabulary.append(entry);
     }
+    return list;
+}
+
+void dictionaryAdd(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    WordsModel words(folder.filePath(QStringLiteral("Quillora")), Clock::system());
+    const QDateTime added = QDateTime::currentDateTimeUtc();
+    WordList list = bigWordList(added);
     words.adopt(list, {});
     // As the application makes the model: an edit's file is written on the model's worker.
     words.setWritesInBackground(true);
@@ -654,15 +661,8 @@ void dictionaryMerge(benchmark::State &state)
 {
     QTemporaryDir folder;
     WordsModel words(folder.filePath(QStringLiteral("Quillora")), Clock::system());
-    WordList list;
     const QDateTime added = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < bigDictionary; ++i) {
-        VocabularyEntry entry;
-        entry.id = QUuid::createUuid();
-        entry.phrase = wordFor(i) + u' ' + wordFor(i * 7 + 3);
-        entry.addedAt = entry.updatedAt = added.addSecs(-i);
-        list.vocabulary.append(entry);
-    }
+    WordList list = bigWordList(added);
     words.adopt(list, {});
     words.setWritesInBackground(true);
     WordsRoute route(words);
