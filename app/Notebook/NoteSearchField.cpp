@@ -75,12 +75,9 @@ NoteSearchField::NoteSearchField(NotebookModel &model, QWidget *parent)
     // The clear button empties the search and leaves the keyboard where it is.
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_model.setQuery(QString()); });
     connect(&model, &NotebookModel::queryChanged, this, &NoteSearchField::sync);
-    // The text box stands on the field's own fill and paints it itself, every pixel: a key
-    // typed repaints the box alone, not the field, the pane and the window behind it.
-    m_field->setAttribute(Qt::WA_OpaquePaintEvent);
     const auto repaint = [this] {
         QPalette palette = m_field->palette();
-        palette.setColor(QPalette::Base, Look::color(style::surface().ink950));
+        palette.setColor(QPalette::Base, Qt::transparent);
         palette.setColor(QPalette::Text, Look::color(style::surface().textBody));
         palette.setColor(QPalette::PlaceholderText, Look::color(style::surface().textQuiet));
         m_field->setPalette(palette);
