@@ -537,24 +537,41 @@ QFuture<bool> WordsModel::adopt(const WordList &list, const QList<Snippet> &snip
         .then(this,
               [this, revision, list, snippets, onceWritten = std::move(onceWritten),
                promise](QFuture<Comparison> compared) mutable {
-                  if (revision != m_revision) {
-                      // An edit or a sign-out came while the rows were compared: the rows it
-                      // changed are newer than the sync's, which are dropped. The next sync
-                      // sends the edit and brings the account's rows again.
-                      promise->addResult(false);
-                      promise->finish();
-                      return;
-                  }
-                  Comparison comparison { { std::nullopt, true }, true };
-                  try {
-                      comparison = compared.result();
-                  } catch (...) {
-                      // Not compared: every row may have changed.
-                  }
-                  replaceRows(list, snippets, comparison);
-                  writeAdopted(std::move(onceWritten), std::move(promise));
+                  // A comparison that ended before this was attached would be answered at once,
+                  // inside this call: the rows always come on a later turn of the event loop, so an
+                  // edit made right after the sync handed them over is always the newer.
+                  QMetaObject::invokeMethod(
+                      this,
+                      [this, revision, list, snippets, onceWritten = std::move(onceWritten),
+                       promise = std::move(promise), compared]() mutable {
+                          putInPlace(revision, list, snippets, compared, std::move(onceWritten),
+                                     std::move(promise));
+                      },
+                      Qt::QueuedConnection);
               });
     return written;
+}
+
+void WordsModel::putInPlace(quint64 revision, const WordList &list, const QList<Snippet> &snippets,
+                            const QFuture<Comparison> &compared, std::function<void()> onceWritten,
+                            std::shared_ptr<QPromise<bool>> promise)
+{
+    if (revision != m_revision) {
+        // An edit or a sign-out came while the rows were compared: the rows it changed are
+        // newer than the sync's, which are dropped. The next sync sends the edit and brings the
+        // account's rows again.
+        promise->addResult(false);
+        promise->finish();
+        return;
+    }
+    Comparison comparison { { std::nullopt, true }, true };
+    try {
+        comparison = compared.result();
+    } catch (...) {
+        // Not compared: every row may have changed.
+    }
+    replaceRows(list, snippets, comparison);
+    writeAdopted(std::move(onceWritten), std::move(promise));
 }
 
 void WordsModel::writeAdopted(std::function<void()> onceWritten,

@@ -133,6 +133,10 @@ private:
     // Puts a sync's rows in place of the stored ones and tells what changed.
     void replaceRows(const WordList &list, const QList<Snippet> &snippets,
                      const Comparison &comparison);
+    // Puts a sync's compared rows in place, unless the stored rows changed since `revision`.
+    void putInPlace(quint64 revision, const WordList &list, const QList<Snippet> &snippets,
+                    const QFuture<Comparison> &compared, std::function<void()> onceWritten,
+                    std::shared_ptr<QPromise<bool>> promise);
     // Writes the stored rows as a sync's, on the writer after every write on its way.
     void writeAdopted(std::function<void()> onceWritten, std::shared_ptr<QPromise<bool>> promise);
     template<typename Row> static Row *find(QList<Row> &rows, const QUuid &id);
