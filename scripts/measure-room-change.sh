@@ -55,18 +55,7 @@ rooms="$all"
 
 # The reference: stock widgets of the window's size on the same desktop (a list of the rooms
 # beside a QStackedWidget of six pages of rows), the same keys, the same side watched.
-"$stock" "$w" "$h" >"$work/stock.log" 2>&1 &
-children+=($!)
-stock_pid=$!
-stock_window() { xdotool search --onlyvisible --pid "$stock_pid" --name '^Stock rooms$' 2>/dev/null | head -n1; }
-has_stock_window() { [ -n "$(stock_window)" ]; }
-wait_for 30 has_stock_window || die "the stock rooms' window never showed"
-stock=$(stock_window)
-xdotool windowactivate --sync "$stock" 2>/dev/null || xdotool windowfocus --sync "$stock" || true
-sleep 1
-read -r sx sy sw sh < <(xwininfo -id "$stock" | awk '/Absolute upper-left X:/ { x = $4 }
-  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-  END { print x, y, w, h }')
+launch_stock "$stock" "Stock rooms" "$w" "$h"
 echo "the stock rooms, ${sw}x${sh}:"
 changes $((sx + sw / 3)) $((sy + 60)) $((sw - sw / 3 - 10)) $((sh - 80))
 reference="$all"

@@ -98,22 +98,11 @@ for ((i = 0; i < keys; i++)); do
 done
 
 # The reference: a stock QTextEdit on the same desktop, a letter at the end of its text.
-"$stock" >"$work/stock.log" 2>&1 &
-children+=($!)
-stock_pid=$!
-stock_window() { xdotool search --onlyvisible --pid "$stock_pid" --name '^Stock QTextEdit$' 2>/dev/null | head -n1; }
-has_stock_window() { [ -n "$(stock_window)" ]; }
-wait_for 30 has_stock_window || die "the stock editor's window never showed"
-editor=$(stock_window)
-xdotool windowactivate --sync "$editor" 2>/dev/null || xdotool windowfocus --sync "$editor" || true
-sleep 1
-read -r ex ey ew eh < <(xwininfo -id "$editor" | awk '/Absolute upper-left X:/ { x = $4 }
-  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-  END { print x, y, w, h }')
+launch_stock "$stock" "Stock QTextEdit"
 typed=""
 for ((i = 0; i < keys; i++)); do
   sleep "$settle"
-  typed="$typed $(time_key a "$ex" "$ey" "$ew" "$eh")"
+  typed="$typed $(time_key a "$sx" "$sy" "$sw" "$sh")"
 done
 
 printf '  search key to the list (ms):%s\n' "$searched"

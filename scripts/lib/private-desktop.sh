@@ -123,3 +123,23 @@ launch_measured() { # $1: the desktop's name
     /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
     END { print x, y, w, h }')
 }
+
+# For the measuring scripts' references: starts the stock program $1 with the arguments after
+# $2 on the desktop, waits for its window named $2 and puts it in front: $stock_window, and the
+# window's area $sx $sy $sw $sh.
+launch_stock() { # $1: the program, $2: its window's name, then its arguments
+  local program=$1 name=$2
+  shift 2
+  "$program" "$@" >"$work/stock.log" 2>&1 &
+  children+=($!)
+  stock_pid=$!
+  stock_window_of() { xdotool search --onlyvisible --pid "$stock_pid" --name "^$name\$" 2>/dev/null | head -n1; }
+  has_stock_window() { [ -n "$(stock_window_of)" ]; }
+  wait_for 30 has_stock_window || die "the window of $program never showed"
+  stock_window=$(stock_window_of)
+  xdotool windowactivate --sync "$stock_window" 2>/dev/null || xdotool windowfocus --sync "$stock_window" || true
+  sleep 1
+  read -r sx sy sw sh < <(xwininfo -id "$stock_window" | awk '/Absolute upper-left X:/ { x = $4 }
+    /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+    END { print x, y, w, h }')
+}
