@@ -533,13 +533,20 @@ WordList bigWordList(const QDateTime &added)
     return list;
 }
 
-void dictionaryAdd(benchmark::State &state)
-{
+// A words model over a folder of its own holding `bigDictionary` words, as a sync handed them over.
+struct BigDictionary {
     QTemporaryDir folder;
-    WordsModel words(folder.filePath(QStringLiteral("Quillora")), Clock::system());
+    WordsModel words { folder.filePath(QStringLiteral("Quillora")), Clock::system() };
     const QDateTime added = QDateTime::currentDateTimeUtc();
     WordList list = bigWordList(added);
-    words.adopt(list, {});
+    BigDictionary() { words.adopt(list, {}); }
+};
+
+void dictionaryAdd(benchmark::State &state)
+{
+    BigDictionary big;
+    WordsModel &words = big.words;
+    WordList &list = big.list;
     // As the application makes the model: an edit's file is written on the model's worker.
     words.setWritesInBackground(true);
     VocabularyWire whole;
@@ -554,7 +561,7 @@ void dictionaryAdd(benchmark::State &state)
     // moved by hand, so the pause ends right after Return.
     auto syncClock = std::make_shared<ManualClock>();
     VocabularySyncService sync(&words, std::make_shared<QuilloraVocabularyExchange>(&session),
-                               folder.filePath(QStringLiteral("Quillora")), syncClock);
+                               big.folder.filePath(QStringLiteral("Quillora")), syncClock);
     int merges = 0;
     QObject::connect(&sync, &VocabularySyncService::mergeStarted, &sync, [&merges] { ++merges; });
     // The account already holds the dictionary: the first sync makes that the baseline.
@@ -659,11 +666,9 @@ BENCHMARK(dictionaryAdd)->Unit(benchmark::kMillisecond);
 // of as many.
 void dictionaryMerge(benchmark::State &state)
 {
-    QTemporaryDir folder;
-    WordsModel words(folder.filePath(QStringLiteral("Quillora")), Clock::system());
-    const QDateTime added = QDateTime::currentDateTimeUtc();
-    WordList list = bigWordList(added);
-    words.adopt(list, {});
+    BigDictionary big;
+    WordsModel &words = big.words;
+    WordList &list = big.list;
     words.setWritesInBackground(true);
     WordsRoute route(words);
     Tests::UnaskedReadiness readiness;
@@ -681,7 +686,7 @@ void dictionaryMerge(benchmark::State &state)
     double longest = 0;
     for (auto _ : state) {
         list.vocabulary[bigDictionary / 2].phrase = u"renamed "_s + wordFor(n++);
-        list.vocabulary[bigDictionary / 2].updatedAt = added.addSecs(n);
+        list.vocabulary[bigDictionary / 2].updatedAt = big.added.addSecs(n);
         const int merged = merges;
         double cpu = 0;
         const auto pass = [&](auto &&work) {

@@ -41,6 +41,17 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
     void TearDown() override { Files::Internal::setBeforeRenameHook({}); }
 
+    // The dictionary room over forty words ("word 00" …) and one correction, shown.
+    DictionaryRoom *showFortyWords()
+    {
+        for (int i = 0; i < 40; ++i)
+            words.addWord(u"word %1"_s.arg(i, 2, 10, QLatin1Char('0')));
+        words.addCorrection(u"quilora"_s, u"Quillora"_s);
+        auto *room = new DictionaryRoom(words, route, unasked);
+        show(room);
+        return room;
+    }
+
     // Shows the room in a window that has the keyboard focus.
     void show(RoomView *room)
     {
@@ -342,11 +353,7 @@ TEST_F(WordsViewsTest, ThePolisherNoticeShowsUntilTheEngineIsGranted)
 // alone, in plain and in sorted order.
 TEST_F(WordsViewsTest, AnEditOfOneWordChangesItsRowAndTheListMatchesAWholeRefresh)
 {
-    for (int i = 0; i < 40; ++i)
-        words.addWord(u"word %1"_s.arg(i, 2, 10, QLatin1Char('0')));
-    words.addCorrection(u"quilora"_s, u"Quillora"_s);
-    auto *room = new DictionaryRoom(words, route, unasked);
-    show(room);
+    DictionaryRoom *room = showFortyWords();
     QAbstractItemModel *list = room->list()->model();
     DictionaryRoomModel &model = room->model();
     const auto expectWhole = [&](const char *step) {
@@ -405,11 +412,7 @@ TEST_F(WordsViewsTest, AnEditOfOneWordChangesItsRowAndTheListMatchesAWholeRefres
 // no other row moves, and the list is what a whole refresh would make.
 TEST_F(WordsViewsTest, ASyncMergeChangesItsRowsInPlaceAroundTheOpenWord)
 {
-    for (int i = 0; i < 40; ++i)
-        words.addWord(u"word %1"_s.arg(i, 2, 10, QLatin1Char('0')));
-    words.addCorrection(u"quilora"_s, u"Quillora"_s);
-    auto *room = new DictionaryRoom(words, route, unasked);
-    show(room);
+    DictionaryRoom *room = showFortyWords();
     WordsList *view = room->list();
     QAbstractItemModel *list = view->model();
     const QList<VocabularyEntry> stored = words.list().vocabulary;
