@@ -7,23 +7,28 @@
 # pixels of the note list under the field (scripts/lib/key-to-pixels.py): the list showing the
 # refined results. Beside it, on the same desktop, a letter typed into a stock QTextEdit
 # (quillora-stock-text-edit, built with the release preset) to its first changed pixels. Prints
-# every time, the medians and their ratio.
+# every time, the medians and their ratio; then the same for the processor time each program's
+# interface thread spent on a key: its scheduler's count (/proc/PID/task/PID/schedstat) from just
+# before the key to AFTER seconds past its first pixels, less what the thread spends in as long
+# when no key comes (a caret blinking).
 #
-# Usage: [KEYS=12] [NOTES=30000] [SETTLE=1.0] [INDEX_WAIT=900] scripts/measure-search-key.sh
-#        [path/to/quillora [path/to/quillora-stock-text-edit]]
+# Usage: [KEYS=12] [NOTES=30000] [SETTLE=1.0] [AFTER=0.5] [INDEX_WAIT=900]
+#        scripts/measure-search-key.sh [path/to/quillora [path/to/quillora-stock-text-edit]]
 # (KEYS: how many keys of each; SETTLE: the seconds left between a word's letters and the timed
-# one; INDEX_WAIT: the longest wait for the folder's indexing)
+# one; AFTER: the seconds a key's processor time is counted past its first pixels; INDEX_WAIT:
+# the longest wait for the folder's indexing)
 # Build first: cmake --preset release && cmake --build --preset release -j2 --target quillora
 #   quillora-stock-text-edit
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-case "${1:-}" in -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
+case "${1:-}" in -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
 binary="${1:-$root/build/release/app/quillora}"
 stock="${2:-$root/build/release/bench/Notebook/quillora-stock-text-edit}"
 keys="${KEYS:-12}"
 notes="${NOTES:-30000}"
 settle="${SETTLE:-1.0}"
+after="${AFTER:-0.5}"
 index_wait="${INDEX_WAIT:-900}"
 
 die() { echo "measure-search-key: $*" >&2; exit 2; }
@@ -83,39 +88,71 @@ sleep 3
 lx=$((x + 256)); ly=$((y + 110)); lw=232; lh=$((h - 110 - 60))
 echo "window ${w}x${h}; watching the note list, ${lw}x${lh} at +$lx+$ly"
 time_key() { python3 "$root/scripts/lib/key-to-pixels.py" "$1" "$2" "$3" "$4" "$5" 1 0 | sed -n 1p; }
+# The processor time of a program's interface thread (its main thread) so far, in nanoseconds, and
+# the clock's.
+thread_ns() { cut -d' ' -f1 "/proc/$1/task/$1/schedstat"; }
+now_ns() { date +%s%N; }
+# What the interface thread of $1 spends in a second when nothing happens, in nanoseconds.
+idle_rate() {
+  local c0 t0
+  c0=$(thread_ns "$1"); t0=$(now_ns)
+  sleep 3
+  echo $(( ($(thread_ns "$1") - c0) * 1000000000 / ($(now_ns) - t0) ))
+}
+# Times key $2 into program $1 over the region $3..$6: appends the milliseconds to its first
+# pixels to $shown, and the interface thread's processor milliseconds for it to $spent.
+measure_key() {
+  local program=$1 c0 t0 c1 t1 ms
+  c0=$(thread_ns "$program"); t0=$(now_ns)
+  ms=$(time_key "$2" "$3" "$4" "$5" "$6")
+  sleep "$after"
+  c1=$(thread_ns "$program"); t1=$(now_ns)
+  shown="$shown $ms"
+  spent="$spent $(python3 -c "print(f'{max(0, $c1 - $c0 - $rate * ($t1 - $t0) / 1e9) / 1e6:.2f}')")"
+}
 
 words=(budget garden meeting review project travel)
-searched=""
 xdotool key ctrl+alt+f
 sleep 0.5
+rate=$(idle_rate "$pid")
+shown="" spent=""
 for ((i = 0; i < keys; i++)); do
   word=${words[i % ${#words[@]}]}
   # A new word replaces the last one; its letters but the last settle first, as a user's pause.
   xdotool key ctrl+a
   xdotool type --delay 60 "${word:0:${#word}-1}"
   sleep "$settle"
-  searched="$searched $(time_key "${word: -1}" "$lx" "$ly" "$lw" "$lh")"
+  measure_key "$pid" "${word: -1}" "$lx" "$ly" "$lw" "$lh"
 done
+searched=$shown searched_cpu=$spent
 
 # The reference: a stock QTextEdit on the same desktop, a letter at the end of its text.
 launch_stock "$stock" "Stock QTextEdit"
-typed=""
+rate=$(idle_rate "$stock_pid")
+shown="" spent=""
 for ((i = 0; i < keys; i++)); do
   sleep "$settle"
-  typed="$typed $(time_key a "$sx" "$sy" "$sw" "$sh")"
+  measure_key "$stock_pid" a "$sx" "$sy" "$sw" "$sh"
 done
+typed=$shown typed_cpu=$spent
 
 printf '  search key to the list (ms):%s\n' "$searched"
 printf '  stock QTextEdit key (ms):%s\n' "$typed"
-python3 - "$searched" "$typed" <<'SUMMARY'
+printf '  search key, interface thread processor (ms):%s\n' "$searched_cpu"
+printf '  stock QTextEdit key, interface thread processor (ms):%s\n' "$typed_cpu"
+python3 - "$searched" "$typed" "$searched_cpu" "$typed_cpu" <<'SUMMARY'
 import statistics, sys
-medians = []
-for name, times in zip(("search key", "stock QTextEdit key"), sys.argv[1:]):
-    shown = [float(t) for t in times.split() if t != "none"]
-    medians.append(statistics.median(shown) if shown else None)
-    if shown:
-        print(f"  {name}: median {medians[-1]:.1f} ms, max {max(shown):.1f} ms, "
-              f"none {len(times.split()) - len(shown)}")
-if all(medians) and medians[1] > 0:
-    print(f"  ratio {medians[0] / medians[1]:.2f}x")
+def summary(what, names, series):
+    medians = []
+    for name, times in zip(names, series):
+        shown = [float(t) for t in times.split() if t != "none"]
+        medians.append(statistics.median(shown) if shown else None)
+        if shown:
+            print(f"  {name} {what}: median {medians[-1]:.2f} ms, max {max(shown):.2f} ms, "
+                  f"none {len(times.split()) - len(shown)}")
+    if all(medians) and medians[1] > 0:
+        print(f"  ratio {medians[0] / medians[1]:.2f}x")
+names = ("search key", "stock QTextEdit key")
+summary("to pixels", names, sys.argv[1:3])
+summary("interface thread processor", names, sys.argv[3:5])
 SUMMARY
