@@ -22,7 +22,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-case "${1:-}" in -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
+case "${1:-}" in -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
 binary="${1:-$root/build/release/app/quillora}"
 stock="${2:-$root/build/release/bench/Notebook/quillora-stock-text-edit}"
 keys="${KEYS:-12}"
