@@ -181,20 +181,39 @@ void SignatureRule::hideEvent(QHideEvent *event)
 
 void SignatureRule::paintEvent(QPaintEvent *)
 {
-    double phase = m_seed;
+    const QColor colour = Look::color(style::surface().hairline);
+    QPainter p(this);
     if (m_live && !Look::options().reduceMotion) {
         // Seconds since 1 January 2001, the reference date of the system's times.
-        phase += QDateTime::currentMSecsSinceEpoch() / 1000.0 - 978307200.0;
+        drawWave(p, size(), m_seed + QDateTime::currentMSecsSinceEpoch() / 1000.0 - 978307200.0,
+                 colour);
+        return;
     }
-    const auto points = wave(width(), height(), phase);
+    if (size().isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    if (m_drawn.deviceIndependentSize() != QSizeF(size()) || m_drawn.devicePixelRatio() != ratio
+        || m_drawnColour != colour) {
+        m_drawn = QPixmap(size() * ratio);
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        QPainter drawing(&m_drawn);
+        drawWave(drawing, size(), m_seed, colour);
+        m_drawnColour = colour;
+    }
+    p.drawPixmap(0, 0, m_drawn);
+}
+
+void SignatureRule::drawWave(QPainter &p, QSize size, double phase, const QColor &colour)
+{
+    const auto points = wave(size.width(), size.height(), phase);
     if (points.isEmpty())
         return;
     QPainterPath path(points.first());
     for (qsizetype i = 1; i < points.size(); ++i)
         path.lineTo(points[i]);
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Look::color(style::surface().hairline), 0.5));
+    p.setPen(QPen(colour, 0.5));
     p.drawPath(path);
 }
 

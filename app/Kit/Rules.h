@@ -2,6 +2,7 @@
 
 #include "app/Kit/Style/Tokens.h"
 
+#include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
@@ -67,9 +68,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    static void drawWave(QPainter &p, QSize size, double phase, const QColor &colour);
+
     double m_seed;
     bool m_live;
     QTimer *m_timer = nullptr;
+    // A still rule's wave as last drawn, with the colour it was drawn in: a line of sines, worked
+    // out and antialiased point by point, costs more than the rest of a room's header.
+    QPixmap m_drawn;
+    QColor m_drawnColour;
 };
 
 // The empty strip of the rail: pressing there moves the window.

@@ -270,6 +270,46 @@ TEST_F(GalleryTest, PageHeaderRulesAndHeadings)
     EXPECT_EQ(style::font(style::TypeStyle::Caption).pixelSize(), 11);
 }
 
+// A still rule keeps its drawn wave, so it must draw it again in a look's own hairline colour and
+// across a new width: a wave kept from before would show the last look's colour or stop short.
+TEST_F(GalleryTest, AStillRuleDrawsItsWaveInTheLookAndWidthItHasNow)
+{
+    SignatureRule rule(37.1);
+    rule.resize(300, 3);
+    // The wave's most covered pixel, its colour undone from its coverage, and the rightmost
+    // column it reaches.
+    const auto drawn = [&rule] {
+        QImage image(rule.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        rule.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QColor strongest(Qt::transparent);
+        int rightmost = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() > 0)
+                    rightmost = std::max(rightmost, x);
+                if (pixel.alpha() > strongest.alpha())
+                    strongest = pixel;
+            }
+        }
+        return std::pair { strongest, rightmost };
+    };
+    for (const bool paper : { true, false, true }) {
+        setPaper(paper);
+        SCOPED_TRACE(lookName(paper));
+        const QColor hairline = Look::color(style::surface().hairline);
+        const auto [strongest, rightmost] = drawn();
+        ASSERT_GT(strongest.alpha(), 0);
+        EXPECT_NEAR(strongest.red(), hairline.red(), 8);
+        EXPECT_NEAR(strongest.green(), hairline.green(), 8);
+        EXPECT_NEAR(strongest.blue(), hairline.blue(), 8);
+        EXPECT_GE(rightmost, 297);
+    }
+    rule.resize(500, 3);
+    EXPECT_GE(drawn().second, 497) << "the wave runs across the rule's new width";
+}
+
 TEST_F(GalleryTest, KeyCapsSinkAndGlyphsDraw)
 {
     const auto &s = style::surface();
