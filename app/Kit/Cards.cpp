@@ -14,10 +14,12 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -36,11 +38,19 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
+        const QRectF r = m_ground->cardRect();
+        // Rows and fields changing inside the ground are repainted without its edge: only a
+        // change that reaches the edge, its rounded corners or the well's shadow along the top
+        // strokes it again (it lies over the whole ground, and the stroke is worked out along
+        // the whole edge whatever part of it shows).
+        const double corner = m_ground->radius() + 2;
+        const QRect inside = r.adjusted(corner, std::max(corner, 5.0), -corner, -corner).toRect();
+        if (inside.isValid() && event->region().subtracted(QRegion(inside)).isEmpty())
+            return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = m_ground->cardRect();
         switch (m_ground->kind()) {
         case Ground::Kind::Card:
             Paint::strokeInside(p, r, m_ground->radius(), 1,

@@ -66,6 +66,44 @@ TEST_F(GalleryTest, GroundsCastTheirShadowsAndEdges)
     }
 }
 
+// A repaint of part of a card paints that part as the whole card paints it: a part reaching the
+// edge or a rounded corner gets its edge back, one inside needs none. (Wells and raised cards are
+// clipped to their shape, and a part of them rendered alone is clipped again along it.)
+TEST_F(GalleryTest, APartOfACardRepaintsAsTheWholeCardPaintsIt)
+{
+    Ground ground(Ground::Kind::Card, 12);
+    ground.resize(220, 140);
+    const QRect card = ground.cardRect().toRect();
+    const auto painted = [&ground](const QRect &part) {
+        QImage image(ground.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // The part lands where it stands in the card.
+        ground.render(&image, part.topLeft(), QRegion(part));
+        return image;
+    };
+    const QImage whole = painted(ground.rect());
+    const struct {
+        const char *what;
+        QRect part;
+    } parts[] = {
+        { "inside", card.adjusted(30, 30, -30, -30) },
+        { "across the leading edge", QRect(card.left() - 2, card.center().y(), 8, 8) },
+        { "in the top corner", QRect(card.topLeft(), QSize(10, 10)) },
+        { "just under the top edge", QRect(card.center().x(), card.top() + 1, 20, 3) },
+        { "along the bottom edge", QRect(card.left() + 20, card.bottom() - 3, 40, 6) },
+    };
+    for (const auto &[what, part] : parts) {
+        SCOPED_TRACE(what);
+        const QImage again = painted(part);
+        int differing = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                if (ground.rect().contains(x, y) && again.pixel(x, y) != whole.pixel(x, y))
+                    ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(GalleryTest, NoticeCardsInTwoLanguages)
 {
     const auto &s = style::surface();
