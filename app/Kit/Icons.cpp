@@ -57,7 +57,9 @@ QPixmap pixmap(const QString &symbol, double size, const QColor &color, double d
 
 void draw(QPainter &p, const QRectF &rect, const QString &symbol, double size, const QColor &color)
 {
-    if (!has(symbol))
+    // Straight to the drawn symbols: asking the resources whether the symbol exists costs more
+    // than the drawing, on every paint of every button. One that does not is drawn empty, once.
+    if (symbol.isEmpty())
         return;
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QPixmap pm = pixmap(symbol, size, color, ratio);

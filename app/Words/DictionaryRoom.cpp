@@ -486,12 +486,26 @@ void DictionaryRoom::refresh()
         editor->setOffer(m_model.addressOffer());
 }
 
+// The rows stand in the order of their kinds' declaration (notices, the words' head, the words,
+// the pairs' head, the pairs, the failure card), however they were made: the rows of one kind
+// are found by halving, not by walking past ten thousand words.
+std::pair<int, int> DictionaryRoom::rowsOf(K kind) const
+{
+    const QList<DictionaryItem> &rows = m_items->allRows();
+    const auto first = std::partition_point(
+        rows.cbegin(), rows.cend(), [kind](const DictionaryItem &row) { return row.kind < kind; });
+    const auto end = std::partition_point(
+        first, rows.cend(), [kind](const DictionaryItem &row) { return row.kind == kind; });
+    return { int(first - rows.cbegin()), int(end - rows.cbegin()) };
+}
+
 int DictionaryRoom::rowOf(K kind, const QUuid &id) const
 {
     const QList<DictionaryItem> &rows = m_items->allRows();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).kind == kind && rows.at(i).id == id)
-            return int(i);
+    const auto [first, end] = rowsOf(kind);
+    for (int i = first; i < end; ++i) {
+        if (rows.at(i).id == id)
+            return i;
     }
     return -1;
 }
@@ -502,30 +516,47 @@ int DictionaryRoom::rowOf(K kind, const QUuid &id) const
 bool DictionaryRoom::refreshWords(const QSet<QUuid> &words)
 {
     const QList<DictionaryItem> &rows = m_items->allRows();
+    const auto [wordsFirst, wordsEnd] = rowsOf(K::word);
+    const auto [pairsFirst, pairsEnd] = rowsOf(K::pair);
     QList<DictionaryItem> frame;
     int head = -1;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const K kind = rows.at(i).kind;
-        if (kind == K::word || kind == K::pair)
-            continue;
-        if (kind == K::wordsHead)
-            head = int(i);
-        frame.append(rows.at(i));
-    }
-    if (head < 0 || frame != m_model.frame())
+    const auto takeFrame = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (rows.at(i).kind == K::wordsHead)
+                head = int(i);
+            frame.append(rows.at(i));
+        }
+    };
+    takeFrame(0, wordsFirst);
+    takeFrame(wordsEnd, pairsFirst);
+    takeFrame(pairsEnd, int(rows.size()));
+    if (head < 0 || head >= wordsFirst || frame != m_model.frame())
         return false;
 
-    // The touched words still listed, in the order of the stored list.
+    // The touched words still listed. Unsorted, each goes where it stands among the stored
+    // list's live words, counted until the last touched one is passed: a new word is the first.
+    const bool sorted = m_model.state().sortsWords;
     QList<std::pair<qsizetype, DictionaryItem>> live;
-    qsizetype position = 0;
-    for (const VocabularyEntry &entry : m_words.storedList().vocabulary) {
-        if (entry.isDeleted())
-            continue;
-        if (words.contains(entry.id)) {
-            if (std::optional<DictionaryItem> item = m_model.wordItem(entry.id))
-                live.append({ position, std::move(*item) });
+    if (sorted) {
+        for (const QUuid &id : words) {
+            if (std::optional<DictionaryItem> item = m_model.wordItem(id))
+                live.append({ 0, std::move(*item) });
         }
-        ++position;
+    } else {
+        qsizetype position = 0;
+        qsizetype found = 0;
+        for (const VocabularyEntry &entry : m_words.storedList().vocabulary) {
+            if (found == words.size())
+                break;
+            if (entry.isDeleted())
+                continue;
+            if (words.contains(entry.id)) {
+                ++found;
+                if (std::optional<DictionaryItem> item = m_model.wordItem(entry.id))
+                    live.append({ position, std::move(*item) });
+            }
+            ++position;
+        }
     }
     // Gone words leave first, so every position counted below holds.
     for (const QUuid &id : words) {
@@ -539,23 +570,17 @@ bool DictionaryRoom::refreshWords(const QSet<QUuid> &words)
         }
     }
 
-    const bool sorted = m_model.state().sortsWords;
     for (auto &[order, item] : live) {
         const QString key = item.key();
         int row = rowOf(K::word, item.id);
         // The words run from under their head to the first item that is no word.
-        const auto wordsEnd = [&] {
-            int end = head + 1;
-            while (end < m_items->rowCount() && m_items->row(end).kind == K::word)
-                ++end;
-            return end;
-        };
+        const auto wordsEndNow = [&] { return std::max(rowsOf(K::word).second, head + 1); };
         int target = -1;
         if (!sorted) {
             target = head + 1 + int(order);
         } else if (row >= 0) {
             // A sorted row stays where it is while its neighbours still frame it.
-            const int end = wordsEnd();
+            const int end = wordsEndNow();
             const bool afterPrevious = row == head + 1
                 || DictionaryRoomModel::sortsBefore(m_items->row(row - 1).text, item.text);
             const bool beforeNext = row + 1 >= end
@@ -576,7 +601,7 @@ bool DictionaryRoom::refreshWords(const QSet<QUuid> &words)
             // Where it belongs among the others; a tie keeps stored order, which the whole
             // refresh knows and this one does not.
             int low = head + 1;
-            int high = wordsEnd();
+            int high = wordsEndNow();
             while (low < high) {
                 const int middle = (low + high) / 2;
                 if (DictionaryRoomModel::sortsBefore(m_items->row(middle).text, item.text))
@@ -584,12 +609,12 @@ bool DictionaryRoom::refreshWords(const QSet<QUuid> &words)
                 else
                     high = middle;
             }
-            if (low < wordsEnd()
+            if (low < wordsEndNow()
                 && !DictionaryRoomModel::sortsBefore(item.text, m_items->row(low).text))
                 return false;
             target = low;
         }
-        if (target < head + 1 || target > wordsEnd())
+        if (target < head + 1 || target > wordsEndNow())
             return false;
         m_items->insertRowsAt(target, { std::move(item) });
         m_list->reconcileRow(target);

@@ -50,6 +50,8 @@ private:
     void refresh();
     void refreshAll();
     bool refreshWords(const QSet<QUuid> &words);
+    // The rows of `kind`, as the first and one past the last.
+    std::pair<int, int> rowsOf(DictionaryItem::Kind kind) const;
     // The position of the word or pair row `id` in the list; -1 when it is not listed.
     int rowOf(DictionaryItem::Kind kind, const QUuid &id) const;
     void moveFocus();

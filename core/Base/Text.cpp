@@ -456,6 +456,10 @@ QString folded(QStringView text, bool caseInsensitive, bool diacriticInsensitive
 
 QString nfc(QStringView text)
 {
+    // Nothing before the first combining mark (U+0300) decomposes or composes under NFC: such a
+    // text is its own normal form, without a trip through the normaliser.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; }))
+        return text.toString();
     return normalize(text, nfcInstance());
 }
 

@@ -405,6 +405,13 @@ TEST(TextEquality, CanonicalEquivalence)
     }
     EXPECT_EQ(nfd(u(u"é")), u(u"e\u0301"));
     EXPECT_EQ(nfc(u(u"e\u0301")), u(u"é"));
+    EXPECT_EQ(nfc(u(u"Ame\u0301lie A\u030A")), u(u"Amélie Å"));
+    // Every character before the combining marks is its own composed form, as the normaliser
+    // says of its decomposition.
+    for (char16_t c = 1; c < 0x300; ++c) {
+        const QString one(QChar { c });
+        EXPECT_EQ(nfc(nfd(one)), one) << int(c);
+    }
     EXPECT_EQ(nfkc(u(u"ﬁ")), u(u"fi"));
 }
 
