@@ -265,13 +265,12 @@ public:
             if (item.isOpen)
                 break;
             const QRect text = column.adjusted(textInset, 0, -slotWidth, 0);
-            const QFontMetrics metrics(mono);
             painter->setFont(mono);
             const int flags = int(Qt::AlignVCenter) | Qt::TextSingleLine;
             if (item.kind == K::word) {
                 painter->setPen(Look::color(s.textPrimary));
                 painter->drawText(text, flags | Qt::AlignLeading,
-                                  metrics.elidedText(item.text, Qt::ElideRight, text.width()));
+                                  elided(item.text, mono, Qt::ElideRight, text.width()));
                 break;
             }
             const QRect heard(text.left(), text.top(), sideWidth, text.height());
@@ -280,12 +279,12 @@ public:
                                 std::max(0, text.right() - arrow.right()), text.height());
             painter->setPen(Look::color(s.textQuiet));
             painter->drawText(heard, flags | Qt::AlignTrailing,
-                              metrics.elidedText(item.text, Qt::ElideLeft, heard.width()));
+                              elided(item.text, mono, Qt::ElideLeft, heard.width()));
             painter->setPen(Look::color(s.textDisabled));
             painter->drawText(arrow, flags | Qt::AlignHCenter, QStringLiteral("->"));
             painter->setPen(Look::color(s.textPrimary));
             painter->drawText(written, flags | Qt::AlignLeading,
-                              metrics.elidedText(item.detail, Qt::ElideRight, written.width()));
+                              elided(item.detail, mono, Qt::ElideRight, written.width()));
             break;
         }
         default:

@@ -392,9 +392,8 @@ public:
         painter->setFont(mono);
         painter->setPen(Look::color(s.textPrimary));
         const QRect trigger(line.left(), line.top(), triggerWidth, line.height());
-        painter->drawText(
-            trigger, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine,
-            QFontMetrics(mono).elidedText(item.trigger, Qt::ElideRight, trigger.width()));
+        painter->drawText(trigger, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine,
+                          elided(item.trigger, mono, Qt::ElideRight, trigger.width()));
         const QRect preview = line.adjusted(triggerWidth + 12, 0, 0, 0);
         SnippetsRoom::paintPreview(*painter, preview, item.expansion, Look::color(s.textBody));
         if (item.reason != SnippetItem::Reason::none) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/NotNullFunction.h"
+#include "app/Kit/Delegates/ElidedTexts.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -127,11 +128,17 @@ protected:
     double litOf(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // The row's kit ground (hover fill, the mark of an open row) inside the page column.
     static void paintRowGround(QPainter *painter, const QRect &column, double lit, bool open);
+    // `text` cut to `width` in `font`, as QFontMetrics cuts it; kept between paints.
+    QString elided(const QString &text, const QFont &font, Qt::TextElideMode mode, int width) const
+    {
+        return m_elided.text(text, font, mode, width);
+    }
 
 private:
     int heightAt(const QModelIndex &index, QWidget *widget, int width) const;
 
     WordsList *m_list;
+    mutable ElidedTexts m_elided;
 };
 
 } // namespace Quillora
