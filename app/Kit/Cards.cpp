@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace Quillora {
@@ -421,27 +422,71 @@ void RibbonField::paintField(QPainter &p, const QSizeF &size, double t, const QC
     const double w = size.width();
     const double h = size.height();
     const auto xs = samples(w);
+    // Each ribbon is two sines of x shifted by its phase. The sines of x are the same for every
+    // ribbon: worked out once, each ribbon's shift is a rotation of them (sin(a + b) = sin a cos b
+    // + cos a sin b), not two sines a sample.
+    const double longWave = 2 * std::numbers::pi / 84 / 6;
+    const double shortWave = 2 * std::numbers::pi / 39 / 6;
+    QList<double> longSin(xs.size()), longCos(xs.size()), shortSin(xs.size()), shortCos(xs.size());
+    for (qsizetype k = 0; k < xs.size(); ++k) {
+        longSin[k] = std::sin(longWave * xs.at(k));
+        longCos[k] = std::cos(longWave * xs.at(k));
+        shortSin[k] = std::sin(shortWave * xs.at(k));
+        shortCos[k] = std::cos(shortWave * xs.at(k));
+    }
+    // A hairline a point wide drawn as one: a stroked outline of a line this thin costs more to
+    // fill, for the same pixels, and the field is drawn anew four times a second.
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    QPen pen(stroke, ratio);
+    pen.setCosmetic(true);
+    QPolygonF line(xs.size());
     for (const int i : ribbonIndices(h)) {
         const double phi = 0.55 * i + t;
-        QPainterPath path;
-        bool first = true;
-        for (const double x : xs) {
-            const double u = x / 6;
-            const double y = 12.0 * i
-                + 18
-                    * (0.8 * std::sin(2 * std::numbers::pi * u / 84 + 0.55 * phi)
-                       + 0.45 * std::sin(2 * std::numbers::pi * u / 39 - 0.31 * phi));
-            if (first)
-                path.moveTo(x, y);
-            else
-                path.lineTo(x, y);
-            first = false;
+        const double longShift = 0.55 * phi;
+        const double shortShift = -0.31 * phi;
+        const double longC = 18 * 0.8 * std::cos(longShift);
+        const double longS = 18 * 0.8 * std::sin(longShift);
+        const double shortC = 18 * 0.45 * std::cos(shortShift);
+        const double shortS = 18 * 0.45 * std::sin(shortShift);
+        const double base = 12.0 * i;
+        for (qsizetype k = 0; k < xs.size(); ++k) {
+            line[k] = QPointF(xs.at(k),
+                              base + longSin.at(k) * longC + longCos.at(k) * longS
+                                  + shortSin.at(k) * shortC + shortCos.at(k) * shortS);
         }
         QColor c = stroke;
         c.setAlphaF(c.alphaF() * float(ribbonOpacity(i, h)));
-        p.setPen(QPen(c, 1));
-        p.drawPath(path);
+        pen.setColor(c);
+        p.setPen(pen);
+        p.drawPolyline(line);
     }
+}
+
+void RibbonField::paintGround(QPainter &p, const QSizeF &size, const QColor &card, bool grained)
+{
+    const QRectF area(QPointF(), size);
+    p.fillRect(area, card);
+    if (!grained)
+        return;
+    p.setClipPath(Paint::rounded(area, 12));
+    Paint::grain(p, area);
+}
+
+void RibbonField::frame(QImage &picture, const QImage &ground, double t, const QColor &stroke)
+{
+    // Into the picture already held when it has the ground's size: a new picture of a card's
+    // size four times a second is as many fresh pages for the system to hand out and clear.
+    if (picture.size() != ground.size() || picture.format() != ground.format()
+        || picture.devicePixelRatio() != ground.devicePixelRatio()) {
+        picture = QImage(ground.size(), ground.format());
+        picture.setDevicePixelRatio(ground.devicePixelRatio());
+    }
+    std::memcpy(picture.bits(), ground.constBits(), size_t(ground.sizeInBytes()));
+    const QSizeF size = picture.deviceIndependentSize();
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(Paint::rounded(QRectF(QPointF(), size), 12));
+    paintField(p, size, t, stroke);
 }
 
 void RibbonField::resizeEvent(QResizeEvent *event)
@@ -463,16 +508,24 @@ void RibbonField::paintEvent(QPaintEvent *)
                            Look::isPaper(),
                            Look::options().increaseContrast };
     if (m_picture.isNull() || !(key == m_pictureKey)) {
-        m_picture = QImage(size() * key.ratio, QImage::Format_ARGB32_Premultiplied);
-        m_picture.setDevicePixelRatio(key.ratio);
-        QPainter p(&m_picture);
-        p.fillRect(rect(), key.card);
-        if (!key.increaseContrast) {
+        // The fill and its grain stay as they are from frame to frame; each frame draws the
+        // ribbons over them and nothing else. The grain lies under the ribbons rather than over
+        // them: at its strength a ribbon's pixels would differ by a level or two at most.
+        const bool sameGround = !m_ground.isNull() && key.size == m_pictureKey.size
+            && key.ratio == m_pictureKey.ratio && key.card == m_pictureKey.card
+            && key.paper == m_pictureKey.paper
+            && key.increaseContrast == m_pictureKey.increaseContrast;
+        if (!sameGround) {
+            m_ground = QImage(size() * key.ratio, QImage::Format_ARGB32_Premultiplied);
+            m_ground.setDevicePixelRatio(key.ratio);
+            QPainter p(&m_ground);
             p.setRenderHint(QPainter::Antialiasing);
-            p.setClipPath(Paint::rounded(QRectF(rect()), 12));
-            paintField(p, size(), key.waveTime, key.stroke);
-            Paint::grain(p, QRectF(rect()));
+            paintGround(p, size(), key.card, !key.increaseContrast);
         }
+        if (key.increaseContrast)
+            m_picture = m_ground;
+        else
+            frame(m_picture, m_ground, key.waveTime, key.stroke);
         m_pictureKey = key;
         ++m_pictures;
     }

@@ -91,6 +91,12 @@ public:
     double waveTime() const;
     // Draws the field at wave time t into a rect of the given size.
     static void paintField(QPainter &p, const QSizeF &size, double t, const QColor &stroke);
+    // What the ribbons lie on: the card's fill, with the paper grain within the card's rounded
+    // shape when `grained` (not under increase contrast).
+    static void paintGround(QPainter &p, const QSizeF &size, const QColor &card, bool grained);
+    // A frame of the field into `picture`: `ground` with the ribbons at wave time t drawn over
+    // it within the card's rounded shape.
+    static void frame(QImage &picture, const QImage &ground, double t, const QColor &stroke);
     // The opacity of ribbon i in a field of height h.
     static double ribbonOpacity(int i, double h);
     // Baselines of the ribbons for a height: i from −2 to n + 2.
@@ -132,6 +138,7 @@ private:
     // The wave time shown until the next frame: every paint between two frames shows the same
     // ribbons.
     double m_frameTime = 0;
+    QImage m_ground;
     QImage m_picture;
     PictureKey m_pictureKey;
     int m_pictures = 0;

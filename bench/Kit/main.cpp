@@ -125,6 +125,30 @@ void heroRepaint(benchmark::State &state)
 }
 BENCHMARK(heroRepaint)->Unit(benchmark::kMicrosecond);
 
+// A frame of a hero card's drifting ribbons, four a second while the room shows: the field drawn
+// anew at the next wave time, at the size of an empty room's card. Beside the plain card's paint.
+void ribbonFrame(benchmark::State &state)
+{
+    FakeDesktopSettings desktop;
+    MemoryPreferenceStore preferences;
+    ThemeStore themes(preferences);
+    Appearance appearance(desktop, themes);
+    const QSize size(800, 420);
+    QImage ground(size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&ground);
+        RibbonField::paintGround(p, QSizeF(size), Look::color(style::surface().card), true);
+    }
+    const QColor stroke = Look::color(style::surface().strokeQuiet);
+    QImage frame;
+    double t = 0;
+    for (auto _ : state) {
+        RibbonField::frame(frame, ground, t += 0.25, stroke);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(ribbonFrame)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 Quillora::Bench::Program Quillora::Bench::program()

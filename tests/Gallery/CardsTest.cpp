@@ -223,7 +223,8 @@ TEST_F(GalleryTest, HeroCardsPairPillsAndSectionRows)
 
 // A card's shadow is blurred once for its size and look, and the ribbon field draws its picture
 // once for its frame, size and look: painting again at the same size shows what was kept, the same
-// pixels; a change of theme (other colours) or of size draws them again.
+// pixels; a change of theme (other colours) or of size draws them again, the field's fill and
+// grain with them, as a card first shown in that look draws them.
 TEST_F(GalleryTest, ShadowsAndRibbonsAreDrawnOncePerSizeAndLook)
 {
     setPaper(true);
@@ -247,10 +248,25 @@ TEST_F(GalleryTest, ShadowsAndRibbonsAreDrawnOncePerSizeAndLook)
     EXPECT_EQ(hero->shadowBlurs(), blurs + 1) << "the dark look's shadow has its own colour";
     EXPECT_EQ(hero->field()->pictures(), pictures + 1);
     EXPECT_NE(dark, first);
+    {
+        // What a card first shown in the dark look shows, fill and grain included.
+        auto *fresh = new HeroCard(QStringLiteral("Overline"), QStringLiteral("A headline"), {},
+                                   QStringLiteral("A line of the card's message."));
+        Stage freshStage(fresh, 8);
+        freshStage.show();
+        EXPECT_EQ(render(&freshStage, 640), dark);
+        freshStage.hide();
+    }
 
-    render(&stage, 700);
-    EXPECT_EQ(hero->shadowBlurs(), blurs + 2) << "a card of another size";
+    // Back in the light look, the field's fill and grain are the light ones again.
+    setPaper(true);
+    EXPECT_EQ(stage.grab().toImage().convertToFormat(QImage::Format_ARGB32), first);
     EXPECT_EQ(hero->field()->pictures(), pictures + 2);
+
+    const int lightBlurs = hero->shadowBlurs();
+    render(&stage, 700);
+    EXPECT_EQ(hero->shadowBlurs(), lightBlurs + 1) << "a card of another size";
+    EXPECT_EQ(hero->field()->pictures(), pictures + 3);
     stage.hide();
 }
 
