@@ -38,6 +38,9 @@ rx=$((x + w / 3)); ry=$((y + 60)); rw=$((w - w / 3 - 10)); rh=$((h - 80))
 echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "$(stored) words; watching ${rw}x${rh} at +$rx+$ry"
 time_key() { python3 "$root/scripts/lib/key-to-pixels.py" "$1" "$rx" "$ry" "$rw" "$rh" 1 0 | sed -n 1p; }
+# The room the timed room key goes to, visited once: its first showing is timed by
+# scripts/measure-room-change.sh, not here.
+xdotool key ctrl+5; sleep 1; xdotool key ctrl+4; sleep 1.5
 typed="" returns="" during="" rest=""
 for ((i = 1; i <= adds; i++)); do
   before=$(stored)
@@ -49,8 +52,11 @@ for ((i = 1; i <= adds; i++)); do
   sleep 0.75
   during="$during $(time_key ctrl+5)"
   sleep 1.5
-  rest="$rest $(time_key ctrl+4)"
-  sleep 1.5
+  xdotool key ctrl+4; sleep 1.5
+  # The same key from the same room, the sync long over.
+  rest="$rest $(time_key ctrl+5)"
+  sleep 1
+  xdotool key ctrl+4; sleep 1.5
   [ "$(stored)" -gt "$before" ] || die "add $i did not reach words.json (is \"Add a word\" where it was?)"
 done
 printf '  a typed letter to first pixels (ms):%s\n' "$typed"

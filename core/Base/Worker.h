@@ -7,6 +7,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <type_traits>
 
 namespace Quillora {
 
@@ -33,6 +35,16 @@ template<typename R> QFuture<R> onWorker(QThreadPool &pool, std::function<R()> b
 template<typename R> QFuture<R> onWorker(std::function<R()> body)
 {
     return onWorker<R>(*QThreadPool::globalInstance(), std::move(body));
+}
+
+// Lets go of `values` on a worker of the shared pool. A list of ten thousand entries whose last
+// reference goes on the window's thread is ten thousand small frees between two of the user's
+// keys; handed here, it is freed where nobody waits. Whatever still shares a value keeps it.
+template<typename... T> void releaseOnWorker(T &&...values)
+{
+    static_assert((!std::is_lvalue_reference_v<T> && ...), "the values are moved in, not copied");
+    QThreadPool::globalInstance()->start(
+        [held = std::make_tuple(std::move(values)...)]() mutable { held = {}; });
 }
 
 } // namespace Quillora

@@ -201,7 +201,7 @@ QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
 
     // The baseline is read and compared with the lists off the window's thread: at ten thousand
     // words that is a long stretch, while the lists' copies are shared until written.
-    const Rows current { m_model->storedList(), m_model->storedSnippets() };
+    Rows current { m_model->storedList(), m_model->storedSnippets() };
     const QDateTime now = m_clock->now();
     const QString stateDirectory = m_stateDirectory;
     QFuture<Measured> measuring = onWorker<Measured>([current, now, stateDirectory] {
@@ -210,7 +210,7 @@ QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
         measured.changes = changesOf(current, measured.lastSynced);
         return measured;
     });
-    const Measured measured = co_await measuring;
+    Measured measured = co_await measuring;
     if (!alive || generation != m_generation) {
         cancel.removeCallback(hook);
         co_return; // signed out meanwhile: the flags already belong to whoever comes next
@@ -232,10 +232,10 @@ QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
     if (reply) {
         // The answer is read and merged off the window's thread too, with the lists as they are
         // now: edits made while the request was out take part in the merge.
-        const Rows local { m_model->storedList(), m_model->storedSnippets() };
+        Rows local { m_model->storedList(), m_model->storedSnippets() };
         const quint64 edits = m_edits;
         const QDateTime at = m_clock->now();
-        const VocabularyWire answer = *reply;
+        VocabularyWire answer = *reply;
         QFuture<Rows> merging = onWorker<Rows>([answer, local, lastSynced, at] {
             const Rows server = rowsOf(answer, at);
             return Rows {
@@ -249,7 +249,7 @@ QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
             };
         });
         Q_EMIT mergeStarted();
-        const Rows merged = co_await merging;
+        Rows merged = co_await merging;
         if (!alive || generation != m_generation)
             co_return;
         if (edits != m_edits) {
@@ -270,6 +270,13 @@ QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
             if (!alive || generation != m_generation)
                 co_return;
         }
+        // What this sync leaves behind (the baseline it measured against, the account's answer,
+        // the lists as they stood before the merge) is the whole vocabulary several times over.
+        // The futures' copies go first, so that the last references are the ones handed over.
+        measuring = QFuture<Measured>();
+        merging = QFuture<Rows>();
+        releaseOnWorker(std::move(current), std::move(measured), std::move(reply), std::move(local),
+                        std::move(answer), std::move(merged));
     }
     finish();
 }
