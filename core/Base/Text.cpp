@@ -361,6 +361,15 @@ QString trimWhitespaceAndNewlines(QStringView text)
     return trimScalars(text, isWhitespaceOrNewline);
 }
 
+QString trimWhitespaceAndNewlines(const QString &text)
+{
+    // Printable ASCII at both ends is no white space, and a mark after it stays with it.
+    const auto bare = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; };
+    if (!text.isEmpty() && bare(text.front()) && bare(text.back()))
+        return text;
+    return trimScalars(text, isWhitespaceOrNewline);
+}
+
 QString trimHorizontalWhitespace(QStringView text)
 {
     return trimScalars(text, isHorizontalWhitespace);
@@ -454,12 +463,28 @@ QString folded(QStringView text, bool caseInsensitive, bool diacriticInsensitive
     return result;
 }
 
+namespace {
+
+// Nothing before the first combining mark (U+0300) decomposes or composes under NFC: a text of
+// such characters alone is its own normal form, without a trip through the normaliser.
+bool isComposedAsItStands(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+}
+
+} // namespace
+
 QString nfc(QStringView text)
 {
-    // Nothing before the first combining mark (U+0300) decomposes or composes under NFC: such a
-    // text is its own normal form, without a trip through the normaliser.
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; }))
+    if (isComposedAsItStands(text))
         return text.toString();
+    return normalize(text, nfcInstance());
+}
+
+QString nfc(const QString &text)
+{
+    if (isComposedAsItStands(text))
+        return text;
     return normalize(text, nfcInstance());
 }
 

@@ -70,6 +70,8 @@ bool isSpaceOrTab(char32_t c);
 bool isNewline(char32_t c);
 
 QString trimWhitespaceAndNewlines(QStringView text);
+// The same; a text with nothing to trim comes back as it is, shared rather than copied.
+QString trimWhitespaceAndNewlines(const QString &text);
 QString trimHorizontalWhitespace(QStringView text);
 QString trimSpacesAndTabs(QStringView text);
 // Trimming whole clusters: a cluster goes when its first scalar is in the set, together with the
@@ -89,6 +91,8 @@ QString folded(QStringView text, bool caseInsensitive, bool diacriticInsensitive
                bool widthInsensitive = false);
 
 QString nfc(QStringView text);
+// The same; a text already composed comes back as it is, shared rather than copied.
+QString nfc(const QString &text);
 QString nfd(QStringView text);
 QString nfkc(QStringView text);
 // Canonical equivalence: equal NFC forms.

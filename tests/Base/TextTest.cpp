@@ -306,10 +306,13 @@ TEST(TextTrim, EachSetTrimsOnlyItsOwnCharacters)
         { "mark after a tab", u(u"\t\u0301a\t"), u(u"\u0301a"), u(u"\u0301a"), u(u"\u0301a") },
         { "only marked spaces", u(u" \u0301\u00A0\u0308"), QString(), QString(),
           u(u"\u00A0\u0308") },
+        { "nothing to trim", u(u"a b"), u(u"a b"), u(u"a b"), u(u"a b") },
+        { "a mark at the end", u(u"ab\u0301"), u(u"ab\u0301"), u(u"ab\u0301"), u(u"ab\u0301") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(trimWhitespaceAndNewlines(c.text), c.whitespaceAndNewlines);
+        EXPECT_EQ(trimWhitespaceAndNewlines(QStringView(c.text)), c.whitespaceAndNewlines);
         EXPECT_EQ(trimHorizontalWhitespace(c.text), c.horizontal);
         EXPECT_EQ(trimSpacesAndTabs(c.text), c.spacesAndTabs);
     }
