@@ -2,7 +2,8 @@
 // light and dark, and of a static control asked to paint again with nothing changed. Drawing
 // must not cost when nothing changes: no timers, grain from one shared tile. A card with its
 // shadow, and a hero card on its ribbon field, painted again at the same size, beside a plain
-// widget filling the same rounded card.
+// widget filling the same rounded card; a frame of the drifting ribbons beside the same picture
+// drawn plainly.
 
 #include "Interface/ThemeStore.h"
 #include "app/Kit/Appearance.h"
@@ -18,9 +19,13 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
+
+#include <cmath>
+#include <numbers>
 
 using namespace Quillora;
 
@@ -126,14 +131,63 @@ void heroRepaint(benchmark::State &state)
 BENCHMARK(heroRepaint)->Unit(benchmark::kMicrosecond);
 
 // A frame of a hero card's drifting ribbons, four a second while the room shows: the field drawn
-// anew at the next wave time, at the size of an empty room's card. Beside the plain card's paint.
+// anew at the next wave time, at the size of an empty room's card. Beside the same picture drawn
+// plainly: a new picture, each ribbon a path through its points worked out with two sines and
+// stroked a point wide, the grain laid over the whole card.
+const QSize ribbonCard(800, 420);
+
+void ribbonFramePlainly(benchmark::State &state)
+{
+    FakeDesktopSettings desktop;
+    MemoryPreferenceStore preferences;
+    ThemeStore themes(preferences);
+    Appearance appearance(desktop, themes);
+    const QColor card = Look::color(style::surface().card);
+    const QColor stroke = Look::color(style::surface().strokeQuiet);
+    const QSizeF size(ribbonCard);
+    double t = 0;
+    for (auto _ : state) {
+        t += 0.25;
+        QImage frame(ribbonCard, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&frame);
+        p.fillRect(QRectF(QPointF(), size), card);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipPath(Paint::rounded(QRectF(QPointF(), size), 12));
+        for (const int i : RibbonField::ribbonIndices(size.height())) {
+            const double phi = 0.55 * i + t;
+            QPainterPath path;
+            bool first = true;
+            for (const double x : RibbonField::samples(size.width())) {
+                const double u = x / 6;
+                const double y = 12.0 * i
+                    + 18
+                        * (0.8 * std::sin(2 * std::numbers::pi * u / 84 + 0.55 * phi)
+                           + 0.45 * std::sin(2 * std::numbers::pi * u / 39 - 0.31 * phi));
+                if (first)
+                    path.moveTo(x, y);
+                else
+                    path.lineTo(x, y);
+                first = false;
+            }
+            QColor c = stroke;
+            c.setAlphaF(c.alphaF() * float(RibbonField::ribbonOpacity(i, size.height())));
+            p.setPen(QPen(c, 1));
+            p.drawPath(path);
+        }
+        Paint::grain(p, QRectF(QPointF(), size));
+        p.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(ribbonFramePlainly)->Unit(benchmark::kMicrosecond);
+
 void ribbonFrame(benchmark::State &state)
 {
     FakeDesktopSettings desktop;
     MemoryPreferenceStore preferences;
     ThemeStore themes(preferences);
     Appearance appearance(desktop, themes);
-    const QSize size(800, 420);
+    const QSize size = ribbonCard;
     QImage ground(size, QImage::Format_ARGB32_Premultiplied);
     {
         QPainter p(&ground);

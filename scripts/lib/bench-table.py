@@ -125,6 +125,7 @@ REFERENCES = {
         "paintColumn/1": "paintColumn/0",
         "cardRepaint": "plainCardRepaint",
         "heroRepaint": "plainCardRepaint",
+        "ribbonFrame": "ribbonFramePlainly",
     },
 }
 
