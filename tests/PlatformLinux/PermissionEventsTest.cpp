@@ -150,8 +150,8 @@ TEST(PermissionEvents, TheAccessibilitySwitchIsAnnouncedWhenItFlips)
 
 // Readiness reads the microphone every second while a view shows it. While the server's events
 // are followed, a read with nothing announced since the last one asks the server nothing; a
-// microphone pulled out is announced and read at once, and once the server is gone (nothing to
-// follow) every read asks again.
+// microphone pulled out is announced and read at once, and once the server is gone reads ask
+// nothing on this thread either until a server is found again.
 TEST(PermissionEvents, TheMicrophoneIsAskedAboutAgainOnlyWhenTheServerAnnouncesAChange)
 {
     Tests::DesktopSession session;
@@ -191,11 +191,23 @@ TEST(PermissionEvents, TheMicrophoneIsAskedAboutAgainOnlyWhenTheServerAnnouncesA
     EXPECT_EQ(permissions.microphone(), PermissionState::denied);
     EXPECT_EQ(input->asked, settled);
 
+    // With the server gone the first read asks; the rest take its answer and look for a server
+    // on a worker, and the look that finds one back announces it.
     session.stopSoundServer();
     ASSERT_TRUE(Tests::processEventsUntil(
         [&] { return !permissions.events().follows(Requirement::microphone); }));
     const int beforeGone = input->asked;
-    EXPECT_EQ(permissions.microphone(), PermissionState::denied);
-    EXPECT_EQ(permissions.microphone(), PermissionState::denied);
-    EXPECT_EQ(input->asked, beforeGone + 2) << "nothing followed: every read asks";
+    for (int poll = 0; poll < 4; ++poll)
+        EXPECT_EQ(permissions.microphone(), PermissionState::denied);
+    EXPECT_EQ(input->asked, beforeGone + 1) << "no server: one read asks, the others look";
+
+    ASSERT_EQ(session.startSoundServer(), QString());
+    const int beforeBack = heard.counts[Requirement::microphone];
+    // Readiness goes on reading meanwhile; a look already under way may still miss the server.
+    ASSERT_TRUE(Tests::processEventsUntil([&] {
+        permissions.microphone();
+        return heard.counts[Requirement::microphone] > beforeBack;
+    })) << "the server found back is announced";
+    EXPECT_EQ(permissions.microphone(), PermissionState::authorized);
+    EXPECT_TRUE(permissions.events().follows(Requirement::microphone));
 }

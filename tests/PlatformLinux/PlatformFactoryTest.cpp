@@ -8,6 +8,8 @@
 #include "linux/SoundPlayer/PulseSoundPlayer.h"
 #include "linux/SpeechRecognizer/SphinxRecognizer.h"
 
+#include "support/RunTask.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 
@@ -39,7 +41,9 @@ TEST(PlatformFactory, WhatMayComeLaterKeepsItsBackendAndIsFoundOnceThere)
         GTEST_SKIP() << "no sound server: " << why.toStdString();
     EXPECT_TRUE(platform.audioInput->availability().available);
     EXPECT_TRUE(platform.sounds->availability().available);
-    EXPECT_EQ(platform.permissions->microphone(), PermissionState::authorized);
+    // The microphone's readiness finds the server away from this thread, as readiness reads it.
+    EXPECT_TRUE(Tests::processEventsUntil(
+        [&] { return platform.permissions->microphone() == PermissionState::authorized; }));
     EXPECT_EQ(platform.audioInput->start(std::nullopt), std::nullopt);
     platform.audioInput->stop();
 }

@@ -1,5 +1,6 @@
 #include "linux/Permissions/LinuxPermissionEvents.h"
 
+#include "Base/Worker.h"
 #include "linux/Pulse/PulseConnection.h"
 #include "SpeechRecognizer.h"
 
@@ -69,8 +70,10 @@ void LinuxPermissionEvents::watchSoundServer()
     m_pulse = std::make_unique<Internal::PulseConnection>("Quillora readiness");
     if (!m_pulse->open()) {
         m_pulse.reset();
+        m_missesSoundServer = true;
         return;
     }
+    m_missesSoundServer = false;
     pa_context *context = m_pulse->context();
     // Read by the server's thread, which ends before the connection is made again.
     m_pulseLoop = m_pulse->loop();
@@ -125,6 +128,27 @@ void LinuxPermissionEvents::watchSoundServer()
     }
     m_followsSoundServer = true;
     announceLater(Requirement::microphone);
+}
+
+void LinuxPermissionEvents::lookForSoundServer()
+{
+    if (!m_missesSoundServer || (m_look && m_look->isRunning()))
+        return;
+    if (!m_look) {
+        m_look = new QFutureWatcher<bool>(this);
+        connect(m_look, &QFutureWatcherBase::finished, this, [this] {
+            const QFuture<bool> look = m_look->future();
+            if (!m_missesSoundServer || look.resultCount() == 0 || !look.result())
+                return;
+            // Whoever reads next connects and follows on its own thread.
+            m_missesSoundServer = false;
+            Q_EMIT changed(Requirement::microphone);
+        });
+    }
+    m_look->setFuture(onWorker<bool>([] {
+        Internal::PulseConnection probe("Quillora readiness");
+        return probe.open();
+    }));
 }
 
 void LinuxPermissionEvents::soundServerGone()

@@ -2,6 +2,7 @@
 
 #include "PermissionEvents.h"
 
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtDBus/QDBusConnection>
@@ -43,6 +44,12 @@ public:
     void followSpeechRecognizer(const SpeechRecognizer *recognizer);
     // Starts following the sound server when it is not followed yet and one answers.
     void watchSoundServer();
+    // The last watch found no sound server to follow. A connection that fails is a millisecond or
+    // two of the caller's thread (the socket paths, the X server's properties), and readiness
+    // reads every second: meanwhile the server is looked for on a worker instead, one look at a
+    // time, and the look that finds it announces the microphone.
+    bool missesSoundServer() const { return m_missesSoundServer; }
+    void lookForSoundServer();
     // Starts following the accessibility switch when it is not followed yet and the bus answers.
     void watchAccessibility();
 
@@ -58,6 +65,8 @@ private:
     std::unique_ptr<Internal::PulseConnection> m_pulse;
     pa_threaded_mainloop *m_pulseLoop = nullptr;
     bool m_followsSoundServer = false;
+    bool m_missesSoundServer = false;
+    QFutureWatcher<bool> *m_look = nullptr;
     std::optional<QDBusConnection> m_bus;
     QDBusServiceWatcher *m_launcherWatcher = nullptr;
     bool m_followsAccessibility = false;

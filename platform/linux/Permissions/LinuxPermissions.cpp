@@ -48,15 +48,22 @@ PermissionState LinuxPermissions::microphone() const
     // every second while a view shows the microphone (four times a second while it is hot).
     // While the server announces its inputs coming and going, and the server itself going, the
     // last answer stands until an announcement: a poll with nothing changed asks nothing.
-    if (m_recordable && m_events.follows(Requirement::microphone))
-        return grantedWhen(*m_recordable);
+    if (m_recordable) {
+        if (m_events.follows(Requirement::microphone))
+            return grantedWhen(*m_recordable);
+        // With no server to follow the last answer stands too, until a server is found.
+        if (m_events.missesSoundServer()) {
+            m_events.lookForSoundServer();
+            return grantedWhen(*m_recordable);
+        }
+    }
     // The list of inputs, asked once, says both that the server answers and that it has an
     // input to record from.
     const bool recordable = !AudioInputDevices::all(m_audio->devices()).isEmpty();
     // From here on the server says when its inputs change (once one answers at all). Starting to
     // follow is announced too, so a change between the question and the start is asked about.
     m_events.watchSoundServer();
-    if (m_events.follows(Requirement::microphone))
+    if (m_events.follows(Requirement::microphone) || m_events.missesSoundServer())
         m_recordable = recordable;
     return grantedWhen(recordable);
 }

@@ -44,7 +44,8 @@ private:
     // Started by the first read of each permission it follows, from a const read.
     mutable LinuxPermissionEvents m_events;
     // Whether the sound server had an input to record from when last asked; kept only while the
-    // server's events are followed, and dropped at each announcement of the microphone.
+    // server's events are followed or no server answers, and dropped at each announcement of the
+    // microphone.
     mutable std::optional<bool> m_recordable;
 };
 
