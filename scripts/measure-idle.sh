@@ -19,6 +19,8 @@
 #                records; what the page keeps running is the readiness poll of its requirements.
 #   --no-microphone  the sound server has no input to record from, so the microphone blocks
 #                dictation: what the application does at rest while something blocks.
+#   --no-sound-server  no sound server answers at all (nothing follows its events): what the
+#                readiness poll costs while it looks for one.
 # Build first: cmake --preset release && cmake --build --preset release -j2
 # Exit status: 0 when every goal is met, 1 when one is missed, 2 when the desktop cannot start.
 set -euo pipefail
@@ -31,6 +33,7 @@ trace=0
 keys_page=0
 signed_in=0
 microphone=1
+sound_server=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
@@ -39,7 +42,8 @@ while [ $# -gt 0 ]; do
     --keys-page) keys_page=1; signed_in=1; shift ;;
     --signed-in) signed_in=1; shift ;;
     --no-microphone) microphone=0; shift ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --no-sound-server) sound_server=0; shift ;;
+    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) binary=$1; shift ;;
   esac
 done
@@ -78,7 +82,10 @@ registry_up() {
 wait_for 10 registry_up || die "the accessibility registry did not start"
 
 # A sound server with a null sink, as on a desktop: the audio engine meets a live server.
-if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
+if [ $sound_server = 0 ]; then
+  # Where a server would listen, so that nothing looks for one elsewhere.
+  export PULSE_SERVER="unix:$work/runtime/pulse-native"
+elif command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
   cat >"$work/pulse.pa" <<EOF
 load-module module-native-protocol-unix auth-anonymous=1 socket=$work/runtime/pulse-native
 load-module module-null-sink sink_name=idle_sink
@@ -295,7 +302,9 @@ printf '  %-26s %s\n' "pill" "$pill"
 printf '  %-26s %s\n' "keys page" "$keys"
 printf '  %-26s %s\n' "main window" "${main_window_state:-none shown}"
 printf '  %-26s %s\n' "microphone" \
-  "$([ $microphone = 1 ] && echo "a source to record from" || echo "none: it blocks dictation")"
+  "$(if [ $sound_server = 0 ]; then echo "no sound server: it blocks dictation"
+     elif [ $microphone = 1 ]; then echo "a source to record from"
+     else echo "none: it blocks dictation"; fi)"
 diag=$(grep -h "pill · persistent" "$XDG_DATA_HOME"/*/diag.log 2>/dev/null | tail -n1 | cut -d' ' -f2- || true)
 [ -n "$diag" ] && printf '  %-26s %s\n' "pill at start" "$diag"
 echo "  threads that ran while idle ($unit of CPU, wake-ups):"
