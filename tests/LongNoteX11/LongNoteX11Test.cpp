@@ -1,10 +1,8 @@
 // A pasted log is a note of one paragraph of megabytes. Opened from the notes list of the wired
 // window with the pointer, it shows, the misspelled words in view are underlined, the list fills
-// around it, the page is drawn without a layout of the whole paragraph, and spell checking holds
-// the window's thread no longer at once than opening the same page without it does. How long the
-// thread is held is read from the event loop itself: a heartbeat on every turn of the loop notes
-// the thread's own processor time, so a loaded machine that leaves the process waiting does not
-// count.
+// around it, the page is drawn without a layout of the whole paragraph, and spell checking asks
+// the dictionary about the words around what is in view, never about the paragraph's. (How long
+// the window's thread is held either way is the spelling benchmark's to tell.)
 
 #include "support/DesktopDriving.h"
 #include "support/WiredWindow.h"
@@ -15,6 +13,7 @@
 #include "app/Notebook/PageLayout.h"
 #include "fake/FakePlatform.h"
 #include "Notebook/NotebookModel.h"
+#include "Spelling/CheckableText.h"
 #include "Spelling/Speller.h"
 
 #include <QtCore/QDateTime>
@@ -23,7 +22,6 @@
 #include <QtCore/QSemaphore>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
@@ -33,7 +31,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <optional>
 
 using namespace Quillora;
@@ -41,35 +38,6 @@ using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double threadMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// The longest the window's thread spent between two turns of its event loop.
-class LoopHeartbeat final {
-public:
-    LoopHeartbeat()
-    {
-        m_beat.setInterval(0);
-        QObject::connect(&m_beat, &QTimer::timeout, [this] {
-            const double now = threadMilliseconds();
-            longest = std::max(longest, now - m_last);
-            m_last = now;
-        });
-        m_last = threadMilliseconds();
-        m_beat.start();
-    }
-
-    double longest = 0;
-
-private:
-    QTimer m_beat;
-    double m_last = 0;
-};
 
 const QStringList dictionary { u"the"_s,    u"request"_s,  u"from"_s, u"was"_s,  u"received"_s,
                                u"and"_s,    u"answered"_s, u"in"_s,   u"time"_s, u"ERROR"_s,
@@ -121,7 +89,9 @@ NotebookRoom *notebookRoom(const WiredWindow &app)
 }
 
 struct Opened {
-    double longest = 0;
+    // The words the dictionary was asked about, and how many the log's paragraph has.
+    int wordsAsked = 0;
+    qsizetype logWords = 0;
     QStringList underlined;
     bool underlinesInView = true;
     qsizetype listed = 0;
@@ -166,7 +136,6 @@ Opened openLog(qsizetype size, bool checked, int others)
         }
     }
 
-    const LoopHeartbeat heartbeat;
     EXPECT_TRUE(xdotool({ u"mousemove"_s, QString::number(row.x()), QString::number(row.y()),
                           u"click"_s, u"1"_s }));
     const auto settled = [&] {
@@ -181,7 +150,8 @@ Opened openLog(qsizetype size, bool checked, int others)
         << " of " << log.size() << ", idle " << model.isIdle() << ", row " << row.x() << ","
         << row.y();
     processPendingEvents();
-    result.longest = heartbeat.longest;
+    result.wordsAsked = fakes.spelling->checks();
+    result.logWords = CheckableText::words(QString::fromUtf8(log)).size();
     NoteBodyTextView *page = room->textView();
     if (!page)
         return result;
@@ -230,12 +200,13 @@ TEST_P(LongNote, APastedLogOpensWithTheWordsInViewCheckedAndTheListFilled)
         EXPECT_LE(opened.longestLayout, PageLayout::longBlock);
         EXPECT_EQ(opened.ownLines, 0);
     }
-    // The window's thread is held no longer at once with the spelling checked than without:
-    // what is in view is checked, not the paragraph.
-    EXPECT_LT(checked.longest, unchecked.longest * 1.5 + 50)
-        << "checked " << checked.longest << " ms, unchecked " << unchecked.longest << " ms";
-    std::printf("%lld characters: longest stretch %.1f ms checked, %.1f ms unchecked\n",
-                qlonglong(size), checked.longest, unchecked.longest);
+    // What is in view is checked, not the paragraph: the words asked about are a screen's and the
+    // margin around it, the same for 1 and 5 MiB.
+    EXPECT_EQ(unchecked.wordsAsked, 0);
+    EXPECT_GT(checked.wordsAsked, 0);
+    EXPECT_LT(checked.wordsAsked, 10'000) << "of " << checked.logWords;
+    std::printf("%lld characters: %d of the paragraph's %lld words asked about\n", qlonglong(size),
+                checked.wordsAsked, qlonglong(checked.logWords));
 }
 
 // The page's maker held busy until released: a page queued behind it waits.
