@@ -8,6 +8,7 @@
 #include "app/Kit/FadingPicture.h"
 #include "app/Kit/FieldView.h"
 #include "support/ManualAnimationClock.h"
+#include "support/PaintCounter.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtGui/QBackingStore>
@@ -43,19 +44,6 @@ protected:
 private:
     QColor colour_;
     bool covers_ = true;
-};
-
-// Counts the paint events a widget is sent.
-class PaintCount final : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
 };
 
 } // namespace
@@ -94,10 +82,6 @@ TEST_F(WindowFixture, ACrossFadeOverAListThatCoversItselfPaintsTheListAloneEachF
     list->show();
     auto *fade = new FadingPicture(room);
     QApplication::processEvents();
-    PaintCount fieldPaints;
-    PaintCount listPaints;
-    field->installEventFilter(&fieldPaints);
-    list->installEventFilter(&listPaints);
 
     Tests::ManualAnimationClock frames;
     fade->fadeOut(list, 120);
@@ -106,8 +90,8 @@ TEST_F(WindowFixture, ACrossFadeOverAListThatCoversItselfPaintsTheListAloneEachF
     QApplication::processEvents();
     frames.advance(5);
     QApplication::processEvents();
-    fieldPaints.count = 0;
-    listPaints.count = 0;
+    // Painted from here on.
+    const Tests::PaintCounter paints;
     for (int frame = 0; frame < 2; ++frame) {
         frames.advance(5);
         const QColor seen = shownAt(middle);
@@ -118,8 +102,8 @@ TEST_F(WindowFixture, ACrossFadeOverAListThatCoversItselfPaintsTheListAloneEachF
         EXPECT_NEAR(seen.red(), 255 * picture, 3) << frame;
         EXPECT_NEAR(seen.blue(), 255 * (1 - picture), 3) << frame;
     }
-    EXPECT_EQ(fieldPaints.count, 0) << "the field behind the room was painted again";
-    EXPECT_GE(listPaints.count, 2) << "each frame shows the list as it is";
+    EXPECT_EQ(paints.count(field), 0) << "the field behind the room was painted again";
+    EXPECT_GE(paints.count(list), 2) << "each frame shows the list as it is";
 
     // The list changes under the picture: the next frame shows it.
     list->setLook(Qt::green, true);
@@ -132,7 +116,7 @@ TEST_F(WindowFixture, ACrossFadeOverAListThatCoversItselfPaintsTheListAloneEachF
     list->setLook(Qt::green, false);
     frames.advance(5);
     const QColor below = shownAt(low);
-    EXPECT_GE(fieldPaints.count, 1);
+    EXPECT_GE(paints.count(field), 1);
     const double picture = fade->opacity();
     EXPECT_NEAR(below.red(), 255 * picture + ground.red() * (1 - picture), 3);
     EXPECT_NEAR(below.green(), ground.green() * (1 - picture), 3);
