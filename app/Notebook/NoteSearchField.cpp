@@ -47,7 +47,9 @@ NoteSearchField::NoteSearchField(NotebookModel &model, QWidget *parent)
 {
     setFixedHeight(fieldHeight);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 8, 0);
+    // Two points above and below: the line of text fills its own ground, and must stay clear of
+    // the field's edge and of the curve of its corners.
+    row->setContentsMargins(8, 2, 8, 2);
     row->setSpacing(8);
     row->addWidget(new Glass);
     m_field = new QLineEdit(this);
@@ -75,9 +77,13 @@ NoteSearchField::NoteSearchField(NotebookModel &model, QWidget *parent)
     // The clear button empties the search and leaves the keyboard where it is.
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_model.setQuery(QString()); });
     connect(&model, &NotebookModel::queryChanged, this, &NoteSearchField::sync);
+    // The text stands on the field's own fill, inside its rounded edge: filled with that colour,
+    // the line edit is opaque, and a key or the caret's blink repaints it alone rather than the
+    // field, the pane, the room and the grid beneath it as well.
+    m_field->setAutoFillBackground(true);
     const auto repaint = [this] {
         QPalette palette = m_field->palette();
-        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Base, Look::color(style::surface().ink950));
         palette.setColor(QPalette::Text, Look::color(style::surface().textBody));
         palette.setColor(QPalette::PlaceholderText, Look::color(style::surface().textQuiet));
         m_field->setPalette(palette);

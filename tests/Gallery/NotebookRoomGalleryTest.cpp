@@ -133,6 +133,22 @@ TEST_F(GalleryTest, NotebookRoomInItsStates)
 
             EXPECT_EQ(room->indexColumn()->width(), 232);
             EXPECT_EQ(room->searchField()->geometry(), QRect(16, 40, 200, 28));
+            {
+                // The search field's line of text paints its own ground: the field's fill, with
+                // no seam beside it, and it stays clear of the field's edge and corners.
+                const QLineEdit *line = room->searchField()->field();
+                const QRect text(line->mapTo(&stage, QPoint()), line->size());
+                const QRect edge(room->searchField()->mapTo(&stage, QPoint()),
+                                 room->searchField()->size());
+                const QRgb fill = Look::color(style::surface().ink950).rgb();
+                int seams = 0;
+                for (int y = text.top(); y <= text.bottom(); ++y)
+                    seams += (image.pixel(text.left() - 1, y) != fill)
+                        + (image.pixel(text.right() + 1, y) != fill);
+                EXPECT_EQ(seams, 0) << "pixels beside the search field's text that are not the "
+                                       "field's fill";
+                EXPECT_TRUE(edge.adjusted(8, 2, -8, -2).contains(text));
+            }
             EXPECT_EQ(room->firstOpen()->isVisible(), state != NotesState::open);
             EXPECT_EQ(room->emptySearch()->isVisible(), state == NotesState::noHits);
             EXPECT_EQ(room->folderTrouble()->isVisible(), state == NotesState::folderMissing);

@@ -6,6 +6,7 @@
 
 #include "app/Kit/FadingPicture.h"
 #include "support/ManualAnimationClock.h"
+#include "support/PaintCounter.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -342,4 +343,25 @@ TEST(NoteRowRepaint, ARowPaintedAgainInItsStaleAreaLooksAsIfPaintedWhole)
         EXPECT_TRUE(image == picture(change.now))
             << "the row differs from its new content painted whole";
     }
+}
+
+// A key in the search field repaints its line of text alone: the line stands on the field's own
+// fill and paints all of itself, so neither the field's rounded edge nor the pane and the room
+// beneath it are painted again for the letter.
+TEST_F(NotebookRoomTest, AKeyInTheSearchFieldRepaintsItsTextAlone)
+{
+    putNotes(30);
+    makeRoom();
+    ManualAnimationClock frames;
+    QLineEdit *field = searchSettled(u"wor"_s, frames);
+    PaintCounter paints;
+    QTest::keyClick(field, Qt::Key_D);
+    settle();
+    processPendingEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count(field) > 0; }))
+        << "the letter was not painted";
+    // The rows whose matches grew paint too: they are the list's own.
+    EXPECT_EQ(paints.unexpected(
+                  [&](QWidget *widget) { return widget == field || widget == list().viewport(); }),
+              "");
 }
