@@ -10,7 +10,9 @@
 # every time, the medians and their ratio; then the same for the processor time each program's
 # interface thread spent on a key: its scheduler's count (/proc/PID/task/PID/schedstat) from just
 # before the key to AFTER seconds past its first pixels, less what the thread spends in as long
-# when no key comes (a caret blinking).
+# when no key comes (a caret blinking). The two programs stand side by side on a wide screen and
+# their keys take turns, one of each, so that a machine that grows busier or quieter meanwhile
+# weighs on both alike.
 #
 # Usage: [KEYS=12] [NOTES=30000] [SETTLE=1.0] [AFTER=0.5] [INDEX_WAIT=900]
 #        scripts/measure-search-key.sh [path/to/quillora [path/to/quillora-stock-text-edit]]
@@ -57,6 +59,7 @@ for i in range(count):
         out.write("".join(body))
 NOTES
 }
+desktop_size=2560x800
 launch_measured search
 index="$XDG_DATA_HOME/Quillora/notes.sqlite"
 
@@ -111,30 +114,43 @@ measure_key() {
   spent="$spent $(python3 -c "print(f'{max(0, $c1 - $c0 - $rate * ($t1 - $t0) / 1e9) / 1e6:.2f}')")"
 }
 
-words=(budget garden meeting review project travel)
+# The reference beside the application: a stock QTextEdit right of its window, a letter at the
+# end of its text.
+launch_stock "$stock" "Stock QTextEdit"
+xdotool windowmove --sync "$stock_window" $((x + w + 20)) 0 2>/dev/null || xdotool windowmove "$stock_window" $((x + w + 20)) 0
+sleep 0.5
+read -r sx sy sw sh < <(xwininfo -id "$stock_window" | awk '/Absolute upper-left X:/ { x = $4 }
+  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+  END { print x, y, w, h }')
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+
+# Each program's rate at rest, with the keyboard in it (its caret blinking).
+focus "$window"
 xdotool key ctrl+alt+f
 sleep 0.5
-rate=$(idle_rate "$pid")
-shown="" spent=""
+rate_app=$(idle_rate "$pid")
+focus "$stock_window"
+sleep 0.5
+rate_stock=$(idle_rate "$stock_pid")
+
+words=(budget garden meeting review project travel)
+searched="" searched_cpu="" typed="" typed_cpu=""
 for ((i = 0; i < keys; i++)); do
   word=${words[i % ${#words[@]}]}
   # A new word replaces the last one; its letters but the last settle first, as a user's pause.
+  focus "$window"
   xdotool key ctrl+a
   xdotool type --delay 60 "${word:0:${#word}-1}"
   sleep "$settle"
+  shown="" spent="" rate=$rate_app
   measure_key "$pid" "${word: -1}" "$lx" "$ly" "$lw" "$lh"
-done
-searched=$shown searched_cpu=$spent
-
-# The reference: a stock QTextEdit on the same desktop, a letter at the end of its text.
-launch_stock "$stock" "Stock QTextEdit"
-rate=$(idle_rate "$stock_pid")
-shown="" spent=""
-for ((i = 0; i < keys; i++)); do
+  searched="$searched$shown" searched_cpu="$searched_cpu$spent"
+  focus "$stock_window"
   sleep "$settle"
+  shown="" spent="" rate=$rate_stock
   measure_key "$stock_pid" a "$sx" "$sy" "$sw" "$sh"
+  typed="$typed$shown" typed_cpu="$typed_cpu$spent"
 done
-typed=$shown typed_cpu=$spent
 
 printf '  search key to the list (ms):%s\n' "$searched"
 printf '  stock QTextEdit key (ms):%s\n' "$typed"
@@ -148,7 +164,8 @@ def summary(what, names, series):
         shown = [float(t) for t in times.split() if t != "none"]
         medians.append(statistics.median(shown) if shown else None)
         if shown:
-            print(f"  {name} {what}: median {medians[-1]:.2f} ms, max {max(shown):.2f} ms, "
+            print(f"  {name} {what}: median {medians[-1]:.2f} ms, mean "
+                  f"{statistics.fmean(shown):.2f} ms, max {max(shown):.2f} ms, "
                   f"none {len(times.split()) - len(shown)}")
     if all(medians) and medians[1] > 0:
         print(f"  ratio {medians[0] / medians[1]:.2f}x")

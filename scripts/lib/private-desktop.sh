@@ -45,8 +45,9 @@ start_private_desktop() { # $1: a word for the folder's name
   export QT_QPA_PLATFORM=xcb
   unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER SESSION_MANAGER
 
-  # The display: Xvfb picks a free number and writes it to the descriptor it is given.
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$work/display" \
+  # The display: Xvfb picks a free number and writes it to the descriptor it is given. A caller
+  # that sets desktop_size (WIDTHxHEIGHT) gets a screen of that size.
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${desktop_size:-1280x800}x24" 3>"$work/display" \
     2>"$work/xvfb.log" &
   children+=($!)
   wait_for 10 grep -q . "$work/display" || die "Xvfb did not start (see $work/xvfb.log)"
