@@ -10,7 +10,7 @@
 # every time, the medians and their ratio; then the same for the processor time each program's
 # interface thread spent on a key: its scheduler's count (/proc/PID/task/PID/schedstat) from just
 # before the key to AFTER seconds past its first pixels, less what the thread spends in as long
-# when no key comes (a caret blinking). The two programs stand side by side on a wide screen and
+# when no key comes (a caret blinking; counted over as long before each key). The two programs stand side by side on a wide screen and
 # their keys take turns, one of each, so that a machine that grows busier or quieter meanwhile
 # weighs on both alike.
 #
@@ -95,15 +95,9 @@ time_key() { python3 "$root/scripts/lib/key-to-pixels.py" "$1" "$2" "$3" "$4" "$
 # the clock's.
 thread_ns() { cut -d' ' -f1 "/proc/$1/task/$1/schedstat"; }
 now_ns() { date +%s%N; }
-# What the interface thread of $1 spends in a second when nothing happens, in nanoseconds.
-idle_rate() {
-  local c0 t0
-  c0=$(thread_ns "$1"); t0=$(now_ns)
-  sleep 3
-  echo $(( ($(thread_ns "$1") - c0) * 1000000000 / ($(now_ns) - t0) ))
-}
 # Times key $2 into program $1 over the region $3..$6: appends the milliseconds to its first
-# pixels to $shown, and the interface thread's processor milliseconds for it to $spent.
+# pixels to $shown, and the interface thread's processor and clock nanoseconds from just before
+# the key to AFTER seconds past its first pixels to $spent ("cpu:wall").
 measure_key() {
   local program=$1 c0 t0 c1 t1 ms
   c0=$(thread_ns "$program"); t0=$(now_ns)
@@ -111,7 +105,17 @@ measure_key() {
   sleep "$after"
   c1=$(thread_ns "$program"); t1=$(now_ns)
   shown="$shown $ms"
-  spent="$spent $(python3 -c "print(f'{max(0, $c1 - $c0 - $rate * ($t1 - $t0) / 1e9) / 1e6:.2f}')")"
+  spent="$spent $((c1 - c0)):$((t1 - t0))"
+}
+# The same count over as long with no key (the caret blinking, timers): appended to $rest. Taken
+# before every key, so that what a program spends at rest is known from as many moments as its
+# keys, not from one stretch that a stray event may swell.
+measure_rest() {
+  local program=$1 c0 t0 c1 t1
+  c0=$(thread_ns "$program"); t0=$(now_ns)
+  sleep "$after"
+  c1=$(thread_ns "$program"); t1=$(now_ns)
+  rest="$rest $((c1 - c0)):$((t1 - t0))"
 }
 
 # The reference beside the application: a stock QTextEdit right of its window, a letter at the
@@ -124,17 +128,11 @@ read -r sx sy sw sh < <(xwininfo -id "$stock_window" | awk '/Absolute upper-left
   END { print x, y, w, h }')
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
 
-# Each program's rate at rest, with the keyboard in it (its caret blinking).
 focus "$window"
 xdotool key ctrl+alt+f
 sleep 0.5
-rate_app=$(idle_rate "$pid")
-focus "$stock_window"
-sleep 0.5
-rate_stock=$(idle_rate "$stock_pid")
-
 words=(budget garden meeting review project travel)
-searched="" searched_cpu="" typed="" typed_cpu=""
+searched="" searched_cpu="" searched_rest="" typed="" typed_cpu="" typed_rest=""
 for ((i = 0; i < keys; i++)); do
   word=${words[i % ${#words[@]}]}
   # A new word replaces the last one; its letters but the last settle first, as a user's pause.
@@ -142,20 +140,35 @@ for ((i = 0; i < keys; i++)); do
   xdotool key ctrl+a
   xdotool type --delay 60 "${word:0:${#word}-1}"
   sleep "$settle"
-  shown="" spent="" rate=$rate_app
+  shown="" spent="" rest=""
+  measure_rest "$pid"
   measure_key "$pid" "${word: -1}" "$lx" "$ly" "$lw" "$lh"
-  searched="$searched$shown" searched_cpu="$searched_cpu$spent"
+  searched="$searched$shown" searched_cpu="$searched_cpu$spent" searched_rest="$searched_rest$rest"
   focus "$stock_window"
   sleep "$settle"
-  shown="" spent="" rate=$rate_stock
+  shown="" spent="" rest=""
+  measure_rest "$stock_pid"
   measure_key "$stock_pid" a "$sx" "$sy" "$sw" "$sh"
-  typed="$typed$shown" typed_cpu="$typed_cpu$spent"
+  typed="$typed$shown" typed_cpu="$typed_cpu$spent" typed_rest="$typed_rest$rest"
 done
+# Each key's processor time less what its program spends at rest over as long: the rate at rest
+# is the whole series' (every key's stretch at rest together).
+less_rest() {
+  python3 - "$1" "$2" <<'REST'
+import sys
+pairs = lambda text: [tuple(int(v) for v in item.split(":")) for item in text.split()]
+keys, rest = pairs(sys.argv[1]), pairs(sys.argv[2])
+rate = sum(c for c, _ in rest) / max(1, sum(w for _, w in rest))
+print(" ".join(f"{max(0.0, c - rate * w) / 1e6:.2f}" for c, w in keys))
+REST
+}
+searched_cpu=$(less_rest "$searched_cpu" "$searched_rest")
+typed_cpu=$(less_rest "$typed_cpu" "$typed_rest")
 
 printf '  search key to the list (ms):%s\n' "$searched"
 printf '  stock QTextEdit key (ms):%s\n' "$typed"
-printf '  search key, interface thread processor (ms):%s\n' "$searched_cpu"
-printf '  stock QTextEdit key, interface thread processor (ms):%s\n' "$typed_cpu"
+printf '  search key, interface thread processor (ms): %s\n' "$searched_cpu"
+printf '  stock QTextEdit key, interface thread processor (ms): %s\n' "$typed_cpu"
 python3 - "$searched" "$typed" "$searched_cpu" "$typed_cpu" <<'SUMMARY'
 import statistics, sys
 def summary(what, names, series):
