@@ -10,9 +10,9 @@
 # every time, the medians and their ratio; then the same for the processor time each program's
 # interface thread spent on a key: its scheduler's count (/proc/PID/task/PID/schedstat) from just
 # before the key to AFTER seconds past its first pixels, less what the thread spends in as long
-# when no key comes (a caret blinking; counted over as long before each key). The two programs stand side by side on a wide screen and
-# their keys take turns, one of each, so that a machine that grows busier or quieter meanwhile
-# weighs on both alike.
+# when no key comes (a caret blinking; counted over as long before each key). The two programs
+# stand side by side on a wide screen and their keys take turns, one of each, so that a machine
+# that grows busier or quieter meanwhile weighs on both alike.
 #
 # Usage: [KEYS=12] [NOTES=30000] [SETTLE=1.0] [AFTER=0.5] [INDEX_WAIT=900]
 #        scripts/measure-search-key.sh [path/to/quillora [path/to/quillora-stock-text-edit]]
