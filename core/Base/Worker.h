@@ -47,4 +47,21 @@ template<typename... T> void releaseOnWorker(T &&...values)
         [held = std::make_tuple(std::move(values)...)]() mutable { held = {}; });
 }
 
+// Hands `value` to releaseOnWorker when it goes out of scope. Meant for a coroutine's parameter:
+// the frame ends on the window's thread, and a parameter that holds the last reference to a
+// large list would be freed there.
+template<typename T> class ReleasedOnWorker final {
+public:
+    explicit ReleasedOnWorker(T &value)
+        : m_value(value)
+    {
+    }
+    ReleasedOnWorker(const ReleasedOnWorker &) = delete;
+    ReleasedOnWorker &operator=(const ReleasedOnWorker &) = delete;
+    ~ReleasedOnWorker() { releaseOnWorker(std::move(m_value)); }
+
+private:
+    T &m_value;
+};
+
 } // namespace Quillora

@@ -477,21 +477,24 @@ QCoro::Task<> NotebookModel::refilter()
             co_return;
     }
     if (firstHits) {
-        QCoro::Task<bool> showing = showHits(*firstHits, generation);
+        QCoro::Task<bool> showing = showHits(std::move(*firstHits), generation);
         const bool current = co_await std::move(showing);
         if (!current || !pending)
             co_return;
     }
     QCoro::Task<QList<SearchHit>> searching = m_search->search(query, cancel);
-    const QList<SearchHit> hits = co_await std::move(searching);
+    QList<SearchHit> hits = co_await std::move(searching);
     if (!pending || generation != m_searchGeneration)
         co_return;
-    QCoro::Task<bool> showing = showHits(hits, generation);
+    // The hits carry their notes' whole bodies: the list is handed on, and freed off this thread.
+    QCoro::Task<bool> showing = showHits(std::move(hits), generation);
     co_await std::move(showing);
 }
 
 QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generation)
 {
+    // Two hundred hits with their notes' bodies are as many frees as a key's worth of work.
+    const ReleasedOnWorker releasingHits(hits);
     Pending pending(this);
     // The search covers every note, not only the loaded ones: a hit in an older note loads it,
     // so that its row opens like any other. Which hits those are, and the rows with their

@@ -53,3 +53,18 @@ TEST(ReleaseOnWorker, TheLastReferenceGoesOnAWorkerAndASharedValueStays)
     EXPECT_NE(on.load(), nullptr);
     EXPECT_NE(on.load(), QThread::currentThread());
 }
+
+// A value watched over a scope (a coroutine's parameter) is freed on a worker when the scope ends.
+TEST(ReleaseOnWorker, AValueWatchedOverAScopeIsFreedOnAWorkerWhenItEnds)
+{
+    QSemaphore freed;
+    std::atomic<QThread *> on = nullptr;
+    {
+        QList<std::shared_ptr<Probe>> hits { std::make_shared<Probe>(&freed, &on) };
+        const ReleasedOnWorker releasing(hits);
+        EXPECT_EQ(hits.size(), 1) << "the value is left alone while the scope lasts";
+    }
+    freed.acquire();
+    EXPECT_NE(on.load(), nullptr);
+    EXPECT_NE(on.load(), QThread::currentThread());
+}
