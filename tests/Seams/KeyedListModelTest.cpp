@@ -1,12 +1,19 @@
 #include "app/Kit/Delegates/RowDelegate.h"
 #include "app/Kit/Models/KeyedListModel.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QItemSelectionModel>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -144,6 +151,60 @@ TEST(KeyedListModel, KeepsTheFirstOfRowsThatShareAKey)
     ItemModel model;
     model.setRows({ { u"a"_s, u"first"_s }, { u"b"_s, u"b"_s }, { u"a"_s, u"second"_s } });
     EXPECT_EQ(keys(model), u"a=first b"_s);
+}
+
+namespace {
+
+// A row whose value says on which thread it was let go.
+struct Freed {
+    std::atomic<int> onThisThread = 0;
+    QSemaphore elsewhere;
+};
+struct Marker {
+    Freed *freed;
+    ~Marker()
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++freed->onThisThread;
+        else
+            freed->elsewhere.release();
+    }
+};
+struct MarkedItem {
+    int id;
+    std::shared_ptr<Marker> value;
+    int key() const { return id; }
+    friend bool operator==(const MarkedItem &, const MarkedItem &) = default;
+};
+class MarkedModel final : public KeyedListModel<MarkedItem> {
+public:
+    static QList<MarkedItem> rows(int count, Freed &freed)
+    {
+        QList<MarkedItem> rows;
+        for (int i = 0; i < count; ++i)
+            rows.append({ i, std::make_shared<Marker>(&freed) });
+        return rows;
+    }
+};
+
+} // namespace
+
+// Every row of a long list changing (a search refined by a key) leaves as many old values to free:
+// they go on a worker, and the rows hold their new values.
+TEST(KeyedListModel, OldValuesOfALongListAreFreedOffTheWindowsThread)
+{
+    Freed before;
+    Freed after;
+    MarkedModel model;
+    model.setRows(MarkedModel::rows(200, before));
+    const QList<MarkedItem> fresh = MarkedModel::rows(200, after);
+    model.setRows(fresh);
+    ASSERT_EQ(model.rowCount(), 200);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(model.row(i).value, fresh.at(i).value);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(before.onThisThread.load(), 0);
+    EXPECT_EQ(before.elsewhere.available(), 200);
 }
 
 TEST(KeyedListModel, ListViewKeepsItsScrollAndSelectionThroughARefresh)

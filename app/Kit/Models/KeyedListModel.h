@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Assert.h"
+#include "Base/Worker.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
@@ -64,7 +65,7 @@ public:
         removeRowsNotIn(freshIndex);
         reorderSurvivors(freshIndex);
         insertNewRows(fresh, freshKeys);
-        replaceChangedRows(fresh);
+        replaceChangedRows(std::move(fresh));
     }
 
     // Inserts rows whose keys are new at `at`, announced as one insertion: the way to grow a long
@@ -222,9 +223,10 @@ private:
     }
 
     // Every row now sits where it belongs; the survivors that differ take their fresh value,
-    // reported in runs.
-    void replaceChangedRows(const QList<Row> &fresh)
+    // reported in runs. The fresh rows are spent: a changed row's value is swapped in, not copied.
+    void replaceChangedRows(QList<Row> fresh)
     {
+        qsizetype replaced = 0;
         qsizetype i = 0;
         while (i < fresh.size()) {
             if (m_rows.at(i) == fresh.at(i)) {
@@ -233,13 +235,21 @@ private:
             }
             qsizetype end = i;
             while (end < fresh.size() && !(m_rows.at(end) == fresh.at(end))) {
-                m_rows[end] = fresh.at(end);
+                // The old value is left in `fresh`, to be freed with it.
+                std::swap(m_rows[end], fresh[end]);
                 ++end;
             }
+            replaced += end - i;
             Q_EMIT dataChanged(index(int(i)), index(int(end - 1)));
             i = end;
         }
+        // Hundreds of replaced rows (a search refined by a key) are as many frees on the window's
+        // thread; a few are fewer than handing them over.
+        if (replaced >= releasedAsideFrom)
+            releaseOnWorker(std::move(fresh));
     }
+
+    static constexpr qsizetype releasedAsideFrom = 64;
 
     QList<Row> m_rows;
     // The key of each row, in the same order.
