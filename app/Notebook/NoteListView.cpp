@@ -150,9 +150,14 @@ QSize NoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
         = m_list->viewport()->width() > 0 ? m_list->viewport()->width() : option.rect.width();
     // Asked for every row whenever rows come, go or move: read straight from the rows.
     const auto *items = static_cast<const NoteListModel *>(index.model());
-    if (items->row(index.row()).kind != NoteListItem::Kind::note)
-        return QSize(width, headerHeight);
-    return QSize(width, int(style::rowMetrics(RowDensity::TwoLine).minHeight));
+    return QSize(width, rowHeight(items->row(index.row())));
+}
+
+int NoteRowDelegate::rowHeight(const NoteListItem &item)
+{
+    if (item.kind != NoteListItem::Kind::note)
+        return headerHeight;
+    return int(style::rowMetrics(RowDensity::TwoLine).minHeight);
 }
 
 void NoteRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QString &title)
@@ -385,9 +390,7 @@ void NoteListView::coverViewport()
     // rows alone, not the pane and the field behind them. A short list shows what lies behind.
     int height = 0;
     for (const NoteListItem &item : m_items->allRows()) {
-        height += item.kind == NoteListItem::Kind::note
-            ? int(style::rowMetrics(RowDensity::TwoLine).minHeight)
-            : NoteRowDelegate::headerHeight;
+        height += NoteRowDelegate::rowHeight(item);
         if (height >= viewport()->height())
             break;
     }
@@ -650,13 +653,20 @@ void NoteListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     }
     const QRect view = viewport()->rect();
     // Only the rows in view: a search's results run to hundreds of rows, laid out top to bottom.
+    // The rows stand one under the next with no space between, each as tall as its kind: the
+    // view is asked where the first one stands, and the rest follow from it (asking the view
+    // for each row makes the delegate's style options anew every time).
     QRegion stale;
+    QRect rect = visualRect(topLeft);
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
-        const QRect rect = visualRect(m_items->index(r));
+        const NoteListItem &item = m_items->row(r);
+        if (r > topLeft.row())
+            rect = QRect(rect.left(), rect.bottom() + 1, rect.width(),
+                         NoteRowDelegate::rowHeight(item));
         if (rect.top() > view.bottom())
             break;
         if (rect.intersects(view))
-            stale += m_delegate->staleArea(m_items->row(r), rect);
+            stale += m_delegate->staleArea(item, rect);
     }
     if (!stale.isEmpty())
         viewport()->update(stale);

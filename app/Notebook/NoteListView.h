@@ -96,6 +96,8 @@ public:
     // The region the list is painting now; empty outside a paint.
     QRegion exposed;
 
+    // A row's height: it follows from its kind alone.
+    static int rowHeight(const NoteListItem &item);
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

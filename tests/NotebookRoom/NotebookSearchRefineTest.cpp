@@ -10,6 +10,7 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QScrollBar>
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -225,6 +226,61 @@ TEST_F(NotebookRoomTest, ARefinedSearchRepaintsOnlyThePreviewLinesWhoseMatchesCh
     EXPECT_FALSE(painted.intersects(titleLine)) << "the title was painted again";
     EXPECT_FALSE(painted.intersects(list().visualRect(same)))
         << "a row whose matches stayed was painted again";
+}
+
+// The same with the list scrolled part way down, every row's match growing: each row in view has
+// its preview line painted again, where the view shows it, and its title is left alone.
+TEST_F(NotebookRoomTest, ARefinedSearchRepaintsThePreviewLinesOfTheRowsInViewWhereverTheListIs)
+{
+    putNotes(30);
+    makeRoom();
+    ManualAnimationClock frames;
+    QLineEdit *field = searchSettled(u"wor"_s, frames);
+    ASSERT_EQ(noteRows(), 30);
+    // No row selected: the list would scroll back to it.
+    model->setSelection(std::nullopt);
+    QScrollBar *scroll = list().verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    // Part way down, a row a few pixels under the top edge: the section's header pinned there
+    // covers no row's preview line (a preview changing beneath it paints the header again).
+    const QRect middle = list().visualRect(list().model()->index(15, 0));
+    scroll->setValue(scroll->value() + middle.top() - 4);
+    ASSERT_EQ(list().visualRect(list().model()->index(15, 0)).top(), 4);
+    // A scroll moves the rows' pixels and paints only the strip it uncovers; every row in view is
+    // painted here, so that each knows what it shows.
+    list().viewport()->repaint();
+
+    ViewportPaints paints(*list().viewport());
+    QTest::keyClick(field, Qt::Key_D);
+    settle();
+    processPendingEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.isEmpty(); }))
+        << "the list was not repainted";
+    ASSERT_EQ(noteRows(), 30);
+    ASSERT_EQ(list().visualRect(list().model()->index(15, 0)).top(), 4);
+
+    const QRegion painted = paints.all();
+    const QRect view = list().viewport()->rect();
+    // The section's header pinned at the top names the query: it is painted again with each key.
+    const QRect underHeader = view.adjusted(0, NoteRowDelegate::headerHeight, 0, 0);
+    int rowsInView = 0;
+    for (int r = 0; r < list().model()->rowCount(); ++r) {
+        if (list().items()->row(r).kind != NoteListItem::Kind::note)
+            continue;
+        const QRect rect = list().visualRect(list().model()->index(r, 0));
+        const QRect titleLine(rect.left(), rect.top(), rect.width(),
+                              int(style::rowTopPadding) + NoteRowDelegate::titleHeight);
+        const QRect previewLine(rect.left(), titleLine.bottom() + 1 + NoteRowDelegate::lineSpacing,
+                                rect.width(), NoteRowDelegate::previewHeight);
+        if (!view.contains(previewLine))
+            continue;
+        ++rowsInView;
+        const QString path = list().items()->row(r).row.path;
+        EXPECT_TRUE(painted.intersects(previewLine)) << path.toStdString() << " not painted";
+        EXPECT_FALSE(painted.intersects(titleLine.intersected(underHeader)))
+            << path.toStdString() << "'s title was painted again";
+    }
+    EXPECT_GT(rowsInView, 2);
 }
 
 // What a row's stale area leaves out stands as the row's last paint left it: painting the row's
