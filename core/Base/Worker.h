@@ -4,9 +4,14 @@
 #include <QtCore/QPromise>
 #include <QtCore/QThreadPool>
 
+#include <QtCore/QMetaObject>
+#include <QtCore/QObject>
+
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -36,6 +41,66 @@ template<typename R> QFuture<R> onWorker(std::function<R()> body)
 {
     return onWorker<R>(*QThreadPool::globalInstance(), std::move(body));
 }
+
+// Runs `body` on `pool` when awaited, and resumes the awaiting coroutine on its own thread with one
+// queued call. Awaiting a QFuture instead costs a watcher and its started, result and finished
+// events, each of which may wake the awaiting thread on its own: work done for a key pays that
+// between the key and its answer. A failure of `body` is rethrown in the awaiting coroutine.
+// Awaited as `co_await call.awaiter()` on a named local: GCC 12 copies an awaiter given as an
+// lvalue, and the call must stay where the worker writes its outcome.
+template<typename R> class WorkerCall final {
+public:
+    explicit WorkerCall(std::function<R()> body, QThreadPool &pool = *QThreadPool::globalInstance())
+        : m_body(std::move(body))
+        , m_pool(pool)
+    {
+    }
+    WorkerCall(const WorkerCall &) = delete;
+    WorkerCall &operator=(const WorkerCall &) = delete;
+
+    struct Awaiter {
+        WorkerCall *call;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> caller) { call->start(caller); }
+        R await_resume() { return call->outcome(); }
+    };
+    Awaiter awaiter() { return Awaiter { this }; }
+
+private:
+    void start(std::coroutine_handle<> caller)
+    {
+        // Made on the awaiting thread, so the queued call runs there; it goes once used.
+        auto *context = new QObject;
+        m_pool.start([this, caller, context] {
+            try {
+                m_value.emplace(m_body());
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+            // The body's captures go here, off the awaiting thread.
+            m_body = nullptr;
+            QMetaObject::invokeMethod(
+                context,
+                [caller, context] {
+                    context->deleteLater();
+                    caller.resume();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    R outcome()
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return std::move(*m_value);
+    }
+
+    std::function<R()> m_body;
+    QThreadPool &m_pool;
+    std::optional<R> m_value;
+    std::exception_ptr m_error;
+};
 
 // Lets go of `values` on a worker of the shared pool. A list of ten thousand entries whose last
 // reference goes on the window's thread is ten thousand small frees between two of the user's

@@ -503,22 +503,21 @@ QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generat
     // When every hit is loaded already (a refined search, mostly) the same trip makes the rows.
     using Found = std::pair<QStringList, std::optional<NoteGroup>>;
     const QList<NoteRecord> notes = m_notes;
-    QFuture<Found> finding
-        = onWorker<Found>([hits, notes, trashed = m_trashed, query = m_query.trimmed()] {
-              QSet<QString> loaded;
-              loaded.reserve(notes.size());
-              for (const NoteRecord &record : notes)
-                  loaded.insert(record.relativePath);
-              Found found;
-              for (const SearchHit &hit : hits) {
-                  if (!loaded.contains(hit.path) && !trashed.count(hit.noteID))
-                      found.first.append(hit.path);
-              }
-              if (found.first.isEmpty())
-                  found.second = NoteGrouping::results(hits, notes, query);
-              return found;
-          });
-    Found found = co_await finding;
+    WorkerCall<Found> finding([hits, notes, trashed = m_trashed, query = m_query.trimmed()] {
+        QSet<QString> loaded;
+        loaded.reserve(notes.size());
+        for (const NoteRecord &record : notes)
+            loaded.insert(record.relativePath);
+        Found found;
+        for (const SearchHit &hit : hits) {
+            if (!loaded.contains(hit.path) && !trashed.count(hit.noteID))
+                found.first.append(hit.path);
+        }
+        if (found.first.isEmpty())
+            found.second = NoteGrouping::results(hits, notes, query);
+        return found;
+    });
+    Found found = co_await finding.awaiter();
     if (!pending || generation != m_searchGeneration)
         co_return false;
     if (!found.first.isEmpty()) {
@@ -530,11 +529,10 @@ QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generat
     }
     // Rows made from the notes as they were stand unless a note was saved or loaded meanwhile.
     if (!found.second || !m_notes.isSharedWith(notes)) {
-        QFuture<NoteGroup> grouping
-            = onWorker<NoteGroup>([hits, notes = m_notes, query = m_query.trimmed()] {
-                  return NoteGrouping::results(hits, notes, query);
-              });
-        found.second = co_await grouping;
+        WorkerCall<NoteGroup> grouping([hits, notes = m_notes, query = m_query.trimmed()] {
+            return NoteGrouping::results(hits, notes, query);
+        });
+        found.second = co_await grouping.awaiter();
         if (!pending || generation != m_searchGeneration)
             co_return false;
     }
