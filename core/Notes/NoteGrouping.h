@@ -49,7 +49,13 @@ struct NoteRow final {
     QString preview;
     QList<CharacterRange> highlights; // character ranges of preview
 
-    friend bool operator==(const NoteRow &, const NoteRow &) = default;
+    // What differs between two searches' rows of one note is mostly where its matches stand: they
+    // are compared before the texts, which are mostly equal and so read to their ends.
+    friend bool operator==(const NoteRow &a, const NoteRow &b)
+    {
+        return a.id == b.id && a.highlights == b.highlights && a.time == b.time
+            && a.preview == b.preview && a.title == b.title && a.path == b.path;
+    }
 };
 
 struct NoteGroup final {

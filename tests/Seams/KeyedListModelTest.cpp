@@ -151,6 +151,11 @@ TEST(KeyedListModel, KeepsTheFirstOfRowsThatShareAKey)
     ItemModel model;
     model.setRows({ { u"a"_s, u"first"_s }, { u"b"_s, u"b"_s }, { u"a"_s, u"second"_s } });
     EXPECT_EQ(keys(model), u"a=first b"_s);
+    // Repeats before other rows: the rows after them close up, in order.
+    model.setRows(ItemModel::rows(u"c=1 c=2 d b=1 d=2 e b=2"_s));
+    EXPECT_EQ(keys(model), u"c=1 d b=1 e"_s);
+    model.setRows(ItemModel::rows(u"e d"_s));
+    EXPECT_EQ(keys(model), u"e d"_s);
 }
 
 namespace {

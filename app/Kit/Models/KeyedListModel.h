@@ -56,16 +56,13 @@ public:
         // Each row's key is made once, and kept beside it: a key can cost more than comparing
         // two of them.
         QList<Key> freshKeys;
-        QList<Row> fresh = unique(std::move(rows), freshKeys);
         QHash<Key, qsizetype> freshIndex;
-        freshIndex.reserve(fresh.size());
-        for (qsizetype i = 0; i < fresh.size(); ++i)
-            freshIndex.insert(freshKeys.at(i), i);
+        keepUnique(rows, freshKeys, freshIndex);
 
         removeRowsNotIn(freshIndex);
         reorderSurvivors(freshIndex);
-        insertNewRows(fresh, freshKeys);
-        replaceChangedRows(std::move(fresh));
+        insertNewRows(rows, freshKeys);
+        replaceChangedRows(std::move(rows));
     }
 
     // Inserts rows whose keys are new at `at`, announced as one insertion: the way to grow a long
@@ -113,25 +110,29 @@ protected:
     }
 
 private:
-    // The rows with their keys in `keys`, each key once.
-    static QList<Row> unique(QList<Row> rows, QList<Key> &keys)
+    // Keeps the first row of each key, in order: gives the kept rows' keys in `keys` and where
+    // each key stands in `index`. The keys are hashed once, for both; a list without a repeat
+    // (every list, but for a programming error) is left as it is, not copied.
+    static void keepUnique(QList<Row> &rows, QList<Key> &keys, QHash<Key, qsizetype> &index)
     {
-        QSet<Key> seen;
-        seen.reserve(rows.size());
-        QList<Row> kept;
-        kept.reserve(rows.size());
         keys.reserve(rows.size());
-        for (Row &row : rows) {
-            Key key = row.key();
-            if (seen.contains(key)) {
+        index.reserve(rows.size());
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            Key key = rows.at(i).key();
+            const qsizetype known = index.size();
+            qsizetype &at = index[key];
+            if (index.size() == known) {
                 QUILLORA_ASSERT(!"two rows of a list share a key", {});
                 continue;
             }
-            seen.insert(key);
+            at = kept;
+            if (kept != i)
+                rows[kept] = std::move(rows[i]);
             keys.append(std::move(key));
-            kept.append(std::move(row));
+            ++kept;
         }
-        return kept;
+        rows.remove(kept, rows.size() - kept);
     }
 
     // Removes, from the end, every run of rows whose key is not among the fresh rows.
