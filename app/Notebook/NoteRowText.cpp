@@ -5,6 +5,8 @@
 #include <QtGui/QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Quillora {
 
@@ -27,6 +29,7 @@ void RowTextLine::lay(const QString &text, const QFont &font, double width, Qt::
         ++kept;
     m_kept = kept;
 
+    m_cursorX.clear();
     m_layout = std::make_unique<QTextLayout>(m_shown, font);
     QTextOption option(alignment);
     option.setWrapMode(QTextOption::NoWrap);
@@ -73,7 +76,14 @@ double RowTextLine::cursorX(qsizetype position) const
 {
     if (!m_layout || m_layout->lineCount() == 0)
         return 0;
-    return m_layout->lineAt(0).cursorToX(int(position));
+    if (position < 0 || position > m_shown.size())
+        return m_layout->lineAt(0).cursorToX(int(position));
+    if (m_cursorX.isEmpty())
+        m_cursorX.fill(std::numeric_limits<double>::quiet_NaN(), m_shown.size() + 1);
+    double &x = m_cursorX[position];
+    if (std::isnan(x))
+        x = m_layout->lineAt(0).cursorToX(int(position));
+    return x;
 }
 
 QList<QGlyphRun> RowTextLine::glyphs(qsizetype from, qsizetype length) const

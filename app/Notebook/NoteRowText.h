@@ -10,6 +10,7 @@
 #include "Notes/NoteGrouping.h"
 
 #include <QtCore/QCache>
+#include <QtCore/QList>
 #include <QtCore/QUuid>
 #include <QtGui/QFont>
 #include <QtGui/QGlyphRun>
@@ -76,6 +77,10 @@ private:
     double m_advance = 0;
     double m_lineHeight = 0;
     bool m_leftToRightOnly = false;
+    // Where the caret stands before each unit of the shown text, once asked (NaN until then): a
+    // refined search asks for the ends of the same matches to find what changed, again to paint
+    // it, and again at the next key.
+    mutable QList<double> m_cursorX;
 };
 
 // The kept lines of the notes painted lately, by note id; the notes painted longest ago are let

@@ -1,8 +1,11 @@
 #include "app/Notebook/NoteListModel.h"
+#include "app/Notebook/NoteRowText.h"
 #include "Interface/Strings.h"
 #include "Notebook/PageStatus.h"
 
 #include <QtCore/QScopeGuard>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,52 @@ TEST(NoteListText, PreviewRunsColourTheMatchesAndKeepTheTextWhole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(NoteListText::previewRuns(c.preview, c.highlights), c.runs);
+    }
+}
+
+namespace {
+
+// Where Qt's own layout of `text` in `font` puts the caret before `position`.
+double stockCursorX(const QString &text, const QFont &font, qsizetype position)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10'000);
+    layout.endLayout();
+    return line.cursorToX(int(position));
+}
+
+} // namespace
+
+// A row's line keeps where its caret positions stand, as asked; laid out again with other text or
+// another font it answers for the new layout, not from what it kept of the old.
+TEST(RowTextLine, TheCaretStandsWhereQtsOwnLayoutPutsItAfterEveryChange)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        int pixelSize;
+    };
+    const Case cases[] = {
+        { "first text", u"budget garden review"_s, 13 },
+        { "the same text longer", u"budget garden review meeting"_s, 13 },
+        { "a shorter one", u"idea"_s, 13 },
+        { "the same text larger", u"idea"_s, 20 },
+    };
+    RowTextLine line;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font;
+        font.setPixelSize(c.pixelSize);
+        ASSERT_TRUE(
+            line.set(c.text, font, 10'000, Qt::AlignLeft, Qt::LeftToRight, [&] { return c.text; }));
+        ASSERT_EQ(line.shown(), c.text);
+        // Asked twice: the second answer is the kept one.
+        for (int round = 0; round < 2; ++round) {
+            for (qsizetype at = 0; at <= c.text.size(); ++at)
+                EXPECT_DOUBLE_EQ(line.cursorX(at), stockCursorX(c.text, font, at)) << at;
+        }
     }
 }
 
