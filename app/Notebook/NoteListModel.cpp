@@ -37,6 +37,10 @@ QList<NoteListItem> NoteListModel::rows(const QList<NoteGroup> &groups,
                                         const std::optional<IndexingProgress> &indexing)
 {
     QList<NoteListItem> items;
+    qsizetype count = 0;
+    for (const NoteGroup &group : groups)
+        count += group.rows.isEmpty() ? 0 : group.rows.size() + 1;
+    items.reserve(count);
     bool first = true;
     for (const NoteGroup &group : groups) {
         // An empty section (a search's results with no hit) shows no header of its own.
@@ -52,13 +56,12 @@ QList<NoteListItem> NoteListModel::rows(const QList<NoteGroup> &groups,
         header.header = group.id;
         // The header shows the group's title; the key is its id.
         header.row.title = group.header;
-        items.append(header);
+        items.append(std::move(header));
         first = false;
         for (const NoteRow &row : group.rows) {
-            NoteListItem note;
+            NoteListItem &note = items.emplace_back();
             note.kind = NoteListItem::Kind::note;
             note.row = row;
-            items.append(note);
         }
     }
     return items;
@@ -161,12 +164,15 @@ QList<PreviewSpan> previewSpans(const QList<qsizetype> &starts,
                                 const QList<CharacterRange> &highlights)
 {
     const qsizetype count = starts.size() - 1;
+    const auto earlier = [](const CharacterRange &a, const CharacterRange &b) {
+        return a.lowerBound < b.lowerBound;
+    };
+    // The index gives its ranges in order: they are only copied to be sorted when they are not.
     QList<CharacterRange> ranges = highlights;
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [](const CharacterRange &a, const CharacterRange &b) {
-                         return a.lowerBound < b.lowerBound;
-                     });
+    if (!std::is_sorted(ranges.cbegin(), ranges.cend(), earlier))
+        std::stable_sort(ranges.begin(), ranges.end(), earlier);
     QList<PreviewSpan> spans;
+    spans.reserve(2 * ranges.size() + 1);
     const auto append = [&](qsizetype from, qsizetype to, bool match) {
         if (to <= from)
             return;
