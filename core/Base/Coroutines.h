@@ -26,6 +26,10 @@
 //    had to be named is awaited as `co_await std::move(task)`. Sites that need it say
 //    "named: co_await temporaries" so the reason is never lost in a later tidy-up.
 
+#include <QtCore/QMetaObject>
+#include <QtCore/QObject>
+
+#include <coroutine>
 #include <memory>
 
 namespace Quillora {
@@ -58,6 +62,42 @@ public:
 
 private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// Awaits a job run on another thread: `Job::start(caller)` sends it off when the caller suspends,
+// `Job::outcome()` hands over its result (or rethrows its failure) when the caller goes on. Held
+// by pointer: GCC 12 copies an awaiter given as an lvalue, and the job must stay where its thread
+// writes the outcome. The job is a named local, awaited as `co_await job.awaiter()`.
+template<typename Job, typename R> struct AwaitedJob {
+    Job *job;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) { job->start(caller); }
+    R await_resume() { return job->outcome(); }
+};
+
+// The way back to the thread that made it: `resume`, called once from any thread, has a suspended
+// coroutine go on there with one queued call. (A QFuture's watcher takes up to three cross-thread
+// events for the same, each of which may wake that thread.)
+class WayBack final {
+public:
+    WayBack()
+        : m_context(new QObject)
+    {
+    }
+    void resume(std::coroutine_handle<> caller) const
+    {
+        QMetaObject::invokeMethod(
+            m_context,
+            [caller, context = m_context] {
+                context->deleteLater();
+                caller.resume();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    // Lives on the thread that made it, so the queued call runs there; it goes once used.
+    QObject *m_context;
 };
 
 } // namespace Quillora

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Base/Coroutines.h"
+
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 #include <QtCore/QThreadPool>
-
-#include <QtCore/QMetaObject>
-#include <QtCore/QObject>
 
 #include <coroutine>
 #include <exception>
@@ -43,11 +42,9 @@ template<typename R> QFuture<R> onWorker(std::function<R()> body)
 }
 
 // Runs `body` on `pool` when awaited, and resumes the awaiting coroutine on its own thread with one
-// queued call. Awaiting a QFuture instead costs a watcher and its started, result and finished
-// events, each of which may wake the awaiting thread on its own: work done for a key pays that
-// between the key and its answer. A failure of `body` is rethrown in the awaiting coroutine.
-// Awaited as `co_await call.awaiter()` on a named local: GCC 12 copies an awaiter given as an
-// lvalue, and the call must stay where the worker writes its outcome.
+// queued call: work done for a key does not pay a future's watcher and its started, result and
+// finished events between the key and its answer. A failure of `body` is rethrown in the awaiting
+// coroutine. Awaited as `co_await call.awaiter()` on a named local.
 template<typename R> class WorkerCall final {
 public:
     explicit WorkerCall(std::function<R()> body, QThreadPool &pool = *QThreadPool::globalInstance())
@@ -58,20 +55,16 @@ public:
     WorkerCall(const WorkerCall &) = delete;
     WorkerCall &operator=(const WorkerCall &) = delete;
 
-    struct Awaiter {
-        WorkerCall *call;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> caller) { call->start(caller); }
-        R await_resume() { return call->outcome(); }
-    };
+    using Awaiter = AwaitedJob<WorkerCall, R>;
     Awaiter awaiter() { return Awaiter { this }; }
 
 private:
+    friend Awaiter;
+
     void start(std::coroutine_handle<> caller)
     {
-        // Made on the awaiting thread, so the queued call runs there; it goes once used.
-        auto *context = new QObject;
-        m_pool.start([this, caller, context] {
+        const WayBack back;
+        m_pool.start([this, caller, back] {
             try {
                 m_value.emplace(m_body());
             } catch (...) {
@@ -79,13 +72,7 @@ private:
             }
             // The body's captures go here, off the awaiting thread.
             m_body = nullptr;
-            QMetaObject::invokeMethod(
-                context,
-                [caller, context] {
-                    context->deleteLater();
-                    caller.resume();
-                },
-                Qt::QueuedConnection);
+            back.resume(caller);
         });
     }
 

@@ -33,6 +33,7 @@
 //         return Sql::run(c, "INSERT INTO entries (text) VALUES (?)", text);
 //     });
 
+#include "Base/Coroutines.h"
 #include "Base/Error.h"
 
 #include <QtCore/QByteArray>
@@ -223,8 +224,7 @@ private:
     }
 
     // Awaits one job: queues it when the caller suspends, keeps its outcome, and resumes the
-    // caller with one queued call to an object of the caller's thread. (A QFuture and its
-    // watcher cost up to three cross-thread events, each of which may wake the caller.)
+    // caller on its own thread with one queued call.
     template<typename R, typename F, Lane lane> class Job final {
     public:
         Job(Database &database, F job)
@@ -235,28 +235,18 @@ private:
         Job(const Job &) = delete;
         Job &operator=(const Job &) = delete;
 
-        struct Awaiter {
-            Job *job;
-            bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<> caller) { job->start(caller); }
-            R await_resume() { return job->outcome(); }
-        };
+        using Awaiter = AwaitedJob<Job, R>;
         Awaiter awaiter() { return Awaiter { this }; }
 
     private:
+        friend Awaiter;
+
         void start(std::coroutine_handle<> caller)
         {
-            // Made on the caller's thread, so the queued call runs there; it goes once used.
-            auto *context = new QObject;
-            m_database.post(lane == Lane::reader, [this, caller, context] {
+            const WayBack back;
+            m_database.post(lane == Lane::reader, [this, caller, back] {
                 run();
-                QMetaObject::invokeMethod(
-                    context,
-                    [caller, context] {
-                        context->deleteLater();
-                        caller.resume();
-                    },
-                    Qt::QueuedConnection);
+                back.resume(caller);
             });
         }
 
