@@ -93,7 +93,9 @@ private:
 
 class PillOnADesktop : public ::testing::Test, protected PillDesktop {
 protected:
-    void SetUp() override { ASSERT_TRUE(start({})); }
+    // The pill is shown only once openbox frames new windows: one shown while it is still
+    // taking the screen stays unexposed on a busy machine.
+    void SetUp() override { ASSERT_TRUE(start({ .framesNewWindows = true })); }
 };
 
 } // namespace
