@@ -10,6 +10,9 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
+#include <utility>
+
 namespace Quillora {
 
 namespace {
@@ -147,6 +150,39 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
     };
     if (kept.graphemes.isEmpty())
         kept.graphemes = NoteListText::graphemeStarts(row.preview);
+    // Of a stretch such a paint reaches, the characters within a line's height of what it
+    // exposes: no glyph's ink reaches farther, and a key that lengthens a match exposes a letter
+    // of a stretch that may run across the row.
+    const auto needed = [&](qsizetype from, qsizetype to) -> std::pair<qsizetype, qsizetype> {
+        if (!narrow || to > line.kept())
+            return { from, to };
+        const double margin = line.lineHeight();
+        const double a = origin.x() + line.cursorX(from);
+        const double b = origin.x() + line.cursorX(to);
+        const QRect band = QRectF(a - margin, rect.top() + kept.previewTop, b - a + 2 * margin,
+                                  kept.previewBottom - kept.previewTop)
+                               .toAlignedRect();
+        double left = b;
+        double right = a;
+        for (const QRect &r : look.exposed) {
+            const QRect hit = r & band;
+            if (hit.isEmpty())
+                continue;
+            left = std::min(left, double(hit.left()));
+            right = std::max(right, double(hit.right() + 1));
+        }
+        left -= margin;
+        right += margin;
+        // The line runs left to right, so the graphemes stand in the order of their places.
+        const auto first = std::lower_bound(kept.graphemes.cbegin(), kept.graphemes.cend(), from);
+        const auto last = std::lower_bound(first, kept.graphemes.cend(), to);
+        const auto x = [&](qsizetype at) { return origin.x() + line.cursorX(at); };
+        const auto start
+            = std::partition_point(first, last, [&](qsizetype g) { return x(g) <= left; });
+        const auto end
+            = std::partition_point(start, last, [&](qsizetype g) { return x(g) < right; });
+        return { start == first ? from : *(start - 1), end == last ? to : *end };
+    };
     kept.runs.clear();
     bool whole = true;
     const auto take = [&](qsizetype from, qsizetype to, bool isMatch) {
@@ -154,9 +190,13 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
             whole = false;
             return;
         }
-        QList<QGlyphRun> glyphs = line.glyphs(from, to - from);
+        const auto [start, end] = needed(from, to);
+        QList<QGlyphRun> glyphs = line.glyphs(start, end - start);
         draw(glyphs, isMatch);
-        kept.runs.append({ std::move(glyphs), isMatch });
+        if (start != from || end != to)
+            whole = false;
+        else
+            kept.runs.append({ std::move(glyphs), isMatch });
     };
     bool cutInMatch = false;
     for (const auto &span : NoteListText::previewSpans(kept.graphemes, row.highlights)) {

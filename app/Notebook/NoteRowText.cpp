@@ -90,7 +90,11 @@ QList<QGlyphRun> RowTextLine::glyphs(qsizetype from, qsizetype length) const
 {
     if (!m_layout || length <= 0)
         return {};
-    return m_layout->glyphRuns(int(from), int(length));
+    // The line's own runs: the layout's would merge the runs of its lines by font, which a
+    // single line gains nothing from and which costs as much again as taking them.
+    if (m_layout->lineCount() == 0)
+        return {};
+    return m_layout->lineAt(0).glyphRuns(int(from), int(length));
 }
 
 NoteRowTexts::NoteRowTexts(int notes)
