@@ -53,6 +53,12 @@ public:
     // and only its first row is kept.
     void setRows(QList<Row> rows)
     {
+        // The same rows in the same order (a search refined by a key, a note's text changed)
+        // differ only in their values: nothing needs hashing.
+        if (hasKeysOf(rows)) {
+            replaceChangedRows(std::move(rows));
+            return;
+        }
         // Each row's key is made once, and kept beside it: a key can cost more than comparing
         // two of them.
         QList<Key> freshKeys;
@@ -110,6 +116,18 @@ protected:
     }
 
 private:
+    // Whether `rows` carry the list's keys, in its order.
+    bool hasKeysOf(const QList<Row> &rows) const
+    {
+        if (rows.size() != m_keys.size())
+            return false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (!(rows.at(i).key() == m_keys.at(i)))
+                return false;
+        }
+        return true;
+    }
+
     // Keeps the first row of each key, in order: gives the kept rows' keys in `keys` and where
     // each key stands in `index`. The keys are hashed once, for both; a list without a repeat
     // (every list, but for a programming error) is left as it is, not copied.
