@@ -60,18 +60,21 @@ void RowDelegate::paintRowGrounds(QListView &view, const QRect &exposed, const Q
 QColor RowDelegate::fill(RowMark mark, bool hovered)
 {
     const auto &s = style::surface();
-    QColor clear = Look::color(s.fillQuiet);
-    clear.setAlpha(0);
+    const auto clear = [&] {
+        QColor c = Look::color(s.fillQuiet);
+        c.setAlpha(0);
+        return c;
+    };
     switch (mark) {
     case RowMark::None:
-        return hovered ? Look::color(s.fillQuiet) : clear;
+        return hovered ? Look::color(s.fillQuiet) : clear();
     case RowMark::Here:
     case RowMark::Quiet:
         return Look::color(hovered ? s.fillHover : s.fillQuiet);
     case RowMark::Dormant:
-        return clear;
+        return clear();
     }
-    return clear;
+    return clear();
 }
 
 double RowDelegate::markOpacity(RowMark mark, bool hovered)
@@ -97,6 +100,11 @@ QColor RowDelegate::mixed(const QColor &from, const QColor &to, double share)
 
 QColor RowDelegate::fillAt(RowMark mark, double lit)
 {
+    // Rows at rest are most of a list's paint.
+    if (lit <= 0)
+        return fill(mark, false);
+    if (lit >= 1)
+        return fill(mark, true);
     return mixed(fill(mark, false), fill(mark, true), lit);
 }
 
