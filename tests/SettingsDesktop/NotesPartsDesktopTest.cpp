@@ -110,20 +110,40 @@ TEST_F(NotesPartsOnTheDesktop, TheChooserAddsTheApplicationsTheUserPicks)
         auto *apps = dialog->findChild<QListWidget *>();
         for (int i = 0; i < apps->count(); ++i)
             offered.append(apps->item(i)->text());
-        const auto centre
-            = [apps](int row) { return apps->visualItemRect(apps->item(row)).center(); };
+        // Each click on a row lands a half row's width from the one before: a loaded X server
+        // may deliver two tries' clicks together, and two on one spot make a double-click, which
+        // takes the row and closes the chooser before the second pick.
+        int clicks = 0;
+        const auto spot = [apps, &clicks](int row) {
+            const QRect rect = apps->visualItemRect(apps->item(row));
+            return QPoint(rect.left() + rect.width() * (clicks++ % 2 == 0 ? 1 : 3) / 4,
+                          rect.center().y());
+        };
         const auto selected = [apps](int row) { return apps->item(row)->isSelected(); };
+        // Once the chooser has closed, a click would land on the window beneath it.
+        const auto open = [dialog] { return dialog->isVisible(); };
         const auto both = [&] { return selected(0) && selected(2) && !selected(1); };
         tryUntil(
             [&] {
+                if (!open())
+                    return;
                 if (!selected(0) || selected(2)) // a lost Ctrl leaves Mousepad alone: start over
-                    tryUntil([&] { clickAt(apps->viewport(), centre(0)); }, // Calculator
-                             [&] { return selected(0) && apps->selectedItems().size() == 1; });
+                    tryUntil(
+                        [&] {
+                            if (open())
+                                clickAt(apps->viewport(), spot(0)); // Calculator
+                        },
+                        [&] {
+                            return !open() || (selected(0) && apps->selectedItems().size() == 1);
+                        });
+                if (!open())
+                    return;
                 run({ u"keydown"_s, u"ctrl"_s });
-                clickAt(apps->viewport(), centre(2)); // Mousepad
+                clickAt(apps->viewport(), spot(2)); // Mousepad
                 run({ u"keyup"_s, u"ctrl"_s });
             },
-            both);
+            [&] { return !open() || both(); });
+        ASSERT_TRUE(open()) << "the chooser closed before both applications were picked";
         for (auto *button : dialog->findChildren<TextButton *>()) {
             if (button->text() == u"Exclude"_s)
                 tryUntil([&] { clickAt(button, button->rect().center()); },
