@@ -30,7 +30,10 @@
 #include <QtCore/QObject>
 
 #include <coroutine>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 namespace Quillora {
 
@@ -64,15 +67,45 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
+// What a job run on another thread leaves its awaiting coroutine: the value it made, or how it
+// failed, handed over (or rethrown) once.
+template<typename R> class JobOutcome final {
+public:
+    // Runs `make` and keeps what it gives, or the exception it throws.
+    template<typename Make> void keep(Make &&make) noexcept
+    {
+        try {
+            if constexpr (std::is_void_v<R>)
+                make();
+            else
+                m_value.emplace(make());
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
+    R take()
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        if constexpr (!std::is_void_v<R>)
+            return std::move(*m_value);
+    }
+
+private:
+    std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> m_value {};
+    std::exception_ptr m_error;
+};
+
 // Awaits a job run on another thread: `Job::start(caller)` sends it off when the caller suspends,
-// `Job::outcome()` hands over its result (or rethrows its failure) when the caller goes on. Held
-// by pointer: GCC 12 copies an awaiter given as an lvalue, and the job must stay where its thread
-// writes the outcome. The job is a named local, awaited as `co_await job.awaiter()`.
+// and the job's `m_outcome` (a JobOutcome) hands over its result, or rethrows its failure, when
+// the caller goes on. Held by pointer: GCC 12 copies an awaiter given as an lvalue, and the job
+// must stay where its thread writes the outcome. The job is a named local, awaited as
+// `co_await job.awaiter()`.
 template<typename Job, typename R> struct AwaitedJob {
     Job *job;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> caller) { job->start(caller); }
-    R await_resume() { return job->outcome(); }
+    R await_resume() { return job->m_outcome.take(); }
 };
 
 // The way back to the thread that made it: `resume`, called once from any thread, has a suspended

@@ -65,28 +65,16 @@ private:
     {
         const WayBack back;
         m_pool.start([this, caller, back] {
-            try {
-                m_value.emplace(m_body());
-            } catch (...) {
-                m_error = std::current_exception();
-            }
+            m_outcome.keep(m_body);
             // The body's captures go here, off the awaiting thread.
             m_body = nullptr;
             back.resume(caller);
         });
     }
 
-    R outcome()
-    {
-        if (m_error)
-            std::rethrow_exception(m_error);
-        return std::move(*m_value);
-    }
-
     std::function<R()> m_body;
     QThreadPool &m_pool;
-    std::optional<R> m_value;
-    std::exception_ptr m_error;
+    JobOutcome<R> m_outcome;
 };
 
 // Lets go of `values` on a worker of the shared pool. A list of ten thousand entries whose last

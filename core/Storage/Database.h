@@ -250,47 +250,30 @@ private:
             });
         }
 
-        R outcome()
-        {
-            if (m_error)
-                std::rethrow_exception(m_error);
-            if constexpr (!std::is_void_v<R>)
-                return std::move(*m_value);
-        }
-
         // Worker thread; the caller stays suspended, and this awaiter alive, until it returns.
         void run()
         {
-            try {
-                if constexpr (lane == Lane::reader) {
-                    const ReaderUse use(m_database);
-                    produce(use.connection());
-                } else {
-                    // Statements kept by this job stay with the connection for the next one.
-                    Sql::Internal::currentCache() = &m_database.m_statements;
-                    produce(m_database.connection());
+            m_outcome.keep([this]() -> R {
+                try {
+                    if constexpr (lane == Lane::reader) {
+                        const ReaderUse use(m_database);
+                        return m_job(use.connection());
+                    } else {
+                        // Statements kept by this job stay with the connection for the next one.
+                        Sql::Internal::currentCache() = &m_database.m_statements;
+                        return m_job(m_database.connection());
+                    }
+                } catch (const SQLite::Exception &error) {
+                    throw m_database.translate(error);
                 }
-            } catch (const SQLite::Exception &error) {
-                m_error = std::make_exception_ptr(m_database.translate(error));
-            } catch (...) {
-                m_error = std::current_exception();
-            }
+            });
             if constexpr (lane == Lane::writer)
                 Sql::Internal::currentCache() = nullptr;
         }
 
-        void produce(SQLite::Database &connection)
-        {
-            if constexpr (std::is_void_v<R>)
-                m_job(connection);
-            else
-                m_value.emplace(m_job(connection));
-        }
-
         Database &m_database;
         F m_job;
-        std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> m_value {};
-        std::exception_ptr m_error;
+        JobOutcome<R> m_outcome;
     };
 
     // The one thread that holds the connection; defined in the source.
