@@ -156,9 +156,10 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
     const auto needed = [&](qsizetype from, qsizetype to) -> std::pair<qsizetype, qsizetype> {
         if (!narrow || to > line.kept())
             return { from, to };
+        const auto x = [&](qsizetype at) { return origin.x() + line.cursorX(at); };
         const double margin = line.lineHeight();
-        const double a = origin.x() + line.cursorX(from);
-        const double b = origin.x() + line.cursorX(to);
+        const double a = x(from);
+        const double b = x(to);
         const QRect band = QRectF(a - margin, rect.top() + kept.previewTop, b - a + 2 * margin,
                                   kept.previewBottom - kept.previewTop)
                                .toAlignedRect();
@@ -176,7 +177,6 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
         // The line runs left to right, so the graphemes stand in the order of their places.
         const auto first = std::lower_bound(kept.graphemes.cbegin(), kept.graphemes.cend(), from);
         const auto last = std::lower_bound(first, kept.graphemes.cend(), to);
-        const auto x = [&](qsizetype at) { return origin.x() + line.cursorX(at); };
         const auto start
             = std::partition_point(first, last, [&](qsizetype g) { return x(g) <= left; });
         const auto end
