@@ -6,8 +6,10 @@
 //   schema (one transaction, one prepared statement);
 // - a search key: the last letter of a word typed into the room's search field until the list
 //   shows its results, painted as the window paints them, beside a plain key into a stock
-//   QTextEdit, painted. Both are
-//   timed in the interface thread's own CPU time, so a busy machine preempting it does not count.
+//   QTextEdit, painted. Both are timed in the interface thread's own CPU time, so a busy machine
+//   preempting it does not count, and both keys come after a typist's pause, as keys come to a
+//   window: a key repeated in a tight loop finds its code and data still in the processor's
+//   caches and costs a fraction of the same key after a pause.
 //
 // Every pass of the event loop is timed too: `main_max_ms` is the longest stretch the interface
 // thread was busy in one go (a stretch over 16 ms is a dropped frame of the window).
@@ -59,6 +61,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int noteCount = 30'000;
+// The pause before each timed key: a brisk typist's, 80 words a minute.
+constexpr int typistPauseMs = 150;
 const QSize windowSize(1113, 700);
 
 double threadMilliseconds()
@@ -274,7 +278,7 @@ void searchKey(benchmark::State &state)
         // after it.
         outside.driveUntil(
             [&] { return model.isIdle() && !r.window->room->list()->change()->isRunning(); });
-        QCoreApplication::processEvents();
+        QTest::qWait(typistPauseMs);
         Stretches key;
         key.run([&] { QTest::keyClick(field, word.back().toLatin1()); });
         key.driveUntil([&] { return model.isIdle(); });
@@ -292,7 +296,7 @@ void searchKey(benchmark::State &state)
     quiet.driveUntil([&] { return model.isIdle(); });
 }
 
-// A plain key into a stock QTextEdit holding a page of text, painted.
+// A plain key into a stock QTextEdit holding a page of text, painted, after the same pause.
 void plainKey(benchmark::State &state)
 {
     QTextEdit edit;
@@ -303,6 +307,7 @@ void plainKey(benchmark::State &state)
     QCoreApplication::processEvents();
     Stretches main;
     for (auto _ : state) {
+        QTest::qWait(typistPauseMs);
         Stretches key;
         key.run([&] {
             QTest::keyClick(&edit, Qt::Key_A);
