@@ -6,10 +6,10 @@
 //   schema (one transaction, one prepared statement);
 // - a search key: the last letter of a word typed into the room's search field until the list
 //   shows its results, painted as the window paints them, beside a plain key into a stock
-//   QTextEdit, painted. Both are timed in the interface thread's own CPU time, so a busy machine
-//   preempting it does not count, and both keys come after a typist's pause, as keys come to a
-//   window: a key repeated in a tight loop finds its code and data still in the processor's
-//   caches and costs a fraction of the same key after a pause.
+//   QTextEdit, painted, the two typed in turns. Both are timed in the interface thread's own CPU
+//   time, so a busy machine preempting it does not count, and both keys come after a typist's
+//   pause, as keys come to a window: a key repeated in a tight loop finds its code and data
+//   still in the processor's caches and costs a fraction of the same key after a pause.
 //
 // Every pass of the event loop is timed too: `main_max_ms` is the longest stretch the interface
 // thread was busy in one go (a stretch over 16 ms is a dropped frame of the window).
@@ -54,6 +54,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -257,9 +258,16 @@ struct IndexedRoom {
     }
 };
 
-// Types a word but its last letter outside the measurement, then the last letter, a refinement
-// of the query, to the list showing its results, painted. Common words: the list shows its 200
-// best notes with their excerpts.
+// A search key beside a plain key, typed in turns, each after a typist's pause. Timed in runs of
+// their own, a plain key costs from one run to the next anything between half and nine tenths of
+// a millisecond on a shared machine, and the ratio of two runs says more about the runs than
+// about the keys; in turns, each key finds the machine as the other found it.
+//
+// - The search key, timed: a word typed but its last letter outside the measurement, then the
+//   last letter, a refinement of the query, to the list showing its results, painted as the
+//   window paints them. Common words: the list shows its 200 best notes with their excerpts.
+// - The plain key, its reference: a letter into a stock QTextEdit holding a page of text, in a
+//   window of its own, painted. Its mean is the counter `plain_key_ms`.
 void searchKey(benchmark::State &state)
 {
     IndexedRoom r;
@@ -267,9 +275,21 @@ void searchKey(benchmark::State &state)
     QLineEdit *field = r.window->focusedSearchField(state);
     if (!field)
         return;
+    QTextEdit edit;
+    edit.resize(600, 400);
+    edit.setPlainText(folder().titlesAndBodies.first().second.repeated(4));
+    edit.show();
+    edit.setFocus();
+    // Each key goes to the active window, as the user's would.
+    const auto activate = [](QWidget *widget) {
+        QApplication::setActiveWindow(widget->window());
+        QCoreApplication::processEvents();
+    };
     Stretches main;
+    double plainKeys = 0;
     int round = 0;
     for (auto _ : state) {
+        activate(field);
         const QString word = ++round % 2 ? u"budget"_s : u"garden"_s;
         Stretches outside;
         field->selectAll();
@@ -288,36 +308,22 @@ void searchKey(benchmark::State &state)
         main.total += key.total;
         main.longest = std::max(main.longest, key.longest);
         main.overAFrame += key.overAFrame;
+
+        activate(&edit);
+        QTest::qWait(typistPauseMs);
+        Stretches plain;
+        plain.run([&] {
+            QTest::keyClick(&edit, Qt::Key_A);
+            QCoreApplication::processEvents();
+        });
+        plainKeys += plain.total;
     }
     main.report(state);
+    state.counters["plain_key_ms"] = plainKeys / double(std::max<qint64>(state.iterations(), 1));
     state.counters["rows"] = r.window->room->list()->model()->rowCount();
     field->clear();
     Stretches quiet;
     quiet.driveUntil([&] { return model.isIdle(); });
-}
-
-// A plain key into a stock QTextEdit holding a page of text, painted, after the same pause.
-void plainKey(benchmark::State &state)
-{
-    QTextEdit edit;
-    edit.resize(600, 400);
-    edit.setPlainText(folder().titlesAndBodies.first().second.repeated(4));
-    edit.show();
-    edit.setFocus();
-    QCoreApplication::processEvents();
-    Stretches main;
-    for (auto _ : state) {
-        QTest::qWait(typistPauseMs);
-        Stretches key;
-        key.run([&] {
-            QTest::keyClick(&edit, Qt::Key_A);
-            QCoreApplication::processEvents();
-        });
-        state.SetIterationTime(key.total / 1e3);
-        main.total += key.total;
-        main.longest = std::max(main.longest, key.longest);
-    }
-    main.report(state);
 }
 
 } // namespace
@@ -342,26 +348,26 @@ Quillora::Bench::Program Quillora::Bench::program()
                         ->Iterations(1)
                         ->UseRealTime();
                 // The keys are timed in the interface thread's CPU time.
-                for (const Case &c :
-                     { Case { "SearchKey", searchKey }, Case { "PlainKey", plainKey } })
-                    benchmark::RegisterBenchmark(c.name, c.function)
-                        ->Unit(benchmark::kMillisecond)
-                        ->Iterations(40)
-                        ->UseManualTime();
+                benchmark::RegisterBenchmark("SearchKey", searchKey)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(40)
+                    ->UseManualTime();
             },
         .reporter = reporter,
         .report =
             [reporter] {
                 std::printf("\n%d notes; each piece of the notebook against its reference:\n",
                             noteCount);
-                const std::pair<const char *, const char *> pairs[] = {
-                    { "IndexFolder", "RawFts5Inserts" },
-                    { "SearchKey", "PlainKey" },
-                };
-                for (const auto &[piece, reference] : pairs)
-                    if (const auto ratio = reporter->against(piece, reference))
+                const auto print = [](const char *piece, const char *reference,
+                                      std::optional<Bench::RatioReporter::Ratio> ratio) {
+                    if (ratio)
                         std::printf("  %-12s %10.2f ms / %-15s %10.2f ms  %6.2fx\n", piece,
                                     ratio->run, reference, ratio->reference, ratio->factor());
+                };
+                print("IndexFolder", "RawFts5Inserts",
+                      reporter->against("IndexFolder", "RawFts5Inserts"));
+                print("SearchKey", "plain key",
+                      reporter->againstCounter("SearchKey", "plain_key_ms"));
             },
     };
 }

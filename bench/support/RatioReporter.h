@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quillora::Bench {
@@ -22,6 +23,10 @@ public:
                 continue;
             times[run.benchmark_name()] = run.GetAdjustedRealTime();
             times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            for (const auto &[name, counter] : run.counters) {
+                counters[{ run.benchmark_name(), name }] = counter.value;
+                counters[{ run.run_name.function_name, name }] = counter.value;
+            }
         }
     }
     std::optional<double> time(const std::string &name) const
@@ -45,9 +50,20 @@ public:
             return std::nullopt;
         return Ratio { *a, *b };
     }
+    // The time of `run` beside its own counter `reference`: a reference measured in turns with the
+    // run, in its loop, and kept in the run's time unit.
+    std::optional<Ratio> againstCounter(const std::string &run, const std::string &reference) const
+    {
+        const auto a = time(run);
+        const auto b = counters.find({ run, reference });
+        if (!a || b == counters.end() || b->second <= 0)
+            return std::nullopt;
+        return Ratio { *a, b->second };
+    }
 
 private:
     std::map<std::string, double> times;
+    std::map<std::pair<std::string, std::string>, double> counters;
 };
 
 } // namespace Quillora::Bench

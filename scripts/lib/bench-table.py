@@ -6,7 +6,9 @@ main-thread stretch where the benchmark reports one (`main_max_ms`, `longest_dra
 A benchmark's reference is named in REFERENCES below by program and function name; a run with
 arguments ("PageOpen/1000000") is set beside the reference's run with the same arguments, or
 beside the reference's only run. A benchmark with no reference is listed with its time alone;
-a reference is listed under the benchmarks it serves."""
+a reference is listed under the benchmarks it serves. A reference named "=counter" was measured
+in turns with the benchmark, in its own loop, and is that counter of the benchmark's run (in the
+run's time unit)."""
 
 import json
 import sys
@@ -46,7 +48,7 @@ REFERENCES = {
     },
     "bench_NotebookScale": {
         "IndexFolder": "RawFts5Inserts",
-        "SearchKey": "PlainKey",
+        "SearchKey": "=plain_key_ms",
     },
     "bench_NotebookViews": {
         "NoteListScroll": "StockListScroll",
@@ -193,15 +195,20 @@ def main(paths):
         program = Path(path).stem
         runs = load(path)
         for name, run in runs.items():
-            reference = reference_of(program, name, runs)
             ms = milliseconds(run)
             ratio = ""
             ref_text = ""
-            if reference:
+            ref_ms = None
+            counter = REFERENCES.get(program, {}).get(name.split("/")[0], "")
+            if counter.startswith("="):
+                if counter[1:] in run:
+                    ref_ms = run[counter[1:]] * UNIT_MS[run.get("time_unit", "ns")]
+                    ref_text = f"{counter[1:]} (in turns) {shown(ref_ms)}"
+            elif reference := reference_of(program, name, runs):
                 ref_ms = milliseconds(runs[reference])
                 ref_text = f"{reference} {shown(ref_ms)}"
-                if ref_ms > 0:
-                    ratio = f"{ms / ref_ms:.2f}x"
+            if ref_ms:
+                ratio = f"{ms / ref_ms:.2f}x"
             stretch = ""
             for counter in STRETCH_COUNTERS:
                 if counter in run:
