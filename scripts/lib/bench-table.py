@@ -186,6 +186,12 @@ def reference_of(program, name, runs):
     return None
 
 
+def counter_reference(program, name):
+    """The counter of the run that is its reference ("=counter" in REFERENCES), or None."""
+    reference = REFERENCES.get(program, {}).get(name.split("/")[0], "")
+    return reference[1:] if reference.startswith("=") else None
+
+
 def main(paths):
     if not paths:
         print("no results")
@@ -199,11 +205,11 @@ def main(paths):
             ratio = ""
             ref_text = ""
             ref_ms = None
-            counter = REFERENCES.get(program, {}).get(name.split("/")[0], "")
-            if counter.startswith("="):
-                if counter[1:] in run:
-                    ref_ms = run[counter[1:]] * UNIT_MS[run.get("time_unit", "ns")]
-                    ref_text = f"{counter[1:]} (in turns) {shown(ref_ms)}"
+            in_turns = counter_reference(program, name)
+            if in_turns:
+                if in_turns in run:
+                    ref_ms = run[in_turns] * UNIT_MS[run.get("time_unit", "ns")]
+                    ref_text = f"{in_turns} (in turns) {shown(ref_ms)}"
             elif reference := reference_of(program, name, runs):
                 ref_ms = milliseconds(runs[reference])
                 ref_text = f"{reference} {shown(ref_ms)}"
