@@ -1,29 +1,6 @@
 #include "NoteSearch.h"
 
-#include <QtCore/QPointer>
-
 namespace Quillora {
-
-// Counts a task while it runs; tells after each wait whether the search still exists.
-class NoteSearch::Pending final {
-public:
-    explicit Pending(NoteSearch *search)
-        : m_search(search)
-    {
-        ++search->m_pending;
-    }
-    ~Pending()
-    {
-        if (m_search)
-            --m_search->m_pending;
-    }
-    Pending(const Pending &) = delete;
-    Pending &operator=(const Pending &) = delete;
-    explicit operator bool() const { return !m_search.isNull(); }
-
-private:
-    QPointer<NoteSearch> m_search;
-};
 
 NoteSearch::NoteSearch(std::optional<QString> path, QObject *parent)
     : QObject(parent)
@@ -70,37 +47,18 @@ QCoro::Task<> NoteSearch::ready()
 
 QCoro::Task<QList<SearchHit>> NoteSearch::search(QString text, CancelToken cancel)
 {
-    Pending pending(this);
-    QList<SearchHit> hits;
-    try {
-        QCoro::Task<> readying = ready();
-        co_await std::move(readying);
-        if (!pending || cancel.isCancelled())
-            co_return hits;
-        QCoro::Task<QList<SearchHit>> task = m_index->search(text, limit, cancel);
-        hits = co_await std::move(task);
-    } catch (...) {
-        hits = {};
-    }
+    QCoro::Task<QList<SearchHit>> searching
+        = search(std::move(text), std::move(cancel), [](QList<SearchHit> hits) { return hits; });
+    QList<SearchHit> hits = co_await std::move(searching);
     co_return hits;
 }
 
 QCoro::Task<std::optional<QList<SearchHit>>> NoteSearch::searchRecent(QString text,
                                                                       CancelToken cancel)
 {
-    Pending pending(this);
-    std::optional<QList<SearchHit>> hits;
-    try {
-        QCoro::Task<> readying = ready();
-        co_await std::move(readying);
-        if (!pending || cancel.isCancelled())
-            co_return hits;
-        QCoro::Task<std::optional<QList<SearchHit>>> task
-            = m_index->searchRecent(text, limit, m_recentSpan, cancel);
-        hits = co_await std::move(task);
-    } catch (...) {
-        hits.reset();
-    }
+    QCoro::Task<std::optional<QList<SearchHit>>> searching = searchRecent(
+        std::move(text), std::move(cancel), [](QList<SearchHit> hits) { return hits; });
+    std::optional<QList<SearchHit>> hits = co_await std::move(searching);
     co_return hits;
 }
 

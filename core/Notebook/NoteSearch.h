@@ -10,10 +10,13 @@
 #include "Base/SharedTask.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace Quillora {
 
@@ -43,6 +46,50 @@ public:
     // answer.
     QCoro::Task<std::optional<QList<SearchHit>>> searchRecent(QString text,
                                                               CancelToken cancel = {});
+    // The same two searches, answering what `use` makes of the hits on the index's thread (see
+    // NoteIndex): of none, here, when the index cannot answer or `cancel` is cancelled first;
+    // searchRecent answers none where it would answer no hits.
+    template<typename Use>
+    auto search(QString text, CancelToken cancel, Use use)
+        -> QCoro::Task<std::invoke_result_t<Use &, QList<SearchHit>>>
+    {
+        using Made = std::invoke_result_t<Use &, QList<SearchHit>>;
+        Pending pending(this);
+        std::optional<Made> made;
+        try {
+            QCoro::Task<> readying = ready();
+            co_await std::move(readying);
+            if (pending && !cancel.isCancelled()) {
+                QCoro::Task<Made> making = m_index->search(text, limit, cancel, use);
+                made = co_await std::move(making);
+            }
+        } catch (...) {
+            made.reset();
+        }
+        if (!made)
+            made = use(QList<SearchHit>());
+        co_return std::move(*made);
+    }
+    template<typename Use>
+    auto searchRecent(QString text, CancelToken cancel, Use use)
+        -> QCoro::Task<std::optional<std::invoke_result_t<Use &, QList<SearchHit>>>>
+    {
+        using Made = std::optional<std::invoke_result_t<Use &, QList<SearchHit>>>;
+        Pending pending(this);
+        Made made;
+        try {
+            QCoro::Task<> readying = ready();
+            co_await std::move(readying);
+            if (pending && !cancel.isCancelled()) {
+                QCoro::Task<Made> making
+                    = m_index->searchRecent(text, limit, m_recentSpan, cancel, std::move(use));
+                made = co_await std::move(making);
+            }
+        } catch (...) {
+            made.reset();
+        }
+        co_return made;
+    }
     // How many of the notes written last searchRecent() looks at: enough for a screenful of good
     // first rows, few enough to score within a frame.
     static constexpr int defaultRecentSpan = 2000;
@@ -56,7 +103,26 @@ public:
     QCoro::Task<> change(std::function<QCoro::Task<>(NoteIndex &)> change);
 
 private:
-    class Pending;
+    // Counts a task while it runs; tells after each wait whether the search still exists.
+    class Pending final {
+    public:
+        explicit Pending(NoteSearch *search)
+            : m_search(search)
+        {
+            ++search->m_pending;
+        }
+        ~Pending()
+        {
+            if (m_search)
+                --m_search->m_pending;
+        }
+        Pending(const Pending &) = delete;
+        Pending &operator=(const Pending &) = delete;
+        explicit operator bool() const { return !m_search.isNull(); }
+
+    private:
+        QPointer<NoteSearch> m_search;
+    };
     QCoro::Task<> open();
 
     std::unique_ptr<NoteIndex> m_index;

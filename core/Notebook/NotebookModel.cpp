@@ -14,6 +14,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QPointer>
 #include <QtCore/QPromise>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 
@@ -468,9 +469,10 @@ QCoro::Task<> NotebookModel::refilter()
     // frame or two while every match is still being scored. A search refined key by key already
     // shows rows of its own: they stay until the whole answer replaces them, rather than giving
     // way to other first rows in between.
-    std::optional<QList<SearchHit>> firstHits;
+    std::optional<FoundHits> firstHits;
     if (!refines(query, m_resultsQuery)) {
-        QCoro::Task<std::optional<QList<SearchHit>>> first = m_search->searchRecent(query, cancel);
+        QCoro::Task<std::optional<FoundHits>> first
+            = m_search->searchRecent(query, cancel, finding());
         firstHits = co_await std::move(first);
         // A later keystroke, load or regrouping has taken over meanwhile.
         if (!pending || generation != m_searchGeneration)
@@ -482,62 +484,75 @@ QCoro::Task<> NotebookModel::refilter()
         if (!current || !pending)
             co_return;
     }
-    QCoro::Task<QList<SearchHit>> searching = m_search->search(query, cancel);
-    QList<SearchHit> hits = co_await std::move(searching);
+    QCoro::Task<FoundHits> searching = m_search->search(query, cancel, finding());
+    FoundHits found = co_await std::move(searching);
     if (!pending || generation != m_searchGeneration)
         co_return;
-    // The hits carry their notes' whole bodies: the list is handed on, and freed off this thread.
-    QCoro::Task<bool> showing = showHits(std::move(hits), generation);
+    QCoro::Task<bool> showing = showHits(std::move(found), generation);
     co_await std::move(showing);
 }
 
-QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generation)
+std::function<NotebookModel::FoundHits(QList<SearchHit>)> NotebookModel::finding() const
 {
-    // Two hundred hits with their notes' bodies are as many frees as a key's worth of work.
-    const ReleasedOnWorker releasingHits(hits);
-    Pending pending(this);
     // The search covers every note, not only the loaded ones: a hit in an older note loads it,
     // so that its row opens like any other. Which hits those are, and the rows with their
-    // excerpts, are worked out on a worker over a copy of the loaded notes: with thousands loaded
-    // and 200 hits that is the cost of several keys, which the keystroke must not wait out.
-    // When every hit is loaded already (a refined search, mostly) the same trip makes the rows.
-    using Found = std::pair<QStringList, std::optional<NoteGroup>>;
-    const QList<NoteRecord> notes = m_notes;
-    WorkerCall<Found> finding([hits, notes, trashed = m_trashed, query = m_query.trimmed()] {
-        QSet<QString> loaded;
-        loaded.reserve(notes.size());
-        for (const NoteRecord &record : notes)
-            loaded.insert(record.relativePath);
-        Found found;
-        for (const SearchHit &hit : hits) {
-            if (!loaded.contains(hit.path) && !trashed.count(hit.noteID))
-                found.first.append(hit.path);
-        }
-        if (found.first.isEmpty())
-            found.second = NoteGrouping::results(hits, notes, query);
-        return found;
+    // excerpts, are worked out beside the search over a copy of the loaded notes: with thousands
+    // loaded and 200 hits that is the cost of several keys, which the keystroke must not wait
+    // out, nor a trip to a worker and back after the search's own.
+    return
+        [notes = m_notes, trashed = m_trashed, query = m_query.trimmed()](QList<SearchHit> hits) {
+            FoundHits found { std::move(hits), notes, {}, {} };
+            QHash<QString, const NoteRecord *> loaded;
+            loaded.reserve(notes.size());
+            for (const NoteRecord &record : notes)
+                loaded.insert(record.relativePath, &record);
+            for (SearchHit &hit : found.hits) {
+                if (const NoteRecord *note = loaded.value(hit.path)) {
+                    // The index's copies of a loaded note's text are let go here: the hit shares
+                    // the loaded note's, and costs the window's thread no frees when it is done
+                    // with.
+                    hit.path = note->relativePath;
+                    hit.title = note->title;
+                    hit.body = note->body;
+                } else if (!trashed.count(hit.noteID)) {
+                    found.unloaded.append(hit.path);
+                }
+            }
+            if (found.unloaded.isEmpty())
+                found.results = NoteGrouping::results(found.hits, notes, query);
+            return found;
+        };
+}
+
+QCoro::Task<bool> NotebookModel::showHits(FoundHits found, quint64 generation)
+{
+    // Hits of notes that were not loaded carry the index's copies of their text: two hundred of
+    // them are as many frees as a key's worth of work, and go off this thread. The others share
+    // the loaded notes' text.
+    const auto releasingHits = qScopeGuard([&found] {
+        if (!found.unloaded.isEmpty())
+            releaseOnWorker(std::move(found.hits));
     });
-    Found found = co_await finding.awaiter();
-    if (!pending || generation != m_searchGeneration)
-        co_return false;
-    if (!found.first.isEmpty()) {
-        QCoro::Task<bool> loading = loadFound(found.first);
+    Pending pending(this);
+    if (!found.unloaded.isEmpty()) {
+        QCoro::Task<bool> loading = loadFound(found.unloaded);
         // Awaited on a line of its own: GCC 12 mistranslates a co_await inside a condition.
         const bool loaded = co_await std::move(loading);
         if (!loaded || !pending || generation != m_searchGeneration)
             co_return false;
     }
     // Rows made from the notes as they were stand unless a note was saved or loaded meanwhile.
-    if (!found.second || !m_notes.isSharedWith(notes)) {
-        WorkerCall<NoteGroup> grouping([hits, notes = m_notes, query = m_query.trimmed()] {
-            return NoteGrouping::results(hits, notes, query);
-        });
-        found.second = co_await grouping.awaiter();
+    if (!found.results || !m_notes.isSharedWith(found.notes)) {
+        WorkerCall<NoteGroup> grouping(
+            [hits = found.hits, notes = m_notes, query = m_query.trimmed()] {
+                return NoteGrouping::results(hits, notes, query);
+            });
+        found.results = co_await grouping.awaiter();
         if (!pending || generation != m_searchGeneration)
             co_return false;
     }
     m_resultsQuery = m_query;
-    setGroups({ std::move(*found.second) });
+    setGroups({ std::move(*found.results) });
     co_return true;
 }
 

@@ -288,8 +288,20 @@ private:
     // Adds the notes at these paths to the loaded ones (older notes a search or quick open found);
     // false when the model went away meanwhile.
     QCoro::Task<bool> loadFound(QStringList paths);
+    // What a search's hits make, on the index's thread: the notes among them not loaded yet,
+    // and the rows of the results when there are none (a refined search, mostly). The hits stay
+    // for rows made again once those notes are loaded, or when the notes changed meanwhile.
+    struct FoundHits {
+        QList<SearchHit> hits;
+        // The loaded notes the rows were made from.
+        QList<NoteRecord> notes;
+        QStringList unloaded;
+        std::optional<NoteGroup> results;
+    };
+    // Makes FoundHits of a search's hits, over the notes loaded when the search was asked for.
+    std::function<FoundHits(QList<SearchHit>)> finding() const;
     // Lists the hits of the search `generation`; false when a later one took over meanwhile.
-    QCoro::Task<bool> showHits(QList<SearchHit> hits, quint64 generation);
+    QCoro::Task<bool> showHits(FoundHits found, quint64 generation);
     // Starts a search generation, stopping the one before; its token stops this one.
     CancelToken newSearch();
     // Quick open chose a note, loaded or not yet.

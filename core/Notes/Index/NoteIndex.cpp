@@ -319,30 +319,64 @@ QList<SearchHit> unlessCancelled(SQLite::Database &db, const CancelToken &cancel
 
 } // namespace
 
+QList<SearchHit> NoteIndex::hits(SQLite::Database &db, const QString &pattern, const QString &text,
+                                 int limit, const CancelToken &cancel)
+{
+    return unlessCancelled(db, cancel, [&](QList<SearchHit> &hits) {
+        SQLite::Statement statement = Sql::prepare(db,
+                                                   "SELECT note.id, note.path, note.title, "
+                                                   "note.body, note_fts.rank\n"
+                                                   "FROM note_fts\n"
+                                                   "JOIN note ON note.rowid = note_fts.rowid\n"
+                                                   "WHERE note_fts MATCH ?\n"
+                                                   "ORDER BY note_fts.rank\n"
+                                                   "LIMIT ?",
+                                                   pattern, limit);
+        appendHits(statement, hits);
+        appendTitleHits(db, text, cancel, limit, hits);
+    });
+}
+
+std::optional<QList<SearchHit>> NoteIndex::recentHits(SQLite::Database &db, const QString &pattern,
+                                                      const QString &text, int limit, int span,
+                                                      const CancelToken &cancel)
+{
+    // Every save gives its note a new row, so the highest rows are the notes written last.
+    // Where the index holds no more than the span, the whole search is as quick.
+    SQLite::Statement first
+        = Sql::prepare(db, "SELECT rowid FROM note ORDER BY rowid DESC LIMIT 1 OFFSET ?", span);
+    if (!first.executeStep())
+        return std::nullopt;
+    const qint64 lowest = first.getColumn(0).getInt64();
+    first.reset();
+    return unlessCancelled(db, cancel, [&](QList<SearchHit> &hits) {
+        // In FTS5's row order (not its rank order, which scores every match before the bound
+        // applies) FTS5 walks only the rows above the bound; the same BM25 score as the rank
+        // then orders the span's matches.
+        SQLite::Statement statement
+            = Sql::prepare(db,
+                           "SELECT note.id, note.path, note.title, note.body,\n"
+                           "       bm25(note_fts) AS rank\n"
+                           "FROM note_fts\n"
+                           "JOIN note ON note.rowid = note_fts.rowid\n"
+                           "WHERE note_fts MATCH ? AND note_fts.rowid > ?\n"
+                           "ORDER BY 5\n"
+                           "LIMIT ?",
+                           pattern, lowest, limit);
+        appendHits(statement, hits);
+        appendTitleHits(db, text, cancel, limit, hits);
+    });
+}
+
+std::optional<QString> NoteIndex::pattern(const QString &text)
+{
+    return FTSQuery::pattern(text);
+}
+
 QCoro::Task<QList<SearchHit>> NoteIndex::search(QString text, int limit, CancelToken cancel)
 {
-    const std::optional<QString> pattern = FTSQuery::pattern(text);
-    if (!pattern)
-        co_return QList<SearchHit>();
-    // On the database's reading thread: scoring every match of a common word over thousands of
-    // notes takes longer than a frame, which the interface thread must not wait out. It sees
-    // every write that has completed.
-    QCoro::Task<QList<SearchHit>> found
-        = m_database->readAside([pattern = *pattern, text, limit, cancel](SQLite::Database &db) {
-              return unlessCancelled(db, cancel, [&](QList<SearchHit> &hits) {
-                  SQLite::Statement statement = Sql::prepare(
-                      db,
-                      "SELECT note.id, note.path, note.title, note.body, note_fts.rank\n"
-                      "FROM note_fts\n"
-                      "JOIN note ON note.rowid = note_fts.rowid\n"
-                      "WHERE note_fts MATCH ?\n"
-                      "ORDER BY note_fts.rank\n"
-                      "LIMIT ?",
-                      pattern, limit);
-                  appendHits(statement, hits);
-                  appendTitleHits(db, text, cancel, limit, hits);
-              });
-          });
+    QCoro::Task<QList<SearchHit>> found = search(std::move(text), limit, std::move(cancel),
+                                                 [](QList<SearchHit> hits) { return hits; });
     QList<SearchHit> hits = co_await std::move(found);
     co_return hits;
 }
@@ -350,38 +384,9 @@ QCoro::Task<QList<SearchHit>> NoteIndex::search(QString text, int limit, CancelT
 QCoro::Task<std::optional<QList<SearchHit>>> NoteIndex::searchRecent(QString text, int limit,
                                                                      int span, CancelToken cancel)
 {
-    const std::optional<QString> pattern = FTSQuery::pattern(text);
-    if (!pattern)
-        co_return std::nullopt;
     QCoro::Task<std::optional<QList<SearchHit>>> found
-        = m_database->readAside([pattern = *pattern, text, limit, span,
-                                 cancel](SQLite::Database &db) -> std::optional<QList<SearchHit>> {
-              // Every save gives its note a new row, so the highest rows are the notes written
-              // last. Where the index holds no more than the span, the whole search is as quick.
-              SQLite::Statement first = Sql::prepare(
-                  db, "SELECT rowid FROM note ORDER BY rowid DESC LIMIT 1 OFFSET ?", span);
-              if (!first.executeStep())
-                  return std::nullopt;
-              const qint64 lowest = first.getColumn(0).getInt64();
-              first.reset();
-              return unlessCancelled(db, cancel, [&](QList<SearchHit> &hits) {
-                  // In FTS5's row order (not its rank order, which scores every match before the
-                  // bound applies) FTS5 walks only the rows above the bound; the same BM25 score as
-                  // the rank then orders the span's matches.
-                  SQLite::Statement statement
-                      = Sql::prepare(db,
-                                     "SELECT note.id, note.path, note.title, note.body,\n"
-                                     "       bm25(note_fts) AS rank\n"
-                                     "FROM note_fts\n"
-                                     "JOIN note ON note.rowid = note_fts.rowid\n"
-                                     "WHERE note_fts MATCH ? AND note_fts.rowid > ?\n"
-                                     "ORDER BY 5\n"
-                                     "LIMIT ?",
-                                     pattern, lowest, limit);
-                  appendHits(statement, hits);
-                  appendTitleHits(db, text, cancel, limit, hits);
-              });
-          });
+        = searchRecent(std::move(text), limit, span, std::move(cancel),
+                       [](QList<SearchHit> hits) { return hits; });
     std::optional<QList<SearchHit>> hits = co_await std::move(found);
     co_return hits;
 }

@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Quillora {
@@ -87,6 +89,45 @@ public:
     // notes than `span` (search() is then as quick).
     QCoro::Task<std::optional<QList<SearchHit>>> searchRecent(QString text, int limit, int span,
                                                               CancelToken cancel = {});
+    // The same two searches, answering what `use` makes of their hits on the thread that found
+    // them: what the caller makes of a search (rows with their excerpts) then costs its own
+    // thread nothing, nor a second trip to another. Blank text makes `use` of no hits here.
+    template<typename Use>
+    auto search(QString text, int limit, CancelToken cancel, Use use)
+        -> QCoro::Task<std::invoke_result_t<Use &, QList<SearchHit>>>
+    {
+        using Made = std::invoke_result_t<Use &, QList<SearchHit>>;
+        const std::optional<QString> found = pattern(text);
+        if (!found) {
+            Made none = use(QList<SearchHit>());
+            co_return none;
+        }
+        QCoro::Task<Made> making
+            = m_database->readAside([pattern = *found, text, limit, cancel,
+                                     use = std::move(use)](SQLite::Database &db) mutable {
+                  return use(hits(db, pattern, text, limit, cancel));
+              });
+        Made made = co_await std::move(making);
+        co_return made;
+    }
+    template<typename Use>
+    auto searchRecent(QString text, int limit, int span, CancelToken cancel, Use use)
+        -> QCoro::Task<std::optional<std::invoke_result_t<Use &, QList<SearchHit>>>>
+    {
+        using Made = std::optional<std::invoke_result_t<Use &, QList<SearchHit>>>;
+        const std::optional<QString> found = pattern(text);
+        if (!found)
+            co_return Made();
+        QCoro::Task<Made> making
+            = m_database->readAside([pattern = *found, text, limit, span, cancel,
+                                     use = std::move(use)](SQLite::Database &db) mutable {
+                  std::optional<QList<SearchHit>> recent
+                      = recentHits(db, pattern, text, limit, span, cancel);
+                  return recent ? Made(use(std::move(*recent))) : Made();
+              });
+        Made made = co_await std::move(making);
+        co_return made;
+    }
     // Relative paths of the files whose row is missing or whose size or whole-second
     // modification time differ, in the order of `files`; files outside the root are ignored.
     QCoro::Task<QStringList> staleness(QList<NoteFileStat> files, QString root);
@@ -99,6 +140,15 @@ public:
     QCoro::Task<QHash<QUuid, QString>> allPaths();
 
 private:
+    // The FTS5 query for a search's text; none for text with no word to look for.
+    static std::optional<QString> pattern(const QString &text);
+    // The searches themselves, on the thread of the connection `db`.
+    static QList<SearchHit> hits(SQLite::Database &db, const QString &pattern, const QString &text,
+                                 int limit, const CancelToken &cancel);
+    static std::optional<QList<SearchHit>> recentHits(SQLite::Database &db, const QString &pattern,
+                                                      const QString &text, int limit, int span,
+                                                      const CancelToken &cancel);
+
     // Shared with an opening in flight, which may outlive the index: a window closed while its
     // notebook's index is still being brought up lets the opening finish on its own database.
     std::shared_ptr<Database> m_database;
