@@ -376,7 +376,11 @@ void NoteListView::refresh()
     m_shownQuery = query;
     m_shownIndexing = m_model.indexing().has_value();
     m_syncing = true;
+    m_changedRuns.emplace();
     m_items->setRows(std::move(rows));
+    if (!m_changedRuns->stale.isEmpty())
+        viewport()->update(m_changedRuns->stale);
+    m_changedRuns.reset();
     m_syncing = false;
     coverViewport();
     followSelection();
@@ -656,20 +660,39 @@ void NoteListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     // The rows stand one under the next with no space between, each as tall as its kind: the
     // view is asked where the first one stands, and the rest follow from it (asking the view
     // for each row makes the delegate's style options anew every time).
+    const auto below = [](const QRect &rect, const NoteListItem &item) {
+        return QRect(rect.left(), rect.bottom() + 1, rect.width(),
+                     NoteRowDelegate::rowHeight(item));
+    };
+    QRect rect;
+    int r = topLeft.row();
+    if (m_changedRuns && m_changedRuns->row >= 0 && m_changedRuns->row <= r) {
+        // Placed from the run before, once the rows above the view are passed.
+        rect = m_changedRuns->rect;
+        for (int at = m_changedRuns->row + 1; at <= r && rect.top() <= view.bottom(); ++at)
+            rect = below(rect, m_items->row(at));
+    } else {
+        rect = visualRect(topLeft);
+    }
     QRegion stale;
-    QRect rect = visualRect(topLeft);
-    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+    for (; r <= bottomRight.row(); ++r) {
         const NoteListItem &item = m_items->row(r);
         if (r > topLeft.row())
-            rect = QRect(rect.left(), rect.bottom() + 1, rect.width(),
-                         NoteRowDelegate::rowHeight(item));
+            rect = below(rect, item);
         if (rect.top() > view.bottom())
             break;
         if (rect.intersects(view))
             stale += m_delegate->staleArea(item, rect);
     }
-    if (!stale.isEmpty())
+    if (m_changedRuns) {
+        // Past the view's bottom the place is not followed further: the later runs are out of
+        // view too.
+        m_changedRuns->row = std::min(r, bottomRight.row());
+        m_changedRuns->rect = rect;
+        m_changedRuns->stale += stale;
+    } else if (!stale.isEmpty()) {
         viewport()->update(stale);
+    }
     // What the list view tells screen readers of a change, as it does.
     if (QAccessible::isActive()) {
         QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);

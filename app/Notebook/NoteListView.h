@@ -11,10 +11,12 @@
 #include "Notebook/PageStatus.h"
 
 #include <QtCore/QPersistentModelIndex>
+#include <QtGui/QRegion>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -192,6 +194,15 @@ private:
     // Rows came, went or moved since the list was painted last: the view lays them out again
     // and paints all of it.
     bool m_rowsMoved = false;
+    // While a refresh puts the model's rows in: the changed rows it reported so far, in runs from
+    // the top, and what they painted stale. The runs of one refresh come top to bottom, so each
+    // is placed from where the one before ended, and the list repaints once, after the last.
+    struct ChangedRuns {
+        int row = -1;
+        QRect rect;
+        QRegion stale;
+    };
+    std::optional<ChangedRuns> m_changedRuns;
 };
 
 } // namespace Quillora
