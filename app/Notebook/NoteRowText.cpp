@@ -30,6 +30,7 @@ void RowTextLine::lay(const QString &text, const QFont &font, double width, Qt::
     m_kept = kept;
 
     m_cursorX.clear();
+    m_lineGlyphs.reset();
     m_layout = std::make_unique<QTextLayout>(m_shown, font);
     QTextOption option(alignment);
     option.setWrapMode(QTextOption::NoWrap);
@@ -94,7 +95,38 @@ QList<QGlyphRun> RowTextLine::glyphs(qsizetype from, qsizetype length) const
     // single line gains nothing from and which costs as much again as taking them.
     if (m_layout->lineCount() == 0)
         return {};
-    return m_layout->lineAt(0).glyphRuns(int(from), int(length));
+    if (!m_leftToRightOnly)
+        return m_layout->lineAt(0).glyphRuns(int(from), int(length));
+    // A line running left to right stands in the order of its text: a stretch's glyphs are the
+    // line's whose pen positions lie between the stretch's ends. The line's glyphs are taken
+    // once; the stretches a refined search colours anew at each key are then cut from them,
+    // rather than asked of the layout's shaping machinery at every paint.
+    if (!m_lineGlyphs)
+        m_lineGlyphs = m_layout->lineAt(0).glyphRuns();
+    // Half a device pixel: a glyph's pen position and the caret before its character are the
+    // same number, reached by different sums.
+    constexpr double slack = 0.5;
+    const double left = cursorX(from) - slack;
+    const double right = cursorX(from + length) - slack;
+    QList<QGlyphRun> cut;
+    for (const QGlyphRun &run : std::as_const(*m_lineGlyphs)) {
+        const QList<QPointF> positions = run.positions();
+        const auto first = std::partition_point(positions.cbegin(), positions.cend(),
+                                                [&](const QPointF &at) { return at.x() < left; });
+        const auto last = std::partition_point(first, positions.cend(),
+                                               [&](const QPointF &at) { return at.x() < right; });
+        if (first == last)
+            continue;
+        const qsizetype start = first - positions.cbegin();
+        const qsizetype count = last - first;
+        QGlyphRun part = run;
+        part.setGlyphIndexes(run.glyphIndexes().mid(start, count));
+        part.setPositions(positions.mid(start, count));
+        // Worked out from the glyphs kept, when asked.
+        part.setBoundingRect(QRectF());
+        cut.append(std::move(part));
+    }
+    return cut;
 }
 
 NoteRowTexts::NoteRowTexts(int notes)

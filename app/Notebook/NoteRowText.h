@@ -81,6 +81,8 @@ private:
     // refined search asks for the ends of the same matches to find what changed, again to paint
     // it, and again at the next key.
     mutable QList<double> m_cursorX;
+    // The whole line's glyphs, once a stretch of a line running left to right was asked for.
+    mutable std::optional<QList<QGlyphRun>> m_lineGlyphs;
 };
 
 // The kept lines of the notes painted lately, by note id; the notes painted longest ago are let

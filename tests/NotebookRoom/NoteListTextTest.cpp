@@ -5,6 +5,7 @@
 
 #include <QtCore/QScopeGuard>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QTextLayout>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,63 @@ TEST(RowTextLine, TheCaretStandsWhereQtsOwnLayoutPutsItAfterEveryChange)
         for (int round = 0; round < 2; ++round) {
             for (qsizetype at = 0; at <= c.text.size(); ++at)
                 EXPECT_DOUBLE_EQ(line.cursorX(at), stockCursorX(c.text, font, at)) << at;
+        }
+    }
+}
+
+namespace {
+
+// The glyphs of runs, one after another: what a painter draws of them.
+std::pair<QList<quint32>, QList<QPointF>> flat(const QList<QGlyphRun> &runs)
+{
+    std::pair<QList<quint32>, QList<QPointF>> glyphs;
+    for (const QGlyphRun &run : runs) {
+        glyphs.first += run.glyphIndexes();
+        glyphs.second += run.positions();
+    }
+    return glyphs;
+}
+
+} // namespace
+
+// A refined search colours other stretches of a row's line at each key. Each stretch's glyphs
+// are the ones Qt's own layout gives for it, wherever it starts and ends, and a line laid out
+// with other text gives the new text's.
+TEST(RowTextLine, AStretchHasTheGlyphsQtsOwnLayoutGivesIt)
+{
+    struct Case {
+        const char *name;
+        QString text;
+    };
+    const Case cases[] = {
+        { "words", u"budget garden review"_s },
+        { "kerned pairs", u"AVAWAY To Ty"_s },
+        { "combining marks", u"cafe\u0301 nai\u0308ve re\u0301sume\u0301"_s },
+        { "an emoji between words", u"tea \U0001F469\u200D\U0001F4BB budget"_s },
+    };
+    QFont font;
+    font.setPixelSize(13);
+    RowTextLine line;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(
+            line.set(c.text, font, 10'000, Qt::AlignLeft, Qt::LeftToRight, [&] { return c.text; }));
+        QTextLayout stock(c.text, font);
+        stock.beginLayout();
+        QTextLine stockLine = stock.createLine();
+        stockLine.setLineWidth(10'000);
+        stock.endLayout();
+        const QList<qsizetype> starts = NoteListText::graphemeStarts(c.text);
+        QList<qsizetype> ends = starts.mid(1);
+        ends.append(c.text.size());
+        for (qsizetype from : starts) {
+            for (qsizetype to : ends) {
+                if (to <= from)
+                    continue;
+                EXPECT_EQ(flat(line.glyphs(from, to - from)),
+                          flat(stockLine.glyphRuns(int(from), int(to - from))))
+                    << from << ".." << to;
+            }
         }
     }
 }
