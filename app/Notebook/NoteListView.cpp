@@ -207,6 +207,10 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 {
     const auto *items = static_cast<const NoteListModel *>(index.model());
     const NoteListItem &item = items->row(index.row());
+    if (ground) {
+        for (const QRect &strip : exposed &option.rect)
+            painter->fillRect(strip, *ground);
+    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     switch (item.kind) {
@@ -629,17 +633,16 @@ void NoteListView::paintEvent(QPaintEvent *event)
     // that fill the viewport cover all of it, in one fill.
     const QColor ground = Look::color(style::surface().pageGround);
     if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
-        // A refined search paints the rows' preview lines alone: their strips are filled, not
-        // the box around them all.
-        QPainter p(viewport());
-        for (const QRect &rect : event->region())
-            p.fillRect(rect, ground);
+        // A refined search paints the rows' preview lines alone: each row fills the strips of it
+        // that are painted, not the box around them all.
+        m_delegate->ground = ground;
     } else {
         RowDelegate::paintRowGrounds(*this, event->rect(), ground);
     }
     m_delegate->exposed = event->region();
     QListView::paintEvent(event);
     m_delegate->exposed = QRegion();
+    m_delegate->ground.reset();
     m_rowsMoved = false;
 }
 

@@ -11,6 +11,7 @@
 #include "Notebook/PageStatus.h"
 
 #include <QtCore/QPersistentModelIndex>
+#include <QtGui/QColor>
 #include <QtGui/QRegion>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStyledItemDelegate>
@@ -97,6 +98,9 @@ public:
                              const QRect &rect);
     // The region the list is painting now; empty outside a paint.
     QRegion exposed;
+    // While the rows cover the whole viewport: the ground each row fills under what it exposes,
+    // in the list's own painter rather than one of its own.
+    std::optional<QColor> ground;
 
     // A row's height: it follows from its kind alone.
     static int rowHeight(const NoteListItem &item);

@@ -10,6 +10,8 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
 #include <QtWidgets/QScrollBar>
 
 using namespace Quillora;
@@ -281,6 +283,50 @@ TEST_F(NotebookRoomTest, ARefinedSearchRepaintsThePreviewLinesOfTheRowsInViewWhe
             << path.toStdString() << "'s title was painted again";
     }
     EXPECT_GT(rowsInView, 2);
+}
+
+// What the window shows of the list after a key that refines the search, painted in the
+// stretches the key changed alone, is what the list shows painted whole: no glyph of a match's
+// old colour is left, none is drawn twice, and the ground under each stretch is filled.
+TEST_F(NotebookRoomTest, ARefinedSearchShowsWhatTheListPaintedWholeShows)
+{
+    putNotes(30);
+    makeRoom();
+    ManualAnimationClock frames;
+    QLineEdit *field = searchSettled(u"wor"_s, frames);
+    ASSERT_EQ(noteRows(), 30);
+    model->setSelection(std::nullopt);
+    // Part way down, so that the changed runs start above the view.
+    QScrollBar *scroll = list().verticalScrollBar();
+    const QRect middle = list().visualRect(list().model()->index(15, 0));
+    scroll->setValue(scroll->value() + middle.top() - 4);
+    list().viewport()->repaint();
+
+    ViewportPaints paints(*list().viewport());
+    QTest::keyClick(field, Qt::Key_D);
+    settle();
+    processPendingEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.isEmpty(); }))
+        << "the list was not repainted";
+    ASSERT_NE(paints.all(), QRegion(list().viewport()->rect()))
+        << "the whole list was painted, not the stretches that changed";
+    processPendingEvents();
+
+    QWidget &viewport = *list().viewport();
+    const QPoint at = viewport.mapTo(viewport.window(), QPoint(0, 0));
+    const QImage shown = viewport.screen()
+                             ->grabWindow(viewport.window()->winId(), at.x(), at.y(),
+                                          viewport.width(), viewport.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage whole = viewport.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x)
+            differing += shown.pixel(x, y) != whole.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // What a row's stale area leaves out stands as the row's last paint left it: painting the row's
