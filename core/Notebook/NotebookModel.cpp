@@ -502,47 +502,45 @@ std::function<NotebookModel::FoundHits(QList<SearchHit>)> NotebookModel::finding
     return
         [notes = m_notes, trashed = m_trashed, query = m_query.trimmed()](QList<SearchHit> hits) {
             FoundHits found { std::move(hits), notes, {}, {} };
-            QHash<QString, const NoteRecord *> loaded;
+            QSet<QString> loaded;
             loaded.reserve(notes.size());
             for (const NoteRecord &record : notes)
-                loaded.insert(record.relativePath, &record);
-            for (SearchHit &hit : found.hits) {
-                if (const NoteRecord *note = loaded.value(hit.path)) {
-                    // The index's copies of a loaded note's text are let go here: the hit shares
-                    // the loaded note's, and costs the window's thread no frees when it is done
-                    // with.
-                    hit.path = note->relativePath;
-                    hit.title = note->title;
-                    hit.body = note->body;
-                } else if (!trashed.count(hit.noteID)) {
+                loaded.insert(record.relativePath);
+            for (const SearchHit &hit : std::as_const(found.hits)) {
+                if (!loaded.contains(hit.path) && !trashed.count(hit.noteID))
                     found.unloaded.append(hit.path);
-                }
             }
-            if (found.unloaded.isEmpty())
+            if (found.unloaded.isEmpty()) {
                 found.results = NoteGrouping::results(found.hits, notes, query);
+                // Two hundred hits with their notes' text are as many frees as a key's worth of
+                // work: once the rows are made, the hits are let go here, off the window's thread.
+                found.hits.clear();
+            }
             return found;
         };
 }
 
 QCoro::Task<bool> NotebookModel::showHits(FoundHits found, quint64 generation)
 {
-    // Hits of notes that were not loaded carry the index's copies of their text: two hundred of
-    // them are as many frees as a key's worth of work, and go off this thread. The others share
-    // the loaded notes' text.
+    // Hits kept for rows still to be made are let go off this thread too.
     const auto releasingHits = qScopeGuard([&found] {
-        if (!found.unloaded.isEmpty())
+        if (!found.hits.isEmpty())
             releaseOnWorker(std::move(found.hits));
     });
     Pending pending(this);
+    if (found.results && !m_notes.isSharedWith(found.notes)) {
+        // A note was saved or loaded while the search ran, and the hits its rows were made from
+        // are gone: the search runs again over the notes as they are now.
+        refilter();
+        co_return false;
+    }
     if (!found.unloaded.isEmpty()) {
         QCoro::Task<bool> loading = loadFound(found.unloaded);
         // Awaited on a line of its own: GCC 12 mistranslates a co_await inside a condition.
         const bool loaded = co_await std::move(loading);
         if (!loaded || !pending || generation != m_searchGeneration)
             co_return false;
-    }
-    // Rows made from the notes as they were stand unless a note was saved or loaded meanwhile.
-    if (!found.results || !m_notes.isSharedWith(found.notes)) {
+        // The notes found are loaded now: the rows are made with them.
         WorkerCall<NoteGroup> grouping(
             [hits = found.hits, notes = m_notes, query = m_query.trimmed()] {
                 return NoteGrouping::results(hits, notes, query);

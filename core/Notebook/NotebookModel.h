@@ -289,9 +289,9 @@ private:
     // false when the model went away meanwhile.
     QCoro::Task<bool> loadFound(QStringList paths);
     // What a search's hits make, on the index's thread: the notes among them not loaded yet,
-    // and the rows of the results when there are none (a refined search, mostly). The hits stay
-    // for rows made again once those notes are loaded, or when the notes changed meanwhile.
+    // and the rows of the results when there are none (a refined search, mostly).
     struct FoundHits {
+        // Kept only while rows are still to be made: once the notes found are loaded.
         QList<SearchHit> hits;
         // The loaded notes the rows were made from.
         QList<NoteRecord> notes;

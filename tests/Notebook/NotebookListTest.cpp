@@ -254,6 +254,27 @@ TEST_F(NotebookListTest, SearchAndQuickOpenFindNotesOlderThanTheLoadedOnes)
     EXPECT_EQ(model->selectedNote()->relativePath, QStringLiteral("shopping.md"));
 }
 
+// The rows of a search are made beside it over the notes as they were asked about. A note saved
+// while the search runs, whichever lands first, is listed under its new title.
+TEST_F(NotebookListTest, ANoteSavedWhileASearchRunsIsListedAsSaved)
+{
+    loadNotes(6);
+    select(QStringLiteral("n0003.md"));
+    model->edit(QStringLiteral("# Garden\nword3 fresh"));
+    model->saveDraft(SaveTrigger::blur);
+    model->setQuery(QStringLiteral("word"));
+    settle();
+    ASSERT_EQ(model->groups().size(), 1);
+    EXPECT_EQ(model->groups().first().header, QStringLiteral("6 results"));
+    const QList<NoteRow> rows = model->groups().first().rows;
+    const auto saved = std::find_if(rows.cbegin(), rows.cend(), [](const NoteRow &row) {
+        return row.path == QStringLiteral("n0003.md");
+    });
+    ASSERT_NE(saved, rows.cend());
+    EXPECT_EQ(saved->title, QStringLiteral("Garden"));
+    EXPECT_FALSE(hasDuplicateRows());
+}
+
 TEST_F(NotebookListTest, OutsideChangesFollowTheTable)
 {
     loadNotes(3);
