@@ -231,7 +231,9 @@ TEST_F(NotebookRoomTest, ARefinedSearchRepaintsOnlyThePreviewLinesWhoseMatchesCh
 }
 
 // The same with the list scrolled part way down, every row's match growing: each row in view has
-// its preview line painted again, where the view shows it, and its title is left alone.
+// its preview line painted again, where the view shows it, and its title is left alone. What the
+// window then shows of the list is what the list shows painted whole: no glyph of a match's old
+// colour is left, none is drawn twice, and the ground under each stretch is filled.
 TEST_F(NotebookRoomTest, ARefinedSearchRepaintsThePreviewLinesOfTheRowsInViewWhereverTheListIs)
 {
     putNotes(30);
@@ -283,35 +285,8 @@ TEST_F(NotebookRoomTest, ARefinedSearchRepaintsThePreviewLinesOfTheRowsInViewWhe
             << path.toStdString() << "'s title was painted again";
     }
     EXPECT_GT(rowsInView, 2);
-}
 
-// What the window shows of the list after a key that refines the search, painted in the
-// stretches the key changed alone, is what the list shows painted whole: no glyph of a match's
-// old colour is left, none is drawn twice, and the ground under each stretch is filled.
-TEST_F(NotebookRoomTest, ARefinedSearchShowsWhatTheListPaintedWholeShows)
-{
-    putNotes(30);
-    makeRoom();
-    ManualAnimationClock frames;
-    QLineEdit *field = searchSettled(u"wor"_s, frames);
-    ASSERT_EQ(noteRows(), 30);
-    model->setSelection(std::nullopt);
-    // Part way down, so that the changed runs start above the view.
-    QScrollBar *scroll = list().verticalScrollBar();
-    const QRect middle = list().visualRect(list().model()->index(15, 0));
-    scroll->setValue(scroll->value() + middle.top() - 4);
-    list().viewport()->repaint();
-
-    ViewportPaints paints(*list().viewport());
-    QTest::keyClick(field, Qt::Key_D);
-    settle();
     processPendingEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.isEmpty(); }))
-        << "the list was not repainted";
-    ASSERT_NE(paints.all(), QRegion(list().viewport()->rect()))
-        << "the whole list was painted, not the stretches that changed";
-    processPendingEvents();
-
     QWidget &viewport = *list().viewport();
     const QPoint at = viewport.mapTo(viewport.window(), QPoint(0, 0));
     const QImage shown = viewport.screen()
