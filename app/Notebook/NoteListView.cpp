@@ -208,7 +208,7 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const auto *items = static_cast<const NoteListModel *>(index.model());
     const NoteListItem &item = items->row(index.row());
     if (ground) {
-        for (const QRect &strip : exposed &option.rect)
+        for (const QRect &strip : exposed.intersected(option.rect))
             painter->fillRect(strip, *ground);
     }
     painter->save();
