@@ -1,5 +1,7 @@
 #include "NoteSearch.h"
 
+#include <QtCore/QPointer>
+
 namespace Quillora {
 
 NoteSearch::NoteSearch(std::optional<QString> path, QObject *parent)

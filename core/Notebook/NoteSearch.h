@@ -7,10 +7,10 @@
 
 #include "Notes/Index/NoteIndex.h"
 
+#include "Base/PendingTask.h"
 #include "Base/SharedTask.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 
 #include <functional>
 #include <memory>
@@ -104,24 +104,12 @@ public:
 
 private:
     // Counts a task while it runs; tells after each wait whether the search still exists.
-    class Pending final {
+    class Pending final : public PendingTask {
     public:
         explicit Pending(NoteSearch *search)
-            : m_search(search)
+            : PendingTask(search, search->m_pending)
         {
-            ++search->m_pending;
         }
-        ~Pending()
-        {
-            if (m_search)
-                --m_search->m_pending;
-        }
-        Pending(const Pending &) = delete;
-        Pending &operator=(const Pending &) = delete;
-        explicit operator bool() const { return !m_search.isNull(); }
-
-    private:
-        QPointer<NoteSearch> m_search;
     };
     QCoro::Task<> open();
 

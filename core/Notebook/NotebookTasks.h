@@ -6,8 +6,7 @@
 #include "NotebookModel.h"
 
 #include "Base/Error.h"
-
-#include <QtCore/QPointer>
+#include "Base/PendingTask.h"
 
 #include <exception>
 
@@ -36,24 +35,12 @@ inline QString describeCurrent()
 } // namespace NotebookTasks
 
 // Counts a task of the model while it runs; tells after each wait whether the model still exists.
-class NotebookModel::Pending final {
+class NotebookModel::Pending final : public PendingTask {
 public:
     explicit Pending(NotebookModel *model)
-        : m_model(model)
+        : PendingTask(model, model->m_pending)
     {
-        ++model->m_pending;
     }
-    ~Pending()
-    {
-        if (m_model)
-            --m_model->m_pending;
-    }
-    Pending(const Pending &) = delete;
-    Pending &operator=(const Pending &) = delete;
-    explicit operator bool() const { return !m_model.isNull(); }
-
-private:
-    QPointer<NotebookModel> m_model;
 };
 
 } // namespace Quillora
