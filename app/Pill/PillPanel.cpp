@@ -14,6 +14,8 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QBoxLayout>
 
+#include <algorithm>
+
 namespace Quillora {
 
 QRectF toDockRect(const QRectF &r, double primaryHeight)
@@ -27,19 +29,43 @@ QRectF fromDockRect(const QRectF &r, double primaryHeight)
     return toDockRect(r, primaryHeight);
 }
 
+DisplayFacts DisplayFacts::of(const QScreen &screen, bool isPrimary)
+{
+    return { screen.name(),     screen.manufacturer(),      screen.model(), screen.serialNumber(),
+             screen.geometry(), screen.availableGeometry(), isPrimary };
+}
+
+QString displayIdentifier(const DisplayFacts &display)
+{
+    const QStringList parts { display.name, display.manufacturer, display.model,
+                              display.serialNumber };
+    if (std::all_of(parts.begin(), parts.end(), [](const QString &part) { return part.isEmpty(); }))
+        return QStringLiteral("screen-%1x%2")
+            .arg(display.geometry.width())
+            .arg(display.geometry.height());
+    return parts.join(u'|');
+}
+
+QList<DockScreen> dockScreens(const QList<DisplayFacts> &displays)
+{
+    double height = 0;
+    for (const DisplayFacts &display : displays) {
+        if (display.isPrimary)
+            height = display.geometry.height();
+    }
+    QList<DockScreen> out;
+    for (const DisplayFacts &display : displays)
+        out.append({ displayIdentifier(display), toDockRect(display.geometry, height),
+                     toDockRect(display.availableGeometry, height), display.isPrimary });
+    return out;
+}
+
 QList<DockScreen> dockScreens(const QList<QScreen *> &screens, QScreen *primary)
 {
-    const double height = primary ? primary->geometry().height() : 0;
-    QList<DockScreen> out;
-    int index = 0;
-    for (QScreen *screen : screens) {
-        const QString id = QStringLiteral("%1|%2|%3|%4")
-                               .arg(screen->name(), screen->model(), screen->serialNumber())
-                               .arg(index++);
-        out.append({ id, toDockRect(screen->geometry(), height),
-                     toDockRect(screen->availableGeometry(), height), screen == primary });
-    }
-    return out;
+    QList<DisplayFacts> displays;
+    for (QScreen *screen : screens)
+        displays.append(DisplayFacts::of(*screen, screen == primary));
+    return dockScreens(displays);
 }
 
 PillPanel::PillPanel(PillViewModel &model, WindowGround &ground, QWidget *parent)

@@ -14,9 +14,29 @@ class PillView;
 class PillViewModel;
 class WindowGround;
 
-// Snapshots of the attached displays in the docking's y-up coordinates. Each display's id is
-// its name, model and serial number plus its position in the list, so two displays that report
-// the same name still keep separate placements.
+// What the docking needs to know of one attached display, as Qt reports it.
+struct DisplayFacts {
+    // The connector the display is plugged into ("HDMI-1"), and what the display says it is.
+    QString name;
+    QString manufacturer;
+    QString model;
+    QString serialNumber;
+    // Qt's y-down global coordinates.
+    QRect geometry;
+    QRect availableGeometry;
+    bool isPrimary = false;
+
+    static DisplayFacts of(const QScreen &screen, bool isPrimary);
+};
+
+// The name a display keeps across launches and across other displays coming and going: its
+// connector, maker, model and serial number, never its place in the list (unplugging one display
+// must not hand its placement to the next). A display that reports none of them is known by its
+// size.
+QString displayIdentifier(const DisplayFacts &display);
+// Snapshots of the attached displays in the docking's y-up coordinates (mirrored about the primary
+// display's height).
+QList<DockScreen> dockScreens(const QList<DisplayFacts> &displays);
 QList<DockScreen> dockScreens(const QList<QScreen *> &screens, QScreen *primary);
 // Between Qt's y-down global coordinates and the docking's y-up ones (mirrored about the
 // primary display's height).

@@ -33,6 +33,11 @@ public:
         // Openbox frames a new window before the pill is made: one shown while it is still
         // taking the screen may stay unexposed.
         bool framesNewWindows = false;
+        // The displays and display options the pill docks by, in place of Qt's screens and the
+        // desktop's settings.
+        std::shared_ptr<DockDesktop> desktop {};
+        // Where the pill reads the pointer, in place of the one that stays in a corner.
+        PillPointer *pointer = nullptr;
     };
 
     PillDesktop() = default;
@@ -73,8 +78,12 @@ public:
             if (!processEventsUntil([&] { return compositing->isActive(); }))
                 return AssertionFailure() << "xcompmgr never took the screen";
         }
-        hud = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
-            clock, folder.path(), budgets, pointer, *compositing, menu, languages));
+        HUDPanelController::Parts parts = HUDPanelController::Parts::system(
+            clock, folder.path(), budgets, options.pointer ? *options.pointer : pointer,
+            *compositing, menu, languages);
+        if (options.desktop)
+            parts.desktop = SharedNotNull<DockDesktop>(options.desktop);
+        hud = std::make_unique<HUDPanelController>(std::move(parts));
         return ::testing::AssertionSuccess();
     }
 
