@@ -355,7 +355,10 @@ void NoticeSlab::scheduleHide(double seconds)
             QWidget::hide();
             return;
         }
-        m_hideJob = m_clock->schedule(orderOutAfterFade, this, [this] { QWidget::hide(); });
+        // The window goes the moment the fade as drawn has ended (sooner under reduced motion):
+        // a slab left mapped with nothing painted shows its ground the next time the display
+        // exposes it, a dark slab for a frame.
+        m_hideJob = m_clock->schedule(fade, this, [this] { QWidget::hide(); });
     });
 }
 

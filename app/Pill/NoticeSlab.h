@@ -40,7 +40,6 @@ public:
     static constexpr double actionHoldSeconds = 8.0;
     static constexpr double fadeIn = 0.18;
     static constexpr double fadeOut = 0.2;
-    static constexpr double orderOutAfterFade = 0.22;
 
     // `compositing` says whether the desktop composites, and outlives the slab: without a
     // compositor the slab appears and goes at once, since a fading translucent window is drawn

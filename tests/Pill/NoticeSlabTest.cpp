@@ -184,7 +184,7 @@ TEST_F(SlabTest, ANoticeWithAnActionStaysWhileThePointerOrTheFocusIsOnIt)
         send(way.target, way.go);
         clock->advance(NoticeSlab::holdSeconds - 0.1);
         EXPECT_TRUE(slab.isShowing()) << "let go, it still stays its plain hold";
-        clock->advance(0.1 + NoticeSlab::fadeOut + NoticeSlab::orderOutAfterFade);
+        clock->advance(0.1 + NoticeSlab::fadeOut);
         EXPECT_FALSE(slab.isShowing());
         EXPECT_FALSE(slab.isVisible());
 

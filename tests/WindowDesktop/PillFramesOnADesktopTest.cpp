@@ -15,6 +15,7 @@
 #include "support/PillDesktop.h"
 #include "support/RunTask.h"
 #include "support/WindowManagerProbes.h"
+#include "Pill/PillMotion.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -312,9 +313,8 @@ TEST_P(PillFrames, ANoticeComesAndGoesWithoutABlackFrame)
         hud->showNotice(u"Copied to the clipboard."_s);
         reader.read(u"shown"_s);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(slab));
-        for (const double step :
-             { NoticeSlab::fadeIn, NoticeSlab::holdSeconds - NoticeSlab::fadeIn,
-               NoticeSlab::fadeOut / 2, NoticeSlab::fadeOut / 2, NoticeSlab::orderOutAfterFade }) {
+        for (const double step : { NoticeSlab::fadeIn, NoticeSlab::holdSeconds - NoticeSlab::fadeIn,
+                                   NoticeSlab::fadeOut / 2, NoticeSlab::fadeOut / 2 }) {
             clock->advance(step);
             reader.read(u"stepped"_s);
             processPendingEvents();
@@ -323,6 +323,53 @@ TEST_P(PillFrames, ANoticeComesAndGoesWithoutABlackFrame)
     }
     ASSERT_GE(reader.frames.size(), 2);
     EXPECT_EQ(blackFrames(reader.frames, GetParam()), "");
+}
+
+// Qt's screens, with the desktop asking for reduced motion.
+class ReducedMotionDesktop final : public DockDesktop {
+public:
+    QList<DockScreen> screens() const override { return SystemDockDesktop().screens(); }
+    DisplayOptions options() const override
+    {
+        DisplayOptions options;
+        options.reduceMotion = true;
+        return options;
+    }
+};
+
+// Under reduced motion a notice fades out in 0.12 s: the slab goes the moment its fade has ended,
+// never left on the display with nothing painted, where the next exposure shows its ground as a
+// dark slab.
+TEST(PillNoticeFrames, UnderReducedMotionANoticeGoesWhenItsFadeEnds)
+{
+    PillDesktop desktop;
+    ASSERT_TRUE(desktop.start({ .compositor = true,
+                                .framesNewWindows = true,
+                                .desktop = std::make_shared<ReducedMotionDesktop>() }));
+    HUDPanelController &hud = *desktop.hud;
+    hud.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hud.panel()));
+    NoticeSlab *slab = hud.noticeSlab();
+    FrameReader reader(slab);
+    const double fadeIn = PillMotion::duration(NoticeSlab::fadeIn, true);
+    const double fadeOut = PillMotion::duration(NoticeSlab::fadeOut, true);
+    for (int round = 0; round < 3; ++round) {
+        hud.showNotice(u"Copied to the clipboard."_s);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(slab));
+        desktop.clock->advance(fadeIn);
+        desktop.clock->advance(NoticeSlab::holdSeconds - fadeIn);
+        processPendingEvents();
+        desktop.clock->advance(fadeOut / 2);
+        reader.read(u"fading"_s);
+        processPendingEvents();
+        ASSERT_TRUE(slab->isVisible()) << "half way through its fade";
+        // To the fade's end, past the rounding of the two halves.
+        desktop.clock->advance(fadeOut - fadeOut / 2 + 1e-9);
+        EXPECT_FALSE(slab->isVisible()) << "the fade has ended";
+        processPendingEvents();
+        reader.read(u"after the fade"_s);
+    }
+    EXPECT_EQ(blackFrames(reader.frames, true), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PillFrames, ::testing::Values(false, true),
