@@ -29,6 +29,7 @@
 #include "Onboarding/PracticeBridge.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Pill/HUDPanelController.h"
+#include "WindowUnderPointer.h"
 #include "Pill/Notices.h"
 #include "app/Wiring/PillLanguagesAdapter.h"
 #include "app/Wiring/Spelling.h"
@@ -241,7 +242,7 @@ AppContext::AppContext(Options options)
                                                   m_owners->kept(), *m_notebookSlot);
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
-        m_pillPointer = std::make_unique<ScreenPointer>();
+        m_pillPointer = std::make_unique<ScreenPointer>(createWindowUnderPointer());
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(m_owners->languages(), system);
         m_pillMenu = std::make_unique<Wiring::PillMenu>();
         m_pill = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(

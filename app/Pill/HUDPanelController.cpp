@@ -13,6 +13,7 @@
 #include "Pill/PreviewTokens.h"
 #include "PointerMotion.h"
 #include "WindowGround.h"
+#include "WindowUnderPointer.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtGui/QCursor>
@@ -46,17 +47,31 @@ std::optional<QPointF> ScreenPointer::position()
     return QPointF(p.x(), primaryHeight() - p.y());
 }
 
+ScreenPointer::ScreenPointer(SharedNotNull<WindowUnderPointer> windows)
+    : m_windows(std::move(windows))
+{
+}
+
 bool ScreenPointer::isOverOurWindows(QPointF point)
 {
-    const QPoint qt(int(point.x()), int(primaryHeight() - point.y()));
+    // The pill, its notice and the drop field are tool windows; the ones that count are the
+    // application's ordinary windows.
+    QList<QWidget *> ours;
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        // The pill, its notice and the drop field are tool windows; the ones that count are the
-        // application's ordinary windows.
         if (window->isVisible() && window->windowType() != Qt::Tool
-            && window->windowType() != Qt::Popup && window->frameGeometry().contains(qt))
-            return true;
+            && window->windowType() != Qt::Popup)
+            ours.append(window);
     }
-    return false;
+    QList<quintptr> native;
+    for (QWidget *window : ours) {
+        if (window->testAttribute(Qt::WA_WState_Created))
+            native.append(quintptr(window->internalWinId()));
+    }
+    if (const std::optional<bool> on = m_windows->isOnAny(native))
+        return *on;
+    const QPoint qt(int(point.x()), int(primaryHeight() - point.y()));
+    return std::any_of(ours.begin(), ours.end(),
+                       [&](QWidget *window) { return window->frameGeometry().contains(qt); });
 }
 
 HUDPanelController::Parts

@@ -25,6 +25,7 @@ class PillPanel;
 class PointerMotion;
 class PillViewModel;
 class WindowGround;
+class WindowUnderPointer;
 
 // The spoken-language settings as the pill's chip and menu see them, and where a pick goes.
 // The languages model saves what it is given.
@@ -45,15 +46,23 @@ public:
     virtual ~PillPointer() = default;
     // The pointer in docking coordinates (y up), when it can be read.
     virtual std::optional<QPointF> position() = 0;
-    // Whether the point lies over another visible window of the application.
+    // Whether the pointer, read at `point`, is on another visible window of the application:
+    // the window it is on, not every window whose frame holds the point (another application's
+    // window may lie over ours there).
     virtual bool isOverOurWindows(QPointF point) = 0;
 };
 
-// The real desktop's pointer: Qt's cursor, and the application's own ordinary windows.
+// The real desktop's pointer: Qt's cursor, and the application's own ordinary windows as the
+// display stacks them (`windows` says which window the pointer is on; where it cannot say, a
+// window whose frame holds the point counts).
 class ScreenPointer final : public PillPointer {
 public:
+    explicit ScreenPointer(SharedNotNull<WindowUnderPointer> windows);
     std::optional<QPointF> position() override;
     bool isOverOurWindows(QPointF point) override;
+
+private:
+    SharedNotNull<WindowUnderPointer> m_windows;
 };
 
 // Puts the pill on screen and keeps it in step with the dictation: derives its state from the
