@@ -22,6 +22,7 @@ constexpr char liveProperty[] = "quilloraLiveRegion";
 constexpr char choiceProperty[] = "quilloraChoice";
 constexpr char groupProperty[] = "quilloraGroup";
 constexpr char selectedProperty[] = "quilloraSelected";
+constexpr char pictureValueProperty[] = "quilloraPictureValue";
 
 QString liveRegionName(Politeness politeness)
 {
@@ -158,6 +159,24 @@ public:
 
 private:
     bool m_leaf;
+};
+
+// A picture read as one element, with the state it shows as its value.
+class PictureAccessible final : public QAccessibleWidget {
+public:
+    explicit PictureAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::Graphic)
+    {
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return widget()->property(pictureValueProperty).toString();
+        return QAccessibleWidget::text(t);
+    }
 };
 
 // One row of a painted list, read from the model; it lives in the accessibility cache until the
@@ -456,6 +475,8 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return new RoleAccessible(widget, QAccessible::ToolBar);
     if (widget->property(groupProperty).toBool())
         return new RoleAccessible(widget, QAccessible::Grouping);
+    if (widget->property(pictureValueProperty).isValid())
+        return new PictureAccessible(widget);
     if (widget->property(singleTextProperty).toBool())
         return new RoleAccessible(widget, QAccessible::StaticText, true);
     if (widget->property(rowsProperty).toBool()) {
@@ -542,6 +563,21 @@ void setSelected(QWidget *widget, bool selected)
     QAccessible::State changed;
     changed.selected = true;
     QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void setPictureValue(QWidget *widget, const QString &value)
+{
+    const QVariant before = widget->property(pictureValueProperty);
+    if (before.isValid() && before.toString() == value)
+        return;
+    installFactory();
+    widget->setProperty(pictureValueProperty, value);
+    if (!before.isValid()) {
+        forgetInterface(widget);
+        return;
+    }
+    QAccessibleValueChangeEvent event(widget, value);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -47,6 +47,11 @@ void setSelected(QWidget *widget, bool selected);
 // choice takes the road the pointer's takes; the button's owner ticks the chosen one.
 void markChoice(QAbstractButton *button);
 
+// Makes the widget one picture read as a whole (its children are not read apart): named by its
+// accessible name, with `value` as its value, the state it shows in words. A change of the value
+// is told to a screen reader.
+void setPictureValue(QWidget *widget, const QString &value);
+
 // How urgently an announcement is read: after what is being read now, or breaking into it.
 enum class Politeness { polite, assertive };
 // Has a screen reader speak `text` about a change that does not move the focus (a notice, a

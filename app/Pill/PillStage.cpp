@@ -2,6 +2,7 @@
 
 #include "Interface/Strings.h"
 
+#include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Paint.h"
 #include "app/Kit/Style/Tokens.h"
@@ -27,9 +28,11 @@ PillStage::PillStage(int height, QWidget *parent)
     layout->addStretch(1);
     m_view->setFixedSize(m_view->sizeHint());
     layout->addWidget(m_view, 0, Qt::AlignHCenter);
+    // A screen reader meets the pill on the stage as one picture, named for the microphone, with
+    // the state it shows as its value.
     const auto name = [this] {
         setAccessibleName(Strings::get(Strings::Key::hudMicrophone));
-        setAccessibleDescription(m_model->state.accessibilityValue());
+        Accessibility::setPictureValue(this, m_model->state.accessibilityValue());
     };
     name();
     Look::onLanguageChange(this, name);
@@ -53,7 +56,7 @@ void PillStage::setState(const PillState &state)
         m_model->ribbon.beginSession(now);
     m_model->state = state;
     m_model->phaseStart = now;
-    setAccessibleDescription(state.accessibilityValue());
+    Accessibility::setPictureValue(this, state.accessibilityValue());
     Q_EMIT m_model->changed();
 }
 

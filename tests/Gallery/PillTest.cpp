@@ -208,6 +208,8 @@ TEST(PillScreens, DockCoordinatesMirrorAboutThePrimaryHeight)
 
 #include "app/Pill/PillStage.h"
 
+#include <QtGui/QAccessible>
+
 TEST_F(PillGallery, OnboardingStageBeginsARibbonSessionOnlyWhenACaptureBegins)
 {
     double clock = 100;
@@ -222,11 +224,23 @@ TEST_F(PillGallery, OnboardingStageBeginsARibbonSessionOnlyWhenACaptureBegins)
     stage.setState(PillState::locked());
     EXPECT_EQ(stage.model()->ribbon.sessionStart(), 100.0) << "locked continues the session";
     EXPECT_GT(stage.model()->ribbon.energy(101), 0);
-    EXPECT_EQ(stage.accessibleDescription(), QStringLiteral("hands-free"));
+    {
+        // A screen reader meets one picture named for the microphone, the state as its value.
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&stage);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Name), u"Quillora microphone"_s);
+        EXPECT_EQ(read->text(QAccessible::Value), u"hands-free"_s);
+        EXPECT_EQ(read->text(QAccessible::Description), QString());
+        EXPECT_EQ(read->childCount(), 0) << "the pill inside is not read apart, unnamed";
+        EXPECT_EQ(read->role(), QAccessible::Graphic);
+    }
     stage.setState(PillState::idle());
     clock = 103;
     stage.setState(PillState::listening());
     EXPECT_EQ(stage.model()->ribbon.sessionStart(), 103.0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&stage)->text(QAccessible::Value),
+              u"listening"_s)
+        << "the value follows the state";
 
     for (bool paper : { true, false }) {
         setPaper(paper);
