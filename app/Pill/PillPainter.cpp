@@ -1,6 +1,5 @@
 #include "app/Pill/PillPainter.h"
 
-#include "app/Kit/Paint.h"
 #include "app/Pill/PillViewModel.h"
 
 #include <QtGui/QGuiApplication>
@@ -12,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace Quillora::PillPainter {
@@ -111,6 +111,9 @@ QColor veilColor(const DisplayOptions &access, double bodyOpacity)
 
 namespace {
 
+double mix(double from, double to, double f);
+QColor mix(const QColor &from, const QColor &to, double f);
+
 // The body lying along x at the origin: length `t`, depth 28.
 void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &access,
                const PillFrame &frame, double now)
@@ -119,13 +122,13 @@ void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &ac
     const QRectF body(0, 0, t, G::depth);
     const double r = G::cornerRadius;
     const double s = wallIsBelow(model.edge) ? -1 : 1;
-    // Halo and contact shadow, falling away from the wall.
-    const double halo = model.isDragging ? G::haloRadiusDragging
-        : model.isLifted                 ? G::haloRadiusLifted
-                                         : G::haloRadius;
-    softShadow(p, body, r, halo * 0.5, QPointF(0, 0), A::haloAmbient * 0.5);
-    const double contact = model.isLifted ? G::contactRadiusLifted : G::contactRadius;
-    const double offset = s * (model.isLifted ? G::contactOffsetLifted : G::contactOffset);
+    // Halo and contact shadow, falling away from the wall; both swell as the pill is raised, and
+    // the halo spreads further for a drag.
+    const double halo = mix(mix(G::haloRadius, G::haloRadiusLifted, frame.lift),
+                            G::haloRadiusDragging, frame.drag);
+    softShadow(p, body, r, halo, QPointF(0, 0), A::haloAmbient);
+    const double contact = mix(G::contactRadius, G::contactRadiusLifted, frame.lift);
+    const double offset = s * mix(G::contactOffset, G::contactOffsetLifted, frame.lift);
     // In the body's frame −y points away from the wall on the bottom and left edges (after the
     // quarter turn), +y on the top and right edges.
     softShadow(p, body, r, contact, QPointF(0, offset), A::haloContact);
@@ -149,7 +152,8 @@ void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &ac
         if (!access.increaseContrast) {
             p.setOpacity(A::grain);
             p.setCompositionMode(QPainter::CompositionMode_Overlay);
-            Paint::grain(p, body);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawTiledPixmap(body, QPixmap::fromImage(grainTile()), QPointF(0, 0));
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             p.setOpacity(1);
         }
@@ -159,25 +163,30 @@ void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &ac
     hairline(p, body, r, QPointF(0, 0), horizontal ? QPointF(0, G::depth) : QPointF(t, 0),
              access.increaseContrast ? A::edgeTopIncreasedContrast : A::edgeTop);
 
-    // The key.
+    // The key, easing between rest, hover and press.
     const PillState &state = model.state;
-    const bool hovered = model.isHovered && state.respondsToPointer();
-    const double scale = G::keyScale(model.isPressed, hovered);
+    const double hover = state.respondsToPointer() ? frame.keyHover : 0.0;
+    const double press = frame.press;
+    const double scale
+        = mix(mix(1.0, G::keyScale(false, true), hover), G::keyScale(true, false), press);
     p.save();
     p.translate(G::keyCenter);
     p.scale(scale, scale);
     const QRectF key(-G::keyDiameter / 2, -G::keyDiameter / 2, G::keyDiameter, G::keyDiameter);
     p.setPen(Qt::NoPen);
-    p.setBrush(color(model.isPressed ? Ink::ink950 : hovered ? Ink::ink600 : Ink::ink700));
+    p.setBrush(mix(mix(color(Ink::ink700), color(Ink::ink600), hover), color(Ink::ink950), press));
     p.drawEllipse(key);
-    const double keyTop = model.isPressed         ? A::keyEdgePressed
-        : hovered                                 ? A::keyEdgeHover
-        : state.kind() == PillState::Kind::locked ? A::keyEdgeLocked
-        : access.increaseContrast                 ? A::edgeTopIncreasedContrast
-                                                  : A::edgeTop;
+    const double restTop = state.kind() == PillState::Kind::locked ? A::keyEdgeLocked
+        : access.increaseContrast                                  ? A::edgeTopIncreasedContrast
+                                                                   : A::edgeTop;
+    const double keyTop = mix(mix(restTop, A::keyEdgeHover, hover), A::keyEdgePressed, press);
     hairline(p, key, G::keyDiameter / 2, QPointF(0, key.top()), QPointF(0, key.bottom()), keyTop);
-    if (model.isPressed)
+    if (press > 0) {
+        p.save();
+        p.setOpacity(p.opacity() * press);
         pressedShadow(p, key);
+        p.restore();
+    }
 
     // The glyph stays upright: it turns back against the body's quarter turn.
     const double glyphAlpha = frame.glyphAlpha;
@@ -257,11 +266,11 @@ void paintLanguageChip(QPainter &p, const QRectF &rect, const QString &label, do
     p.drawText(chip, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, label);
 }
 
-void paintGear(QPainter &p, const QRectF &rect, bool hovered)
+void paintGear(QPainter &p, const QRectF &rect, double hover)
 {
     // A small cog: a ring with six teeth.
     const QPointF c = rect.center();
-    p.setPen(QPen(color(white, hovered ? 0.88 : 0.72), 1.3));
+    p.setPen(QPen(color(white, mix(0.72, 0.88, hover)), 1.3));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, 3.2, 3.2);
     for (int i = 0; i < 6; ++i) {
@@ -320,12 +329,13 @@ QPainterPath outline(const PillViewModel &model, const PillFrame &frame)
                                            : QRectF(r.left(), r.top(), r.width(), t);
     QPainterPath path;
     path.addRoundedRect(body, G::cornerRadius, G::cornerRadius);
-    if (!model.isLifted)
+    if (frame.lift <= 0)
         return path;
     const QPointF a = G::liftAnchor(edge);
+    const double scale = 1.0 + (G::liftScale - 1.0) * frame.lift;
     QTransform lift;
     lift.translate(a.x(), a.y());
-    lift.scale(G::liftScale, G::liftScale);
+    lift.scale(scale, scale);
     lift.translate(-a.x(), -a.y());
     return lift.map(path);
 }
@@ -361,10 +371,11 @@ void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access
     const PillFrame frame = eased ? *eased : PillFrame::settled(model, access);
 
     p.save();
-    if (model.isLifted) {
+    if (frame.lift > 0) {
         const QPointF a = G::liftAnchor(edge);
+        const double lift = mix(1.0, G::liftScale, frame.lift);
         p.translate(a);
-        p.scale(G::liftScale, G::liftScale);
+        p.scale(lift, lift);
         p.translate(-a);
     }
 
@@ -419,11 +430,30 @@ void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access
         p.setOpacity(frame.cluster);
         paintLanguageChip(p, G::languageChipRect(model.state, edge).translated(along),
                           model.languageChip, frame.chipHover, access);
-        paintGear(p, G::settingsGearRect(model.state, edge).translated(along),
-                  model.isSettingsHovered);
+        paintGear(p, G::settingsGearRect(model.state, edge).translated(along), frame.gearHover);
     }
     p.setOpacity(1);
     p.restore();
+}
+
+const QImage &grainTile()
+{
+    // Made once and only read afterwards: 65,536 pixels are worth computing just the once.
+    static const QImage tile = [] {
+        constexpr int side = 256;
+        QImage image(side, side, QImage::Format_ARGB32);
+        std::uint64_t state = 0x5EED1234ABCD0001ull;
+        for (int y = 0; y < side; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < side; ++x) {
+                state = state * 6364136223846793005ull + 1442695040888963407ull;
+                const int grey = int((state >> 33) & 255);
+                row[x] = qRgb(grey, grey, grey);
+            }
+        }
+        return image;
+    }();
+    return tile;
 }
 
 void paintNotebookEnd(QPainter &p, const QRectF &rect, const NotebookMark::Alphas &alphas)
@@ -475,6 +505,11 @@ PillFrame PillFrame::settled(const PillViewModel &model, const DisplayOptions &a
         break;
     }
     f.ringOpacity = PillPalette::Alpha::ringHigh;
+    f.lift = model.isLifted ? 1 : 0;
+    f.keyHover = hovered ? 1 : 0;
+    f.press = model.isPressed ? 1 : 0;
+    f.gearHover = model.isSettingsHovered ? 1 : 0;
+    f.drag = model.isDragging ? 1 : 0;
     return f;
 }
 

@@ -67,6 +67,15 @@ struct PillFrame {
     double glyphAlpha { 0.62 };
     // The hands-free ring's opacity (drawn only while locked).
     double ringOpacity { 0.95 };
+    // How far the pill is raised under the pointer (its scale, halo and contact shadow), 0 to 1.
+    double lift { 0 };
+    // The key's hover and press, 0 to 1: its scale, face and rim.
+    double keyHover { 0 };
+    double press { 0 };
+    // The gear's hover, 0 to 1.
+    double gearHover { 0 };
+    // How far the halo has spread for a drag, 0 to 1.
+    double drag { 0 };
 
     static PillFrame settled(const PillViewModel &model, const DisplayOptions &access);
     // The body's drawn length: its own length and the companions as far as they are in.
@@ -103,6 +112,10 @@ QPainterPath outline(const PillViewModel &model, const PillFrame &frame);
 // The notebook mark's rules in `rect` (the notebook end), centred as one stack, each a rounded
 // rectangle in white at its alpha.
 void paintNotebookEnd(QPainter &p, const QRectF &rect, const NotebookMark::Alphas &alphas);
+
+// The film grain laid over the body: 256 × 256 grey pixels from a 64-bit linear congruential
+// generator, made once.
+const QImage &grainTile();
 
 // The meter's bars, in the canvas's own coordinates (w × h).
 void paintMeter(QPainter &p, const RibbonModel &ribbon, const PillState &state,

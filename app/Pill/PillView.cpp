@@ -104,6 +104,16 @@ double &PillView::field(Value which)
         return m_frame.bodyOpacity;
     case chipHover:
         return m_frame.chipHover;
+    case lift:
+        return m_frame.lift;
+    case keyHover:
+        return m_frame.keyHover;
+    case press:
+        return m_frame.press;
+    case gearHover:
+        return m_frame.gearHover;
+    case drag:
+        return m_frame.drag;
     case glyphAlpha:
     case valueCount:
         break;
@@ -111,8 +121,29 @@ double &PillView::field(Value which)
     return m_frame.glyphAlpha;
 }
 
+namespace {
+
+// `curve` held still for the first `fraction` of the time, then run over the rest.
+QEasingCurve afterPause(const QEasingCurve &curve, double fraction)
+{
+    if (fraction <= 0)
+        return curve;
+    const QList<QPointF> points = curve.toCubicSpline();
+    if (points.size() != 3)
+        return curve;
+    const auto along
+        = [fraction](QPointF p) { return QPointF(fraction + p.x() * (1 - fraction), p.y()); };
+    QEasingCurve paused(QEasingCurve::BezierSpline);
+    paused.addCubicBezierSegment(QPointF(fraction / 3, 0), QPointF(2 * fraction / 3, 0),
+                                 QPointF(fraction, 0));
+    paused.addCubicBezierSegment(along(points[0]), along(points[1]), along(points[2]));
+    return paused;
+}
+
+} // namespace
+
 void PillView::easeTo(Value which, double target, double seconds, const QEasingCurve &curve,
-                      bool reduceMotion)
+                      bool reduceMotion, double delay)
 {
     double &value = field(which);
     QVariantAnimation *&animation = m_eases[which];
@@ -121,8 +152,11 @@ void PillView::easeTo(Value which, double target, double seconds, const QEasingC
         return;
     if (animation)
         animation->stop();
-    const int ms = style::Motion::scaledMs(seconds, reduceMotion);
-    const bool shapes = which == length || which == notebookEnd || which == cluster;
+    const int moving = style::Motion::scaledMs(seconds, reduceMotion);
+    const int paused = moving > 0 ? style::Motion::scaledMs(delay, reduceMotion) : 0;
+    const int ms = moving + paused;
+    const bool shapes
+        = which == length || which == notebookEnd || which == cluster || which == lift;
     // The first look is taken as it is; so is every change while the kit's animations are off.
     if (!m_followed || ms <= 0 || !Look::animationsEnabled()) {
         value = target;
@@ -140,7 +174,7 @@ void PillView::easeTo(Value which, double target, double seconds, const QEasingC
                         Q_EMIT outlineChanged();
                 });
     }
-    animation->setEasingCurve(curve);
+    animation->setEasingCurve(afterPause(curve, ms > 0 ? double(paused) / ms : 0));
     animation->setStartValue(value);
     animation->setEndValue(target);
     animation->setDuration(ms);
@@ -159,14 +193,23 @@ void PillView::follow(const DisplayOptions &options)
     easeTo(cluster, target.cluster, 0.16, settle, reduce);
     // Dimming is slow, so it is not noticed; brightening is quick, so the pill answers at once.
     easeTo(bodyOpacity, target.bodyOpacity, target.bodyOpacity < 1 ? 0.6 : 0.14, quick, reduce);
-    easeTo(chipHover, target.chipHover, 0.12, quick, reduce);
     // The glyph is the key's own look: it answers quickly, whether a state or a hover changed it,
     // rather than trailing the body's slower growth.
     easeTo(glyphAlpha, target.glyphAlpha, 0.12, quick, reduce);
-    if (m_wasLifted != m.isLifted) {
-        m_wasLifted = m.isLifted;
-        Q_EMIT outlineChanged();
-    }
+    // The pointer coming onto the pill or moving between its parts answers at once; leaving it
+    // lingers a moment before it eases out, so a pointer passing over does not flicker it.
+    const bool entering = m.isLifted;
+    const double hoverSeconds = entering ? style::Motion::hoverIn : style::Motion::hoverOut;
+    const double hoverDelay = entering ? 0 : hoverLeaveDelay;
+    easeTo(lift, target.lift, hoverSeconds, quick, reduce, hoverDelay);
+    easeTo(keyHover, target.keyHover, hoverSeconds, quick, reduce, hoverDelay);
+    easeTo(gearHover, target.gearHover, hoverSeconds, quick, reduce, hoverDelay);
+    easeTo(chipHover, target.chipHover, hoverSeconds, quick, reduce, hoverDelay);
+    // A press sinks the key quickly and lets it up a little slower.
+    easeTo(press, target.press, target.press > 0 ? pressIn : pressOut, quick, reduce);
+    // The halo spreads as a drag begins and settles back as it ends.
+    easeTo(drag, target.drag, target.drag > 0 ? style::Motion::hoverIn : style::Motion::hoverOut,
+           quick, reduce);
     m_followed = true;
     refreshBreath(options);
 }

@@ -30,6 +30,11 @@ class PillView final : public QWidget {
 public:
     // One swing of the hands-free ring, from bright to faint or back.
     static constexpr int ringSwingMs = 2400;
+    // The pointer leaving the pill: how long the hover holds before it eases out.
+    static constexpr double hoverLeaveDelay = 0.09;
+    // A press going down and coming up.
+    static constexpr double pressIn = 0.09;
+    static constexpr double pressOut = 0.16;
 
     explicit PillView(PillViewModel &model, QWidget *parent = nullptr);
     ~PillView() override;
@@ -57,14 +62,28 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    enum Value { length, notebookEnd, cluster, bodyOpacity, chipHover, glyphAlpha, valueCount };
+    enum Value {
+        length,
+        notebookEnd,
+        cluster,
+        bodyOpacity,
+        chipHover,
+        glyphAlpha,
+        lift,
+        keyHover,
+        press,
+        gearHover,
+        drag,
+        valueCount
+    };
 
     void modelChanged();
     void follow(const DisplayOptions &options);
     // Whether the meter's bars change from one frame to the next.
     bool meterMoves(const DisplayOptions &options, double now) const;
+    // `delay` seconds pass before the value starts to move (shortened alike under reduced motion).
     void easeTo(Value which, double target, double seconds, const QEasingCurve &curve,
-                bool reduceMotion);
+                bool reduceMotion, double delay = 0);
     void refreshBreath(const DisplayOptions &options);
     double &field(Value which);
 
@@ -75,7 +94,6 @@ private:
     NotebookMark m_mark;
     PillFrame m_frame;
     bool m_followed = false;
-    bool m_wasLifted = false;
     std::array<QVariantAnimation *, valueCount> m_eases {};
     QVariantAnimation *m_breath = nullptr;
     QEasingCurve m_swing;

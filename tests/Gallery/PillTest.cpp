@@ -451,9 +451,26 @@ TEST_F(PillGallery, EachMotionHalfway)
         { "brighten", [](PillViewModel &m) { m.isDimmed = true; },
           [](PillViewModel &m) { m.isDimmed = false; }, 140 },
         { "chip-hover", [](PillViewModel &m) { m.isClusterRevealed = true; },
-          [](PillViewModel &m) { m.isLanguageHovered = true; }, 120 },
+          // The pointer over the chip lifts the pill too, as over any of its parts.
+          [](PillViewModel &m) { m.isLanguageHovered = m.isLifted = true; }, 120 },
         { "ring", [](PillViewModel &m) { m.state = PillState::listening(); },
           [](PillViewModel &m) { m.state = PillState::locked(); }, PillView::ringSwingMs },
+        { "hover", [](PillViewModel &) {},
+          [](PillViewModel &m) { m.isHovered = m.isLifted = true; }, 120 },
+        // Leaving holds for 0.09 s, then eases out over 0.18 s.
+        { "hover-out", [](PillViewModel &m) { m.isHovered = m.isLifted = true; },
+          [](PillViewModel &m) { m.isHovered = m.isLifted = false; }, 90 + 180 },
+        { "press", [](PillViewModel &m) { m.isHovered = m.isLifted = true; },
+          [](PillViewModel &m) { m.isPressed = true; }, 90 },
+        { "release",
+          [](PillViewModel &m) {
+              m.isHovered = m.isLifted = true;
+              m.isPressed = true;
+          },
+          [](PillViewModel &m) { m.isPressed = false; }, 160 },
+        { "drag-halo", [](PillViewModel &) {}, [](PillViewModel &m) { m.isDragging = true; }, 120 },
+        { "drag-halo-out", [](PillViewModel &m) { m.isDragging = true; },
+          [](PillViewModel &m) { m.isDragging = false; }, 180 },
     };
     for (bool paper : { true, false }) {
         setPaper(paper);
@@ -498,4 +515,98 @@ TEST_F(PillGallery, EachMotionHalfway)
         }
     }
     Look::setAnimationsEnabled(false);
+}
+
+// The pointer's hover and press ease rather than jump: nothing has moved at the instant of the
+// change, leaving holds before it eases, and under reduced motion each takes 0.6 of its time.
+TEST_F(PillGallery, HoverAndPressEaseInTheirTimes)
+{
+    Look::setAnimationsEnabled(true);
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        const double f = reduce ? 0.6 : 1.0;
+        Tests::SteadyAnimationClock clock;
+        PillViewModel model;
+        PillView view(model);
+        view.setClock([] { return now; });
+        view.setDisplayOptions([reduce] {
+            DisplayOptions options;
+            options.reduceMotion = reduce;
+            return options;
+        });
+        view.resize(view.sizeHint());
+        view.show();
+        clock.advance(1000);
+        model.isHovered = model.isLifted = true;
+        Q_EMIT model.changed();
+        clock.advance(0);
+        EXPECT_EQ(view.frame().lift, 0) << "the hover eases in, it does not jump";
+        clock.advance(int(60 * f));
+        EXPECT_GT(view.frame().lift, 0);
+        EXPECT_LT(view.frame().keyHover, 1);
+        clock.advance(int(60 * f) + 1);
+        EXPECT_EQ(view.frame().lift, 1);
+        EXPECT_EQ(view.frame().keyHover, 1);
+
+        model.isPressed = true;
+        Q_EMIT model.changed();
+        clock.advance(0);
+        clock.advance(45);
+        EXPECT_GT(view.frame().press, 0);
+        EXPECT_LT(view.frame().press, 1);
+        clock.advance(46);
+        EXPECT_EQ(view.frame().press, 1);
+        model.isPressed = false;
+        Q_EMIT model.changed();
+        clock.advance(0);
+        clock.advance(80);
+        EXPECT_GT(view.frame().press, 0);
+        EXPECT_LT(view.frame().press, 1);
+        clock.advance(81);
+        EXPECT_EQ(view.frame().press, 0);
+
+        model.isHovered = model.isLifted = false;
+        Q_EMIT model.changed();
+        clock.advance(0);
+        clock.advance(int(80 * f));
+        EXPECT_EQ(view.frame().lift, 1) << "the hover holds a moment after the pointer leaves";
+        clock.advance(int(100 * f));
+        EXPECT_GT(view.frame().lift, 0);
+        EXPECT_LT(view.frame().lift, 1);
+        clock.advance(int(100 * f) + 1);
+        EXPECT_EQ(view.frame().lift, 0);
+    }
+    Look::setAnimationsEnabled(false);
+}
+
+// The grain over the body is the pill's own tile: the first pixels of its first row, and every
+// pixel grey and opaque.
+TEST(PillGrain, TheTileIsTheSeededNoise)
+{
+    const QImage &tile = PillPainter::grainTile();
+    ASSERT_EQ(tile.size(), QSize(256, 256));
+    const int firstRow[] = { 61, 160, 189, 12 };
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(qGray(tile.pixel(x, 0)), firstRow[x]) << "pixel " << x;
+    EXPECT_EQ(qAlpha(tile.pixel(255, 255)), 255);
+    EXPECT_EQ(qRed(tile.pixel(17, 99)), qBlue(tile.pixel(17, 99)));
+}
+
+// The halo spreads at its full blur and strength: 16 points at rest, 22 while dragged.
+TEST_F(PillGallery, TheHaloSpreadsItsFullWidth)
+{
+    PillViewModel model;
+    const QRectF body = G::pillRect(model.state, model.edge);
+    const double y = body.center().y();
+    const QImage rest = paint(model);
+    // Beyond the body's end the halo still darkens the ground well into its reach.
+    const QColor groundColor = ground();
+    const auto darkening = [&](const QImage &image, double past) {
+        return groundColor.lightnessF() - at(image, body.right() + past, y).lightnessF();
+    };
+    EXPECT_GT(darkening(rest, 12), 0.004) << "the halo reaches 12 beyond the body";
+    model.isDragging = true;
+    const QImage dragged = paint(model);
+    EXPECT_GT(darkening(dragged, 16), 0.004) << "dragged, the halo reaches further";
+    EXPECT_GT(darkening(dragged, 12), darkening(rest, 12));
 }
