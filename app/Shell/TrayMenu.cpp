@@ -6,6 +6,11 @@
 #include "Onboarding/RequirementCopy.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEasingCurve>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Quillora {
 
@@ -40,24 +45,13 @@ TrayMenu::TrayMenu()
 
     // Until the first probe answers, nothing is known to be ready.
     showGlyph();
-    m_pulseTimer = new QTimer(this);
-    m_pulseTimer->setInterval(180);
-    connect(m_pulseTimer, &QTimer::timeout, this, [this] {
-        // Off, on, off, on: the glyph blinks twice and comes back.
-        if (++m_pulseStep > 4) {
-            m_pulseTimer->stop();
-            m_pulseStep = 0;
-            showGlyph();
-            return;
-        }
-        if (m_pulseStep % 2 == 1) {
-            QPixmap clear(int(MenuBarGlyph::side), int(MenuBarGlyph::side));
-            clear.fill(Qt::transparent);
-            m_tray.setIcon(QIcon(clear));
-        } else {
-            showGlyph();
-        }
-    });
+    m_pulse = new QVariantAnimation(this);
+    m_pulse->setStartValue(0.0);
+    m_pulse->setEndValue(pulseSeconds);
+    m_pulse->setDuration(int(pulseSeconds * 1000));
+    connect(m_pulse, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &seconds) { showGlyph(pulseOpacity(seconds.toDouble())); });
+    connect(m_pulse, &QVariantAnimation::finished, this, [this] { showGlyph(1); });
     m_tray.setToolTip(QStringLiteral("Quillora"));
     m_tray.setContextMenu(&m_menu);
     connect(&m_tray, &QSystemTrayIcon::activated, this,
@@ -108,10 +102,74 @@ void TrayMenu::setRepairTitle(const std::optional<QString> &title)
 
 void TrayMenu::showGlyph()
 {
+    showGlyph(m_glyphOpacity);
+}
+
+void TrayMenu::showGlyph(double opacity)
+{
+    // The panel is handed a new picture for each step a person could tell apart, not for every
+    // frame of the animation.
+    const double step = std::round(opacity * 50) / 50;
     using V = MenuBarGlyph::Variant;
     const V variant = m_fullyReady ? (m_updateAvailable ? V::ReadyWithUpdate : V::Ready)
                                    : (m_updateAvailable ? V::UnreadyWithUpdate : V::Unready);
-    m_tray.setIcon(MenuBarGlyph::icon(variant));
+    m_glyphOpacity = opacity;
+    if (step == m_shownStep && variant == m_shownVariant)
+        return;
+    m_shownStep = step;
+    m_shownVariant = variant;
+    const QIcon glyph = MenuBarGlyph::icon(variant);
+    if (step >= 1) {
+        m_tray.setIcon(glyph);
+        return;
+    }
+    QIcon faint;
+    for (const QSize &size : glyph.availableSizes()) {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setOpacity(step);
+        p.drawPixmap(0, 0, glyph.pixmap(size));
+        p.end();
+        faint.addPixmap(pixmap);
+    }
+    if (faint.isNull()) {
+        const int side = int(MenuBarGlyph::side);
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setOpacity(step);
+        p.drawPixmap(0, 0, glyph.pixmap(side, side));
+        p.end();
+        faint.addPixmap(pixmap);
+    }
+    m_tray.setIcon(faint);
+}
+
+double TrayMenu::pulseOpacity(double seconds)
+{
+    // An ease in and out, (0.42, 0), (0.58, 1), between the full glyph and the faint one.
+    static const QEasingCurve ease = [] {
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return curve;
+    }();
+    // Three legs, starting from `from`, each reversing the last.
+    const auto legs = [](double t, double from, double to) {
+        const int leg = std::min(2, int(t / pulseLeg));
+        const double progress = ease.valueForProgress(std::clamp(t / pulseLeg - leg, 0.0, 1.0));
+        const bool forward = leg % 2 == 0;
+        const double a = forward ? from : to;
+        const double b = forward ? to : from;
+        return a + (b - a) * progress;
+    };
+    if (seconds <= 0 || seconds >= pulseSeconds)
+        return 1;
+    if (seconds < 3 * pulseLeg)
+        return legs(seconds, 1, pulseFaint);
+    if (seconds < pulseHold)
+        return pulseFaint;
+    return legs(seconds - pulseHold, pulseFaint, 1);
 }
 
 void TrayMenu::setUpdateEntry(const QString &title, bool enabled)
@@ -129,13 +187,17 @@ void TrayMenu::setUpdateAvailable(bool available)
         showGlyph();
 }
 
+bool TrayMenu::isPulsing() const
+{
+    return m_pulse->state() == QAbstractAnimation::Running;
+}
+
 void TrayMenu::pulse()
 {
     if (isPulsing())
         return;
     ++m_pulses;
-    m_pulseStep = 0;
-    m_pulseTimer->start();
+    m_pulse->start();
 }
 
 } // namespace Quillora

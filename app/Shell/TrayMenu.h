@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/Kit/MenuBarGlyph.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -40,10 +43,20 @@ public:
     void setUpdateEntry(const QString &title, bool enabled);
     QAction *updateEntry() const { return m_update; }
     // Pulses the glyph once: the window was closed for the first time, and this is where
-    // Quillora went. A pulse under way is not started again.
+    // Quillora went. The glyph fades to 35 % and back three times, each way an ease in and out
+    // of 0.28 s: down, up and down again, held faint until a second has passed, then up, down and
+    // up. A pulse under way is not started again.
     void pulse();
-    bool isPulsing() const { return m_pulseTimer && m_pulseTimer->isActive(); }
+    bool isPulsing() const;
     int pulses() const { return m_pulses; }
+    // The glyph's opacity shown now, and `seconds` into a pulse.
+    double glyphOpacity() const { return m_glyphOpacity; }
+    static double pulseOpacity(double seconds);
+    static constexpr double pulseLeg = 0.28;
+    static constexpr double pulseHold = 1.0;
+    static constexpr double pulseFaint = 0.35;
+    // The whole pulse: three legs, the rest of the held second, three legs back.
+    static constexpr double pulseSeconds = pulseHold + 3 * pulseLeg;
     QIcon icon() const { return m_tray.icon(); }
 
 Q_SIGNALS:
@@ -67,8 +80,13 @@ private:
     bool m_onboardingComplete = false;
     bool m_fullyReady = false;
     bool m_updateAvailable = false;
-    QTimer *m_pulseTimer = nullptr;
-    int m_pulseStep = 0;
+    // Draws the glyph at `opacity`.
+    void showGlyph(double opacity);
+    QVariantAnimation *m_pulse = nullptr;
+    // The glyph last handed to the panel.
+    std::optional<MenuBarGlyph::Variant> m_shownVariant;
+    double m_shownStep = -1;
+    double m_glyphOpacity = 1;
     int m_pulses = 0;
 };
 

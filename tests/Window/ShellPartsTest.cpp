@@ -279,6 +279,55 @@ TEST(TrayMenu, TheUpdateBadgeAndOnePulseAtATime)
     EXPECT_EQ(tray.pulses(), 1);
 }
 
+// The pulse fades the glyph to 35 % three times on the animation clock, each way an ease of
+// 0.28 s, and comes back whole; the glyph the panel shows is drawn at the opacity of the moment.
+TEST(TrayMenu, APulseFadesTheGlyphToAThirdThreeTimes)
+{
+    Tests::ManualAnimationClock clock;
+    TrayMenu tray;
+    const QImage whole = tray.icon().pixmap(18, 18).toImage();
+    const auto alphaSum = [](const QImage &image) {
+        long sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                sum += qAlpha(image.pixel(x, y));
+        }
+        return sum;
+    };
+    tray.pulse();
+    clock.advance(0);
+    int dips = 0;
+    bool faint = false;
+    double lowest = 1;
+    constexpr int stepMs = 10;
+    for (int ms = stepMs; ms <= int(TrayMenu::pulseSeconds * 1000) + stepMs; ms += stepMs) {
+        clock.advance(stepMs);
+        const double opacity = tray.glyphOpacity();
+        lowest = std::min(lowest, opacity);
+        if (!faint && opacity <= TrayMenu::pulseFaint + 0.01) {
+            faint = true;
+            ++dips;
+        } else if (faint && opacity >= 0.95) {
+            faint = false;
+        }
+        if (ms == 280) {
+            EXPECT_NEAR(opacity, TrayMenu::pulseFaint, 0.02) << "faint after the first 0.28 s";
+            const double ratio
+                = double(alphaSum(tray.icon().pixmap(18, 18).toImage())) / alphaSum(whole);
+            EXPECT_NEAR(ratio, TrayMenu::pulseFaint, 0.05) << "the panel's glyph is faint too";
+        }
+        if (ms == 140) {
+            EXPECT_GT(opacity, TrayMenu::pulseFaint + 0.1) << "it fades, it does not blink";
+            EXPECT_LT(opacity, 0.95);
+        }
+    }
+    EXPECT_EQ(dips, 3);
+    EXPECT_NEAR(lowest, TrayMenu::pulseFaint, 0.01);
+    EXPECT_FALSE(tray.isPulsing());
+    EXPECT_EQ(tray.glyphOpacity(), 1);
+    EXPECT_EQ(tray.icon().pixmap(18, 18).toImage(), whole);
+}
+
 // A fade reads the interface's one animation clock: moved by hand, the value is at its start,
 // on the quick curve past the middle halfway through (the curve front-loads the change), and
 // at its end when the time is up.
