@@ -8,6 +8,7 @@
 #include "Editor/DocumentTextMap.h"
 #include "Editor/EditorCommands.h"
 #include "Editor/InputRules.h"
+#include "Editor/ListNumbering.h"
 #include "Editor/ListReturn.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
@@ -73,6 +74,37 @@ inline std::optional<Fault> check(QByteArrayView bytes)
                 && reread.blocks[i].quoteDepth() == typed.blocks[i].quoteDepth();
         if (!same)
             return Fault { "typed lists do not read back with their numbers", typedText };
+
+        // An item put in after one of them, one taken out and two joined: the lists count on
+        // and the file still says what the page shows.
+        const qsizetype k = qsizetype(std::size_t(bytes.size()) % std::size_t(typed.blocks.size()));
+        const Block &at = typed.blocks.at(k);
+        NoteDocument inserted = typed;
+        inserted.insert(
+            Block(at.kind(), { InlineRun(QStringLiteral("new")) }, at.listPath(), at.quoteDepth()),
+            k + 1);
+        NoteDocument removed = typed;
+        removed.blocks.remove(k);
+        NoteDocument joined = typed;
+        if (k + 1 < typed.blocks.size()) {
+            InlineRuns runs = at.content();
+            runs += typed.blocks.at(k + 1).content();
+            joined.replace(k, at.settingContent(runs));
+            joined.blocks.remove(k + 1);
+        }
+        for (const NoteDocument &edited : { inserted, removed, joined }) {
+            const NoteDocument counted = ListNumbering::countingOn(typed, edited);
+            if (counted.blocks.isEmpty())
+                continue;
+            const QString editedText = MarkdownWriter::write(counted);
+            const NoteDocument back = MarkdownReader::read(editedText);
+            bool kept = back.blocks.size() == counted.blocks.size();
+            for (qsizetype i = 0; kept && i < counted.blocks.size(); ++i)
+                kept = back.blocks[i].listPath() == counted.blocks[i].listPath()
+                    && back.blocks[i].quoteDepth() == counted.blocks[i].quoteDepth();
+            if (!kept)
+                return Fault { "edited lists do not read back with their numbers", editedText };
+        }
     }
 
     // Regenerating every block's text must not crash, and must keep the block count.

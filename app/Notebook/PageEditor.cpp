@@ -4,6 +4,7 @@
 
 #include "Base/Text.h"
 #include "Editor/InputRules.h"
+#include "Editor/ListNumbering.h"
 #include "Editor/ListReturn.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
@@ -402,12 +403,19 @@ bool PageEditor::commit(const NoteDocument &next, const DocumentRange &selection
     return commitBlocks(span, next.blocks.mid(span.first, span.newCount), selection, typing);
 }
 
-bool PageEditor::commitBlocks(Span span, const QList<Block> &made, const DocumentRange &selection,
+bool PageEditor::commitBlocks(Span span, const QList<Block> &edited, const DocumentRange &selection,
                               bool typing)
 {
     if (!m_view)
         return false;
     const NoteDocument &current = m_view->noteDocument();
+    // The items after an item put in or taken out count on, on the page and in the file alike:
+    // the edit takes in those it renumbers.
+    const ListNumbering::Change counted
+        = ListNumbering::countingOn(current, { span.first, span.oldCount, edited });
+    span.oldCount = counted.oldCount;
+    span.newCount = counted.made.size();
+    const QList<Block> &made = counted.made;
     // Blocks the edit left as they were at either end are not replaced.
     qsizetype head = 0;
     while (head < span.oldCount && head < made.size()

@@ -177,7 +177,7 @@ private:
     // The range with its bounds in document order.
     static DocumentRange ordered(const NoteDocument &document, DocumentRange range);
     bool commit(const NoteDocument &next, const DocumentRange &selection, bool typing);
-    bool commitBlocks(Span span, const QList<Block> &made, const DocumentRange &selection,
+    bool commitBlocks(Span span, const QList<Block> &edited, const DocumentRange &selection,
                       bool typing);
     bool spliceBlocks(const Span &span, const QList<Block> &made);
     bool blockRule(

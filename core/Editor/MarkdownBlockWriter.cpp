@@ -319,6 +319,15 @@ std::optional<QString> recordedItemPrefix(const Block &block)
 {
     if (!block.spelling() || block.listPath().isEmpty())
         return std::nullopt;
+    // The recorded indentation is as wide as the items it was read nested in: under an item
+    // whose number has grown a digit since (9 became 10) it would leave the list.
+    if (const auto read = block.asRead();
+        read && read->listPath.size() == block.listPath().size()) {
+        for (qsizetype i = 0; i + 1 < read->listPath.size(); ++i) {
+            if (levelWidth(read->listPath[i]) != levelWidth(block.listPath()[i]))
+                return std::nullopt;
+        }
+    }
     QString line = recordedMarkerLine(block);
     MarkerScan scan = scanContainerLine(line);
     if (!scan.hasMarker && hasNoText(block)) {

@@ -4,12 +4,16 @@
 
 #include "RoundTripSupport.h"
 
+#include "Editor/ListNumbering.h"
+#include "Editor/ListReturn.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
 
 #include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -291,6 +295,126 @@ TEST(RoundTrip, TypedBlocksReadBackWithTheirNumbers)
         if (!c.written.isEmpty()) {
             EXPECT_EQ(written.toStdString(), c.written.toStdString());
         }
+        const NoteDocument reread = MarkdownReader::read(written);
+        EXPECT_EQ(structure(reread), structure(document)) << written.toStdString();
+        EXPECT_EQ(MarkdownWriter::write(reread).toStdString(), written.toStdString());
+    }
+}
+
+// Edits of numbered lists as the page makes them, each followed by the count of the list numbers:
+// the file says what the page shows (the items after an edit count on, a list the user numbered
+// himself keeps its numbers), reads back so and is written again byte for byte.
+TEST(RoundTrip, EditedListsReadBackWithTheirNumbers)
+{
+    using Edit = std::function<NoteDocument(NoteDocument)>;
+    const auto returnAt = [](qsizetype i, std::int64_t offset) -> Edit {
+        return [=](const NoteDocument &document) {
+            const Block &block = document.blocks.at(i);
+            const auto result = ListReturn::apply(ListReturn::onReturn(block, offset), document,
+                                                  DocumentPosition(block.id(), offset));
+            return result ? result->document : document;
+        };
+    };
+    const auto typed = [](qsizetype i, const QString &text) -> Edit {
+        return [=](NoteDocument document) {
+            const Block &block = document.blocks.at(i);
+            InlineRuns runs = block.content();
+            runs.append(InlineRun(text));
+            document.replace(i, block.settingContent(runs));
+            return document;
+        };
+    };
+    // A pasted line after block i: a new block in its place in the list.
+    const auto lineAfter = [](qsizetype i, const QString &text) -> Edit {
+        return [=](NoteDocument document) {
+            const Block &block = document.blocks.at(i);
+            document.insert(Block(block.kind(), { InlineRun(text) }, block.listPath(),
+                                  block.quoteDepth(), block.checkbox(), std::nullopt, true, false),
+                            i + 1);
+            return document;
+        };
+    };
+    const auto removed = [](qsizetype i) -> Edit {
+        return [=](NoteDocument document) {
+            document.blocks.remove(i);
+            return document;
+        };
+    };
+    const auto joined = [](qsizetype i) -> Edit {
+        return [=](NoteDocument document) {
+            InlineRuns runs = document.blocks.at(i).content();
+            runs += document.blocks.at(i + 1).content();
+            document.replace(i, document.blocks.at(i).settingContent(runs));
+            document.blocks.remove(i + 1);
+            return document;
+        };
+    };
+    // What the typing rule makes of a paragraph where the user typed "7. ".
+    const auto numbered = [](qsizetype i, std::int64_t number) -> Edit {
+        return [=](NoteDocument document) {
+            document.replace(
+                i, document.blocks.at(i).settingListPath({ ListLevel(ListKind::ordered, number) }));
+            return document;
+        };
+    };
+    struct Case {
+        const char *name;
+        QString read;
+        QList<Edit> edits;
+        QString written;
+    };
+    const QString list = u"1. one\n2. two\n3. three\n"_s;
+    const QList<Case> cases {
+        { "Return at an item's end",
+          list,
+          { returnAt(0, 3), typed(1, u"new"_s) },
+          u"1. one\n2. new\n3. two\n4. three\n"_s },
+        { "Return in the middle of an item",
+          list,
+          { returnAt(1, 2) },
+          u"1. one\n2. tw\n3. o\n4. three\n"_s },
+        { "Return on an empty item",
+          list,
+          { returnAt(0, 3), returnAt(1, 0), typed(1, u"after"_s) },
+          u"1. one\n\nafter\n\n3. two\n4. three\n"_s },
+        { "two lines pasted into an item",
+          list,
+          { typed(0, u"A"_s), lineAfter(0, u"B"_s) },
+          u"1. oneA\n2. B\n3. two\n4. three\n"_s },
+        { "an item deleted", list, { removed(1) }, u"1. one\n2. three\n"_s },
+        { "two items joined", list, { joined(0) }, u"1. onetwo\n2. three\n"_s },
+        { "items nested under an item follow it",
+          u"1. one\n   - sub\n2. two\n"_s,
+          { returnAt(0, 3), typed(1, u"new"_s) },
+          u"1. one\n2. new\n   - sub\n3. two\n"_s },
+        { "a number of two digits widens the nested items",
+          u"8. h\n9. i\n   - nested\n"_s,
+          { returnAt(0, 1), typed(1, u"x"_s) },
+          u"8. h\n9. x\n10. i\n    - nested\n"_s },
+        { "a quoted list",
+          u"> 1. a\n> 2. b\n"_s,
+          { returnAt(0, 1), typed(1, u"x"_s) },
+          u"> 1. a\n> 2. x\n> 3. b\n"_s },
+        { "a list numbered by the user under another keeps its numbers",
+          u"1. first\n2. second\n7) seventh\n8) eighth\n"_s,
+          { returnAt(0, 5), typed(1, u"x"_s) },
+          u"1. first\n2. x\n3. second\n7) seventh\n8) eighth\n"_s },
+        { "the item above a list numbered by the user deleted",
+          u"1. first\n2. second\n7) seventh\n8) eighth\n"_s,
+          { removed(1) },
+          u"1. first\n7) seventh\n8) eighth\n"_s },
+        { "a number typed under a list",
+          u"1. first\n2. second\n\nafter\n"_s,
+          { numbered(2, 7) },
+          u"1. first\n2. second\n7) after\n"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteDocument document = MarkdownReader::read(c.read);
+        for (const Edit &edit : c.edits)
+            document = ListNumbering::countingOn(document, edit(document));
+        const QString written = MarkdownWriter::write(document);
+        EXPECT_EQ(written.toStdString(), c.written.toStdString()) << structure(document);
         const NoteDocument reread = MarkdownReader::read(written);
         EXPECT_EQ(structure(reread), structure(document)) << written.toStdString();
         EXPECT_EQ(MarkdownWriter::write(reread).toStdString(), written.toStdString());

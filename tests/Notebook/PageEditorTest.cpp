@@ -207,6 +207,134 @@ TEST_F(PageEditorTest, BlocksTypedOneUnderAnotherComeBackAsTyped)
     }
 }
 
+// Edits of a numbered list as the user makes them, with keys and pastes: the items after the one
+// put in, split off, pasted, joined or taken out count on, on the page and in the file alike, and
+// the note opened again shows the same. A list the user numbered himself under another keeps its
+// numbers. Undoing the edit gives back the note's bytes.
+TEST_F(PageEditorTest, NumberedListsCountOnAfterEveryEdit)
+{
+    struct Step {
+        QString typed; // typed text, else a pasted text when `pasted`, else a key
+        Qt::Key key = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        bool pasted = false;
+    };
+    const auto keyed = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        return Step { {}, k, m, false };
+    };
+    const auto paste = [](const QString &text) { return Step { text, Qt::Key_unknown, {}, true }; };
+    struct Case {
+        const char *name;
+        QString markdown;
+        std::int64_t caret; // characters into the page
+        QList<Step> steps;
+        QString written;
+    };
+    const QString list = u"1. one\n2. two\n3. three\n"_s;
+    const std::int64_t afterOne = 3;
+    const std::int64_t beforeTwo = 4;
+    const QList<Case> cases {
+        { "Return at an item's end, then typing",
+          list,
+          afterOne,
+          { keyed(Qt::Key_Return), { u"new"_s } },
+          u"1. one\n2. new\n3. two\n4. three\n"_s },
+        { "Return in the middle of an item",
+          list,
+          beforeTwo + 2,
+          { keyed(Qt::Key_Return) },
+          u"1. one\n2. tw\n3. o\n4. three\n"_s },
+        { "Return on an empty item ends the list there",
+          list,
+          afterOne,
+          { keyed(Qt::Key_Return), keyed(Qt::Key_Return), { u"after"_s } },
+          u"1. one\n\nafter\n\n3. two\n4. three\n"_s },
+        { "one line pasted into an item",
+          list,
+          afterOne,
+          { paste(u"X"_s) },
+          u"1. oneX\n2. two\n3. three\n"_s },
+        { "two lines pasted into an item",
+          list,
+          afterOne,
+          { paste(u"A\nB"_s) },
+          u"1. oneA\n2. B\n3. two\n4. three\n"_s },
+        { "two paragraphs pasted into an item",
+          list,
+          afterOne,
+          { paste(u"A\n\nB"_s) },
+          u"1. oneA\n2. B\n3. two\n4. three\n"_s },
+        { "an item deleted",
+          list,
+          afterOne,
+          { keyed(Qt::Key_Down, Qt::ShiftModifier), keyed(Qt::Key_Delete) },
+          u"1. one\n2. three\n"_s },
+        { "the first item deleted",
+          list,
+          0,
+          { keyed(Qt::Key_Down, Qt::ShiftModifier), keyed(Qt::Key_Delete) },
+          u"1. two\n2. three\n"_s },
+        { "two items joined with Backspace",
+          list,
+          beforeTwo,
+          { keyed(Qt::Key_Backspace), keyed(Qt::Key_Backspace) },
+          u"1. onetwo\n2. three\n"_s },
+        { "two items joined with Delete",
+          list,
+          afterOne,
+          { keyed(Qt::Key_Delete) },
+          u"1. onetwo\n2. three\n"_s },
+        { "items nested under an item follow it",
+          u"1. one\n   - sub\n2. two\n"_s,
+          afterOne,
+          { keyed(Qt::Key_Return), { u"new"_s } },
+          u"1. one\n2. new\n   - sub\n3. two\n"_s },
+        { "a quoted list",
+          u"> 1. a\n> 2. b\n"_s,
+          1,
+          { keyed(Qt::Key_Return), { u"x"_s } },
+          u"> 1. a\n> 2. x\n> 3. b\n"_s },
+        { "a list numbered by the user under another keeps its numbers",
+          u"1. first\n2. second\n7) seventh\n8) eighth\n"_s,
+          5,
+          { keyed(Qt::Key_Return), { u"x"_s } },
+          u"1. first\n2. x\n3. second\n7) seventh\n8) eighth\n"_s },
+        { "the item above a list numbered by the user deleted",
+          u"1. first\n2. second\n7) seventh\n8) eighth\n"_s,
+          5,
+          { keyed(Qt::Key_Down, Qt::ShiftModifier), keyed(Qt::Key_End, Qt::ShiftModifier),
+            keyed(Qt::Key_Delete) },
+          u"1. first\n7) seventh\n8) eighth\n"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.markdown);
+        caretAt(c.caret);
+        for (const Step &step : c.steps) {
+            if (step.pasted) {
+                auto *data = new QMimeData;
+                data->setText(step.typed);
+                pasteWithKey(view, data);
+                expectInvariants();
+            } else if (!step.typed.isEmpty()) {
+                type(step.typed);
+            } else {
+                key(step.key, step.modifiers);
+            }
+        }
+        const std::string page = shown(view.noteDocument());
+        const QString written = editor.markdown();
+        EXPECT_EQ(written.toStdString(), c.written.toStdString()) << page;
+        EXPECT_EQ(MarkdownWriter::write(view.noteDocument()), written);
+        // The file says what the page shows, and so does the note opened again.
+        EXPECT_EQ(shown(MarkdownReader::read(written)), page) << written.toStdString();
+        expectUndoRedoRoundTrip();
+        load(written);
+        EXPECT_EQ(shown(view.noteDocument()), page);
+        EXPECT_EQ(editor.markdown().toStdString(), written.toStdString());
+    }
+}
+
 TEST_F(PageEditorTest, UndoOfARuleRestoresTheBlockNotJustTheText)
 {
     load(u""_s);
