@@ -8,15 +8,48 @@
 
 #include <QtGui/QTextCursor>
 
+#include <algorithm>
+
 namespace Quillora {
+
+namespace {
+
+bool isBlank(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+// Plain text as an editor or a terminal puts it on the clipboard: its paragraphs are separated by
+// blank lines, which are no paragraphs of their own (the page would write each as three). The
+// first line goes on the caret's paragraph and the last one takes the rest of it: those stay.
+QString withoutBlankLines(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    for (qsizetype i = lines.size() - 2; i >= 1; --i) {
+        if (isBlank(lines.at(i)))
+            lines.removeAt(i);
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
 
 bool PageEditor::insertPlain(const QString &text, EditOrigin origin)
 {
     if (!m_view)
         return false;
     const QTextCursor cursor = m_view->textCursor();
+    QString lines = normalisedLineEnds(text);
+    const auto at = position(cursor.selectionStart());
+    const auto index = at ? indexOf(m_view->noteDocument(), at->block) : std::nullopt;
+    // Lines pasted into code are lines of that code, blank ones included, as Return makes them
+    // there: code copied from the page goes back in as one block.
+    if (index && m_view->noteDocument().blocks.at(*index).kind().is(BlockKind::Case::codeBlock))
+        lines.replace(u'\n', QChar(lineSeparator));
+    else
+        lines = withoutBlankLines(lines);
     m_coalescing = false;
-    const bool done = replace(*m_view, cursor.selectionStart(), cursor.selectionEnd(), text,
+    const bool done = replace(*m_view, cursor.selectionStart(), cursor.selectionEnd(), lines,
                               origin == EditOrigin::typing ? EditOrigin::paste : origin);
     m_coalescing = false;
     return done;

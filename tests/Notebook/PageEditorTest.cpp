@@ -389,7 +389,11 @@ TEST_F(PageEditorTest, PasteKeepsLinesAndMergesMarkdownAsBlocks)
         { "LF", u"one\ntwo"_s, {}, u"start one\n\ntwo\n"_s },
         { "CR LF", u"one\r\ntwo"_s, {}, u"start one\n\ntwo\n"_s },
         { "CR", u"one\rtwo"_s, {}, u"start one\n\ntwo\n"_s },
-        { "blank lines between", u"one\n\ntwo"_s, {}, u"start one\n\n\n\ntwo\n"_s },
+        { "blank lines between", u"one\n\ntwo"_s, {}, u"start one\n\ntwo\n"_s },
+        { "several blank lines and one of spaces between",
+          u"one\n\n \t\n\ntwo"_s,
+          {},
+          u"start one\n\ntwo\n"_s },
         { "HTML beside Markdown keeps the structure", u"# Head\n\n- a\n- b"_s, u"<h1>Head</h1>"_s,
           u"start\n\n# Head\n\n- a\n- b\n"_s },
         { "the pasted blocks keep their own spelling", u"__Bold__ words\n\n* a\n* b"_s,
@@ -429,6 +433,39 @@ TEST_F(PageEditorTest, PasteKeepsLinesAndMergesMarkdownAsBlocks)
     pasteWithKey(view, large);
     expectInvariants();
     EXPECT_GE(view.string().size(), 1'000'000 - 2);
+}
+
+// Plain text as an editor or a terminal puts it on the clipboard: its paragraphs are separated by
+// one blank line, and so they are written and read back. Its characters stay literal.
+TEST_F(PageEditorTest, PastedPlainParagraphsKeepOneBlankLineBetween)
+{
+    load(u""_s);
+    auto *data = new QMimeData;
+    data->setText(u"Intro line\n\n- one\n- two\n\nA **strong** word.\n"_s);
+    pasteWithKey(view, data);
+    expectInvariants();
+    const QString written = editor.markdown();
+    // Then the caret's own line, which the last line end opened.
+    EXPECT_TRUE(
+        written.startsWith(u"Intro line\n\n\\- one\n\n\\- two\n\nA \\*\\*strong\\*\\* word.\n"_s))
+        << written.toStdString();
+    EXPECT_FALSE(written.contains(u"\n\n\n"_s)) << written.toStdString();
+    QStringList texts;
+    for (const Block &block : MarkdownReader::read(written).blocks)
+        texts.append(block.text());
+    EXPECT_EQ(texts,
+              QStringList({ u"Intro line"_s, u"- one"_s, u"- two"_s, u"A **strong** word."_s }));
+    expectUndoRedoRoundTrip();
+
+    // Into code, every line is the code's, blank ones too, and the code stays one block.
+    load(u"```\nx\n```\n"_s);
+    caretAt(1);
+    auto *code = new QMimeData;
+    code->setText(u"\n\ny"_s);
+    pasteWithKey(view, code);
+    expectInvariants();
+    EXPECT_EQ(editor.markdown().toStdString(), "```\nx\n\ny\n```\n");
+    expectUndoRedoRoundTrip();
 }
 
 TEST_F(PageEditorTest, ImePreeditPassesAndCommitIsOneEdit)
