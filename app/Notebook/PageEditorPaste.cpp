@@ -48,6 +48,13 @@ bool PageEditor::insertPlain(const QString &text, EditOrigin origin)
         lines.replace(u'\n', QChar(lineSeparator));
     else
         lines = withoutBlankLines(lines);
+    // The line end after the last line ends that line: at the end of a paragraph it opens no
+    // empty one under it.
+    const auto end = position(cursor.selectionEnd());
+    const auto endIndex = end ? indexOf(m_view->noteDocument(), end->block) : std::nullopt;
+    if (lines.size() > 1 && lines.endsWith(u'\n') && endIndex
+        && end->offset >= m_view->noteDocument().blocks.at(*endIndex).characterCount())
+        lines.chop(1);
     m_coalescing = false;
     const bool done = replace(*m_view, cursor.selectionStart(), cursor.selectionEnd(), lines,
                               origin == EditOrigin::typing ? EditOrigin::paste : origin);

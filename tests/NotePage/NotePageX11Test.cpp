@@ -124,6 +124,29 @@ TEST_F(NotePageX11Test, ANumberedListStartedUnderAnotherKeepsItsNumber)
     EXPECT_EQ(editor.markdown(), written);
 }
 
+// A numbered list edited through the X server: an item put in, taken out again and two lines
+// pasted with Ctrl+V; the items after each count on in the page's Markdown. Plain paragraphs
+// pasted from the clipboard keep one blank line between them.
+TEST_F(NotePageX11Test, NumberedListsCountOnAndPastedParagraphsKeepOneBlankLine)
+{
+    editor.open(u"1. one\n2. two\n3. three\n"_s);
+    ASSERT_EQ(xdotool({ u"key"_s, u"ctrl+Home"_s, u"End"_s, u"Return"_s }), 0);
+    ASSERT_EQ(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"--"_s, u"new"_s }), 0);
+    EXPECT_TRUE(shows(u"1. one\n2. new\n3. two\n4. three\n"_s));
+    ASSERT_EQ(xdotool({ u"key"_s, u"shift+Up"_s, u"Delete"_s }), 0);
+    EXPECT_TRUE(shows(u"1. one\n2. two\n3. three\n"_s));
+    QGuiApplication::clipboard()->setText(u"A\n\nB"_s, QClipboard::Clipboard);
+    ASSERT_EQ(xdotool({ u"key"_s, u"ctrl+v"_s }), 0);
+    EXPECT_TRUE(shows(u"1. oneA\n2. B\n3. two\n4. three\n"_s));
+    EXPECT_EQ(view.strayChanges(), 0);
+
+    editor.open(u""_s);
+    QGuiApplication::clipboard()->setText(u"Intro line\n\n- one\n- two\n\nA **strong** word.\n"_s,
+                                          QClipboard::Clipboard);
+    ASSERT_EQ(xdotool({ u"key"_s, u"ctrl+v"_s }), 0);
+    EXPECT_TRUE(shows(u"Intro line\n\n\\- one\n\n\\- two\n\nA \\*\\*strong\\*\\* word."_s));
+}
+
 // A drag of selected text through the X server: within the page it moves the text (one undo step
 // gives it back), with Ctrl held it copies.
 TEST_F(NotePageX11Test, DraggingSelectedTextMovesItWithinThePage)

@@ -259,6 +259,16 @@ TEST_F(PageEditorTest, NumberedListsCountOnAfterEveryEdit)
           afterOne,
           { paste(u"A\nB"_s) },
           u"1. oneA\n2. B\n3. two\n4. three\n"_s },
+        { "two lines and a line end pasted at an item's end",
+          list,
+          afterOne,
+          { paste(u"A\nB\n"_s) },
+          u"1. oneA\n2. B\n3. two\n4. three\n"_s },
+        { "two lines and a line end pasted in the middle of an item",
+          list,
+          1,
+          { paste(u"A\nB\n"_s) },
+          u"1. oA\n2. B\n3. ne\n4. two\n5. three\n"_s },
         { "two paragraphs pasted into an item",
           list,
           afterOne,
@@ -445,11 +455,8 @@ TEST_F(PageEditorTest, PastedPlainParagraphsKeepOneBlankLineBetween)
     pasteWithKey(view, data);
     expectInvariants();
     const QString written = editor.markdown();
-    // Then the caret's own line, which the last line end opened.
-    EXPECT_TRUE(
-        written.startsWith(u"Intro line\n\n\\- one\n\n\\- two\n\nA \\*\\*strong\\*\\* word.\n"_s))
-        << written.toStdString();
-    EXPECT_FALSE(written.contains(u"\n\n\n"_s)) << written.toStdString();
+    EXPECT_EQ(written.toStdString(),
+              "Intro line\n\n\\- one\n\n\\- two\n\nA \\*\\*strong\\*\\* word.");
     QStringList texts;
     for (const Block &block : MarkdownReader::read(written).blocks)
         texts.append(block.text());
