@@ -164,10 +164,12 @@ void setKeepAsideHook(std::function<void(const QString &)> hook)
 }
 } // namespace Internal
 
-void writeAtomically(const QString &path, const QByteArray &data, WriteOptions options)
+void writeAtomically(const QString &path, const QByteArray &data, WriteOptions options,
+                     const QString &linksWithin)
 {
     // Through a link: replacing the link itself would cut the user's file loose from it.
-    const QFileInfo info(resolveLinks(path));
+    const QFileInfo info(linksWithin.isEmpty() ? resolveLinks(path)
+                                               : resolveLinksWithin(path, linksWithin));
     const QString folder = info.absolutePath();
     const QString name = info.fileName();
     if (name.isEmpty())
@@ -259,10 +261,11 @@ std::optional<QByteArray> readIfExists(const QString &path, qint64 maximumBytes)
     return data;
 }
 
-QString keepAsideUnreadable(const QString &path, WriteOptions options)
+QString keepAsideUnreadable(const QString &path, WriteOptions options, const QString &linksWithin)
 {
     // The file the next write goes to: behind a link, that is the linked file.
-    const QString file = resolveLinks(path);
+    const QString file
+        = linksWithin.isEmpty() ? resolveLinks(path) : resolveLinksWithin(path, linksWithin);
     const QByteArray source = QFile::encodeName(file);
     struct stat st { };
     if (::lstat(source.constData(), &st) != 0)
@@ -343,6 +346,46 @@ QString resolveLinks(const QString &path)
         current = target;
     }
     return current;
+}
+
+namespace {
+
+// The path with the links of its folders resolved, however much of it exists: the part that does
+// not exist yet is kept as it is spelt.
+QString canonicalSpelling(const QString &path)
+{
+    QString existing = QDir::cleanPath(QDir(path).absolutePath());
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        if (info.isRoot() || info.fileName().isEmpty())
+            return QDir::cleanPath(QDir(path).absolutePath());
+        rest
+            = rest.isEmpty() ? info.fileName() : QString(info.fileName() + QLatin1Char('/') + rest);
+        existing = info.absolutePath();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (rest.isEmpty())
+        return canonical;
+    if (canonical.endsWith(QLatin1Char('/')))
+        return canonical + rest;
+    return canonical + QLatin1Char('/') + rest;
+}
+
+} // namespace
+
+QString resolveLinksWithin(const QString &path, const QString &folder)
+{
+    const QString resolved = resolveLinks(path);
+    if (resolved == path)
+        return path;
+    // The final file's folder, as the file system spells it, must lie in the folder's.
+    const QString within = canonicalSpelling(folder);
+    const QString lands = canonicalSpelling(QFileInfo(resolved).absolutePath());
+    const QString prefix = within.endsWith(QLatin1Char('/')) ? within : within + QLatin1Char('/');
+    if (lands == within || lands.startsWith(prefix))
+        return resolved;
+    return path;
 }
 
 namespace {

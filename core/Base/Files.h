@@ -25,9 +25,13 @@ struct WriteOptions {
 // target's permission bits are kept (with the owner's reading and writing); a new file is the
 // owner's alone (0600, whatever the umask), since every file of the per-user folder holds something
 // of the user's. A target that is a symbolic link is written through the link: the linked file
-// changes and the link stays (a dangling link's target is created). The parent folder is created
-// when missing (ensureFolder). Throws FileError.
-void writeAtomically(const QString &path, const QByteArray &data, WriteOptions options = {});
+// changes and the link stays (a dangling link's target is created). With `linksWithin` (a
+// folder), only a link to a file inside that folder is followed: a link to anywhere else is
+// written over as if it were a file, and the file it points to is never touched; a store of the
+// per-user folder passes that folder, so that nothing it writes lands outside it. The parent
+// folder is created when missing (ensureFolder). Throws FileError.
+void writeAtomically(const QString &path, const QByteArray &data, WriteOptions options = {},
+                     const QString &linksWithin = {});
 
 // nullopt when the file does not exist; throws FileError when it exists but cannot be read, or
 // when it is a link resolveLinks does not follow. With `maximumBytes` (not negative), a file
@@ -39,11 +43,13 @@ std::optional<QByteArray> readIfExists(const QString &path, qint64 maximumBytes 
 // "<name>.unreadable", or when that is taken "<name>.unreadable.2", ".3" … An earlier kept copy
 // is never replaced. A symbolic link is followed as resolveLinks follows it: the linked file is
 // kept aside beside itself, as writeAtomically would write through the link; a link it does not
-// follow is itself moved aside. The copy of a secret is the owner's alone (0600),
+// follow, or one leading out of `linksWithin` when that is given, is itself moved aside (the file
+// it points to stays where and what it was). The copy of a secret is the owner's alone (0600),
 // as the secret itself would be. Returns the new path; an empty string when the file does not
 // exist. Throws FileError when the file cannot be moved, so a caller does not go on to overwrite
 // it.
-QString keepAsideUnreadable(const QString &path, WriteOptions options = {});
+QString keepAsideUnreadable(const QString &path, WriteOptions options = {},
+                            const QString &linksWithin = {});
 
 // Creates the folder and its missing parents, each the owner's alone (0700, whatever the umask);
 // folders that exist keep their mode. Throws FileError on failure.
@@ -58,6 +64,10 @@ void ensureFolder(const QString &path, unsigned mode);
 // link the path stops there, so writes replace that link, keep-asides move it and removals
 // remove it, and the file it points to is never touched.
 QString resolveLinks(const QString &path);
+// resolveLinks, but only as far as the final file lies inside `folder` (or below it; both sides
+// compared with their own links resolved): a path whose link leads out of it is returned as it
+// is, the link itself.
+QString resolveLinksWithin(const QString &path, const QString &folder);
 
 // What narrowToOwner found and changed.
 struct Narrowing {

@@ -3,6 +3,8 @@
 #include "Base/Error.h"
 #include "Base/Files.h"
 
+#include <QtCore/QFileInfo>
+
 #include <algorithm>
 
 namespace Quillora {
@@ -27,7 +29,9 @@ void Speller::load()
     try {
         bytes = Files::readIfExists(m_path);
     } catch (const Error &) {
-        // An unreadable list checks as an empty one; the next add writes it anew.
+        // An unreadable list checks as an empty one; the next add keeps it aside and writes the
+        // list anew, as every store of the data folder does.
+        m_unreadable = true;
         return;
     }
     if (!bytes)
@@ -152,9 +156,16 @@ bool Speller::add(const QString &word)
     QByteArray bytes;
     for (const QString &each : personalWords())
         bytes += each.toUtf8() + '\n';
+    // The words are the user's own: the file is theirs alone, and a link never takes them out
+    // of the folder the list lies in.
+    const Files::WriteOptions options { .secret = true };
+    const QString folder = QFileInfo(m_path).absolutePath();
     try {
-        // The words are the user's own: the file is theirs alone.
-        Files::writeAtomically(m_path, bytes, { .secret = true });
+        if (m_unreadable) {
+            Files::keepAsideUnreadable(m_path, options, folder);
+            m_unreadable = false;
+        }
+        Files::writeAtomically(m_path, bytes, options, folder);
     } catch (const Error &) {
         return false;
     }

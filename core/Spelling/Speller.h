@@ -73,6 +73,8 @@ private:
 
     SpellingDictionaries &m_dictionaries;
     QString m_path;
+    // The list on disk could not be read: it is kept aside before the first write.
+    bool m_unreadable = false;
     QStringList m_languages;
     QStringList m_checked;
     QStringList m_reasons;

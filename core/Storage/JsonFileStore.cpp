@@ -32,7 +32,7 @@ JsonFileStore::JsonFileStore(QString folder, QString fileName, Options options, 
 void JsonFileStore::removeLeftovers()
 {
     // The temporaries lie beside the file the writes went to, behind a link its target.
-    const QFileInfo written(Files::resolveLinks(path()));
+    const QFileInfo written(Files::resolveLinksWithin(path(), m_folder));
     const int removed
         = Files::removeLeftoverTemporaries(written.absolutePath(), written.fileName());
     if (removed > 0) {
@@ -80,30 +80,41 @@ void JsonFileStore::markUnusable(const QString &reason)
                     .arg(m_fileName, reason));
 }
 
-void JsonFileStore::save(const QByteArray &bytes)
+void JsonFileStore::judgeBeforeChanging()
 {
     // Saving before loading: the file on disk is judged by the store's own rule first.
-    if (!m_hasRead) {
-        if (const std::optional<QByteArray> existing = read(); existing && m_check) {
-            try {
-                m_check(*existing);
-            } catch (const Error &error) {
-                markUnusable(error.description());
-            }
+    if (m_hasRead)
+        return;
+    if (const std::optional<QByteArray> existing = read(); existing && m_check) {
+        try {
+            m_check(*existing);
+        } catch (const Error &error) {
+            markUnusable(error.description());
         }
     }
+}
+
+void JsonFileStore::keepAsideIfUnusable()
+{
+    if (m_state != LoadState::unusable)
+        return;
+    // Throws when the file cannot be moved: then nothing is written over it.
+    const QString aside = Files::keepAsideUnreadable(
+        path(), Files::WriteOptions { .secret = m_options.secret }, m_folder);
+    if (!aside.isEmpty()) {
+        logIncident(QStringLiteral("storage · kept the unusable %1 aside as %2")
+                        .arg(m_fileName, QFileInfo(aside).fileName()));
+    }
+    m_state = LoadState::missing;
+}
+
+void JsonFileStore::save(const QByteArray &bytes)
+{
+    judgeBeforeChanging();
     try {
-        if (m_state == LoadState::unusable) {
-            // Throws when the file cannot be moved: then nothing is written over it.
-            const QString aside = Files::keepAsideUnreadable(
-                path(), Files::WriteOptions { .secret = m_options.secret });
-            if (!aside.isEmpty()) {
-                logIncident(QStringLiteral("storage · kept the unusable %1 aside as %2")
-                                .arg(m_fileName, QFileInfo(aside).fileName()));
-            }
-            m_state = LoadState::missing;
-        }
-        Files::writeAtomically(path(), bytes, Files::WriteOptions { .secret = m_options.secret });
+        keepAsideIfUnusable();
+        Files::writeAtomically(path(), bytes, Files::WriteOptions { .secret = m_options.secret },
+                               m_folder);
         m_state = LoadState::ok;
         m_hasRead = true;
     } catch (const Files::FileError &error) {
@@ -115,9 +126,20 @@ void JsonFileStore::save(const QByteArray &bytes)
 
 bool JsonFileStore::remove()
 {
-    // Behind a link the linked file goes, as writes go there: forgetting must really forget.
-    QFile file(Files::resolveLinks(path()));
-    if (!file.exists() || file.remove()) {
+    // An unusable file is not the store's to destroy either: it leaves its name for the copy
+    // kept aside, as it would before a save.
+    judgeBeforeChanging();
+    try {
+        keepAsideIfUnusable();
+    } catch (const Files::FileError &error) {
+        logIncident(
+            QStringLiteral("storage · %1 not removed: %2").arg(m_fileName, error.description()));
+        return false;
+    }
+    // Behind a link the linked file goes, as writes go there: forgetting must really forget. A
+    // link out of the folder goes itself; what it points to was never written by the store.
+    QFile file(Files::resolveLinksWithin(path(), m_folder));
+    if ((!file.exists() && !QFileInfo(file.fileName()).isSymLink()) || file.remove()) {
         m_state = LoadState::missing;
         return true;
     }

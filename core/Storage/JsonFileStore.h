@@ -16,7 +16,11 @@
 //   aside rather than overwritten.
 // - The first read also removes what a killed write of this file left behind (its temporary
 //   files may hold a secret's bytes).
-// - A file that is a symbolic link is read and written through the link.
+// - A file that is a symbolic link is read through the link. It is written (kept aside, removed)
+//   through the link only when the linked file lies inside the store's folder: a link to a file
+//   anywhere else is replaced by a file of the store's own (kept aside first when unusable), and
+//   the file it points to is never changed.
+// - Removing (forgetting) an unusable file keeps it aside like a save would.
 // - Every fallback from an unusable file, every keep-aside and every failed write goes to the
 //   diagnostics logger (file names and error descriptions only, never the content).
 //
@@ -110,6 +114,10 @@ public:
 
 private:
     void removeLeftovers();
+    // Before the first change without a read: the file on disk judged by the store's check.
+    void judgeBeforeChanging();
+    // Throws Files::FileError when an unusable file cannot be moved aside.
+    void keepAsideIfUnusable();
 
     QString m_folder;
     QString m_fileName;

@@ -189,7 +189,11 @@ QList<UsageDay> UsageLedger::record(qint64 words, double spokenSeconds, const QD
 
 void UsageLedger::clear() const
 {
-    QFile::remove(m_path);
+    // As every store forgets: an unusable file is kept aside, a link out of the folder goes
+    // itself.
+    JsonFileStore store = file();
+    read(store);
+    store.remove();
 }
 
 } // namespace Quillora

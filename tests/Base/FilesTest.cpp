@@ -149,6 +149,62 @@ TEST_F(FilesTest, ALinkedFileIsWrittenAndKeptAsideThroughTheLink)
     EXPECT_EQ(Files::readIfExists(path(QStringLiteral("elsewhere/made.json"))), QByteArray("made"));
 }
 
+// A folder's own links are followed only while they stay inside it: a link leading out (directly,
+// through a folder that is a link, or through a second link) is written over and kept aside as
+// the link itself, and the file it leads to keeps its bytes.
+TEST_F(FilesTest, LinksWithinAFolderAreFollowedOnlyInsideIt)
+{
+    struct Case {
+        const char *name;
+        // The link's target, relative to the folder "data" beside "outside".
+        QString target;
+        bool inside;
+    };
+    const Case cases[] = {
+        { "a file in the folder", QStringLiteral("synced/real.json"), true },
+        { "a file outside", QStringLiteral("../outside/real.json"), false },
+        { "a file behind a folder that is a link out", QStringLiteral("out/real.json"), false },
+        { "a link in the folder leading out", QStringLiteral("relay.json"), false },
+        { "a dangling link out", QStringLiteral("../outside/made.json"), false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir top;
+        const QString data = top.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/synced")));
+        ASSERT_TRUE(QDir().mkpath(top.filePath(QStringLiteral("outside"))));
+        // The user's own folders, which nobody else may change: their links are followed.
+        const QStringList folders
+            = { data, data + QStringLiteral("/synced"), top.filePath(QStringLiteral("outside")) };
+        for (const QString &made : folders)
+            ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0700), 0);
+        writePlain(data + QStringLiteral("/synced/real.json"), "theirs", 0600);
+        writePlain(top.filePath(QStringLiteral("outside/real.json")), "theirs", 0600);
+        ASSERT_TRUE(QFile::link(QStringLiteral("../outside"), data + QStringLiteral("/out")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("../outside/real.json"),
+                                data + QStringLiteral("/relay.json")));
+        const QString link = data + QStringLiteral("/settings.json");
+        ASSERT_TRUE(QFile::link(c.target, link));
+        const QString lands = QFileInfo(data + u'/' + c.target).absoluteFilePath();
+        const QByteArray before = QFile::exists(lands) ? *Files::readIfExists(lands) : "<none>";
+
+        EXPECT_EQ(Files::resolveLinksWithin(link, data) == link, !c.inside);
+        Files::writeAtomically(link, "ours", {}, data);
+        EXPECT_EQ(Files::readIfExists(link), QByteArray("ours"));
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.inside);
+        const QString kept = Files::keepAsideUnreadable(link, {}, data);
+        if (c.inside) {
+            EXPECT_EQ(kept, QDir::cleanPath(lands) + QStringLiteral(".unreadable"));
+        } else {
+            EXPECT_EQ(kept, link + QStringLiteral(".unreadable"));
+            EXPECT_EQ(QFile::exists(lands) ? *Files::readIfExists(lands) : "<none>", before);
+            EXPECT_EQ(QDir(top.filePath(QStringLiteral("outside")))
+                          .entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList { QStringLiteral("real.json") });
+        }
+    }
+}
+
 // Links that someone else could have aimed: another user's link, and any link in a folder others
 // can write. Writing, keeping aside, reading and removing never reach the file they point to.
 TEST_F(FilesTest, ALinkSomeoneElseCouldHaveMadeLeadsNowhere)
