@@ -5,6 +5,7 @@
 #include "Base/Worker.h"
 
 #include "Notes/ExcerptPicker.h"
+#include "Notes/NoteFile.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteFileName.h"
 #include "Notes/NotesFolder.h"
@@ -745,9 +746,49 @@ void NotebookModel::putLoaded(const NoteRecord &record, const std::optional<QStr
 
 // Folder changes.
 
+std::optional<QString> NotebookModel::movedElsewhere(const NoteRecord &open,
+                                                     const QStringList &relativePaths) const
+{
+    // Only a note whose file names its own id can be recognised under another name; one
+    // known by its path alone is another note once the path changes.
+    if (m_env.fileSystem->exists(m_store->path(open.relativePath)))
+        return std::nullopt;
+    for (const QString &relative : relativePaths) {
+        if (relative == open.relativePath)
+            continue;
+        const QString path = m_store->path(relative);
+        if (!m_env.fileSystem->exists(path))
+            continue;
+        try {
+            const NoteFile file = NoteFileCodec::parse(m_env.fileSystem->contents(path));
+            if (file.frontMatter && file.frontMatter->id == open.id)
+                return relative;
+        } catch (...) {
+            // Unreadable now: not the note the page shows.
+        }
+    }
+    return std::nullopt;
+}
+
 void NotebookModel::notesChangedElsewhere(const QStringList &relativePaths)
 {
     const std::optional<NoteRecord> open = selectedNote();
+    // Renamed or moved by another program: the page follows the note to its new name, its words
+    // (saved or not) with it, and the list shows the new name.
+    if (const std::optional<QString> moved
+        = open ? movedElsewhere(*open, relativePaths) : std::nullopt) {
+        QList<NoteRecord> notes = m_notes;
+        for (NoteRecord &record : notes) {
+            if (record.id == open->id)
+                record.relativePath = *moved;
+        }
+        setNotes(std::move(notes));
+        // A question about the note's disappearance (a rename seen in two steps) is answered.
+        if (m_heldForDisk.remove(open->id) && showsDiskQuestion())
+            setNotice(std::nullopt);
+        load();
+        return;
+    }
     const bool touchesOpen = open && relativePaths.contains(open->relativePath);
     if (!touchesOpen) {
         load();

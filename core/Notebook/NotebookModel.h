@@ -332,6 +332,10 @@ private:
 
     // What a change by another program means for the list and the open page.
     void notesChangedElsewhere(const QStringList &relativePaths);
+    // The new name of the open note when its file went and one of `relativePaths` holds the same
+    // note (its front matter's id).
+    std::optional<QString> movedElsewhere(const NoteRecord &open,
+                                          const QStringList &relativePaths) const;
     void selectFrom(std::optional<QUuid> id, const std::optional<NoteRecord> &previous);
     void switchDraft(const std::optional<NoteRecord> &previous);
     // True when `note` is the blank new note and nothing was written on its page: it is taken out

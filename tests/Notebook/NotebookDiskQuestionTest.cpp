@@ -183,3 +183,88 @@ TEST_F(NotebookDiskQuestionTest, ASaveUnderWayWhenAnotherProgramWritesDoesNotLan
         EXPECT_FALSE(model->keepsWordsOffDisk());
     }
 }
+
+namespace {
+
+// How another program's rename reaches the notebook: both names in one batch of the watcher (a
+// rename), or, with words not saved yet, the old name first and the new one in a later batch.
+struct RenameCase {
+    const char *name;
+    bool unsavedWords;
+    bool oneBatch;
+};
+
+class RenamedElsewhereTest : public NotebookFixture,
+                             public ::testing::WithParamInterface<RenameCase> {
+protected:
+    void SetUp() override
+    {
+        putNotes(3);
+        // The open note names its own id in its file, as every note the notebook made does.
+        folder.put(oldName,
+                   NoteFileCodec::make(id, QDateTime::fromSecsSinceEpoch(base, Qt::UTC),
+                                       QStringLiteral("# Garden plan\nTomatoes\n"))
+                       .toUtf8(),
+                   base + 600);
+        makeModel();
+        model->load();
+        settle();
+        model->setSelection(id);
+        settle();
+        ASSERT_EQ(model->selectedNote()->relativePath, oldName);
+    }
+
+    const QUuid id = QUuid::createUuid();
+    const QString oldName = QStringLiteral("Garden plan.md");
+    const QString newName = QStringLiteral("Garden/Plan for May.md");
+};
+
+} // namespace
+
+// The open note renamed by another program is the same note under its new name: the page stays
+// on it with its words, nothing says it was deleted, and the words are saved under the new name
+// without bringing the old one back.
+TEST_P(RenamedElsewhereTest, ThePageFollowsTheNoteToItsNewName)
+{
+    const RenameCase &c = GetParam();
+    const QString words = QStringLiteral("# Garden plan\nTomatoes and basil");
+    if (c.unsavedWords)
+        model->edit(words);
+    ASSERT_TRUE(QDir(folder.root).mkpath(QStringLiteral("Garden")));
+    ASSERT_TRUE(QFile::rename(folder.at(oldName), folder.at(newName)));
+    if (c.oneBatch) {
+        model->folderSync().pathsChanged({ folder.at(oldName), folder.at(newName) });
+    } else {
+        model->folderSync().pathsChanged({ folder.at(oldName) });
+        settle();
+        model->folderSync().pathsChanged({ folder.at(newName) });
+    }
+    settle();
+    EXPECT_EQ(model->selection(), id);
+    ASSERT_TRUE(model->selectedNote());
+    EXPECT_EQ(model->selectedNote()->relativePath, newName);
+    EXPECT_FALSE(model->notice());
+    EXPECT_TRUE(model->heldForDisk().isEmpty());
+    EXPECT_EQ(model->draft(), c.unsavedWords ? words : QStringLiteral("# Garden plan\nTomatoes\n"));
+    int rowsOfIt = 0;
+    for (const QString &row : rowIDs())
+        rowsOfIt += row == id.toString() ? 1 : 0;
+    EXPECT_EQ(rowsOfIt, 1);
+
+    advance(3.0); // past the autosave's wait
+    EXPECT_FALSE(QFileInfo::exists(folder.at(oldName)));
+    EXPECT_FALSE(model->keepsWordsOffDisk());
+    const NoteFile onDisk = NoteFileCodec::parse(file(newName));
+    ASSERT_TRUE(onDisk.frontMatter);
+    EXPECT_EQ(onDisk.frontMatter->id, id);
+    EXPECT_EQ(onDisk.body.trimmed(),
+              (c.unsavedWords ? words : QStringLiteral("# Garden plan\nTomatoes")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, RenamedElsewhereTest,
+                         ::testing::Values(RenameCase { "SavedOneBatch", false, true },
+                                           RenameCase { "UnsavedOneBatch", true, true },
+                                           RenameCase { "UnsavedTwoBatches", true, false }),
+                         [](const ::testing::TestParamInfo<RenameCase> &info) {
+                             return std::string(info.param.name);
+                         });
