@@ -40,7 +40,9 @@ int main(int argc, char *argv[])
     // Before any window exists, so every widget a screen reader asks about is read our way.
     Quillora::Accessibility::installFactory();
     // Ended by the session or a kill: taken down as by "Quit", leaving no temporary files.
-    Quillora::TerminationSignals::quitEventLoopOnSignals(&app);
+    auto *terminations = new Quillora::TerminationSignals(&app);
+    QObject::connect(terminations, &Quillora::TerminationSignals::received, &app,
+                     &QCoreApplication::quit);
 
     // One running copy: a later one hands its arguments (a sign-in callback, say) to it and ends
     // before building anything that would compete with it for keys or files.
@@ -74,6 +76,9 @@ int main(int argc, char *argv[])
     const std::unique_ptr<Quillora::Wiring::WindowRoot> window
         = context.makeWindowRoot(hints.get());
     Quillora::AppShell &shell = window->shell();
+    // From here the window's rooms keep what they hold safe before the end, without a question
+    // nobody may be there to answer.
+    window->endSessionOn(*terminations);
 
     using Quillora::AppDelegate;
     QObject::connect(&delegate, &AppDelegate::presentRequested, &delegate,

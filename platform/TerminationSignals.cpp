@@ -1,6 +1,5 @@
 #include "TerminationSignals.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QSocketNotifier>
 
 #include <csignal>
@@ -8,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace Quillora::TerminationSignals {
+namespace Quillora {
 
 namespace {
 
@@ -24,17 +23,18 @@ void onSignal(int)
 
 } // namespace
 
-void quitEventLoopOnSignals(QObject *parent)
+TerminationSignals::TerminationSignals(QObject *parent)
+    : QObject(parent)
 {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0)
         return;
     g_wakeUp = pair[0];
-    auto *watcher = new QSocketNotifier(pair[1], QSocketNotifier::Read, parent);
-    QObject::connect(watcher, &QSocketNotifier::activated, watcher, [fd = pair[1]] {
+    auto *watcher = new QSocketNotifier(pair[1], QSocketNotifier::Read, this);
+    connect(watcher, &QSocketNotifier::activated, this, [this, fd = pair[1]] {
         char drained[16];
         while (::read(fd, drained, sizeof drained) > 0) { }
-        QCoreApplication::quit();
+        Q_EMIT received();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -44,4 +44,6 @@ void quitEventLoopOnSignals(QObject *parent)
         ::sigaction(signal, &action, nullptr);
 }
 
-} // namespace Quillora::TerminationSignals
+} // namespace Quillora
+
+#include "moc_TerminationSignals.cpp"

@@ -2,12 +2,20 @@
 
 #include <QtCore/QObject>
 
-namespace Quillora::TerminationSignals {
+namespace Quillora {
 
-// Turns SIGTERM, SIGINT and SIGHUP into an ordinary quit of the event loop, so that everything
-// the application holds is taken down as on "Quit": temporary files and folders go with it. The
-// signal handler only writes one byte to a pipe; the quit happens on the main thread. Installed
-// once, by the application's main function; `parent` owns the pipe's watcher.
-void quitEventLoopOnSignals(QObject *parent);
+// Turns SIGTERM, SIGINT and SIGHUP into a signal on the main thread, so that the application
+// ends as on "Quit" (temporary files and folders go with it) rather than being cut off. The
+// signal handler only writes one byte to a pipe; received() is emitted on the main thread, once
+// per delivery. One per process, made by the application's main function.
+class TerminationSignals final : public QObject {
+    Q_OBJECT
 
-} // namespace Quillora::TerminationSignals
+public:
+    explicit TerminationSignals(QObject *parent = nullptr);
+
+Q_SIGNALS:
+    void received();
+};
+
+} // namespace Quillora

@@ -257,8 +257,10 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
     if (const auto cause = saveFailureCause(m_model.saveFailureReason().value_or(QString())))
         detail += u' ' + *cause;
     detail += QStringLiteral("\n\n");
-    detail += whereTheWordsAre();
+    const std::optional<QString> copied = rescueUnsavedWork();
+    detail += whereTheWordsAre(copied);
     trouble.detail = detail;
+    trouble.keptAside = copied.has_value();
     const QPointer<NotebookRoom> self(this);
     trouble.retry = [self] {
         if (self)
@@ -271,10 +273,9 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
     return trouble;
 }
 
-QString NotebookRoom::whereTheWordsAre()
+QString NotebookRoom::whereTheWordsAre(const std::optional<QString> &folder)
 {
-    // The words are somewhere safe before the user is asked to leave them.
-    if (const auto folder = rescueUnsavedWork())
+    if (folder)
         return QStringLiteral("What you wrote is copied to %1.")
             .arg(QDir::toNativeSeparators(*folder));
     return QStringLiteral("What you wrote could not be copied anywhere else: it is still on the "
@@ -302,8 +303,11 @@ RoomView::CloseTrouble NotebookRoom::diskTrouble()
                                 "version stays in the notes folder.");
     }
     detail += QStringLiteral("\n\n");
-    detail += whereTheWordsAre();
+    // The words are somewhere safe before the user is asked to leave them.
+    const std::optional<QString> copied = rescueUnsavedWork();
+    detail += whereTheWordsAre(copied);
     trouble.detail = detail;
+    trouble.keptAside = copied.has_value();
     const QPointer<NotebookRoom> self(this);
     trouble.closeAnyway = [self] {
         if (self)

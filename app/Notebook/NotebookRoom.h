@@ -104,8 +104,9 @@ public:
     // already copied as they are now are not copied again, and a copy is there whole or not at
     // all (never an empty file on a full disk).
     std::optional<QString> rescueUnsavedWork();
-    // The close question's last sentence: where the unsaved words were copied, if anywhere.
-    QString whereTheWordsAre();
+    // The close question's last sentence: where the unsaved words were copied (the folder
+    // rescueUnsavedWork gave), if anywhere.
+    static QString whereTheWordsAre(const std::optional<QString> &folder);
 
 protected:
     void didActivate(bool first) override;

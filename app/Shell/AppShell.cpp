@@ -327,6 +327,7 @@ void AppShell::updateTitle()
 bool AppShell::shouldClose()
 {
     const bool quitting = std::exchange(m_quitting, false);
+    const bool endingSession = std::exchange(m_endingSession, false);
     if (!m_shellView || m_shellView->host().allowsClose())
         return true;
     // A page whose save failed is never hidden without a word: the user hears why and chooses.
@@ -335,7 +336,17 @@ bool AppShell::shouldClose()
         m_parts.dialogs.beep();
         return false;
     }
+    // The desktop waits a few seconds for the end, and then ends it without asking: a question
+    // then would hold the logout up and lose the words anyway. Copied aside, they are safe.
+    if (endingSession && trouble->keptAside) {
+        m_pending = Pending::nothing;
+        if (trouble->closeAnyway)
+            trouble->closeAnyway();
+        return true;
+    }
+    m_askingKeptAside = trouble->keptAside;
     const CloseAnswer answer = m_parts.dialogs.askToClose(*trouble, quitting, m_window.get());
+    m_askingKeptAside.reset();
     switch (answer) {
     case CloseAnswer::tryAgain:
         m_pending = quitting ? Pending::quit : Pending::close;
@@ -367,6 +378,23 @@ void AppShell::quit()
     // the mark is only for this one quit.
     QMetaObject::invokeMethod(
         this, [this] { m_quitting = false; }, Qt::QueuedConnection);
+}
+
+void AppShell::endSession()
+{
+    if (m_askingKeptAside) {
+        // The close question is on screen, its answer awaited under this call: answered for the
+        // user when what it is about is safe, and the end follows once the question has gone.
+        if (*m_askingKeptAside) {
+            m_parts.dialogs.endCloseQuestion();
+            QMetaObject::invokeMethod(this, &AppShell::endSession, Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_endingSession = true;
+    quit();
+    QMetaObject::invokeMethod(
+        this, [this] { m_endingSession = false; }, Qt::QueuedConnection);
 }
 
 void AppShell::closeWhenAllowed()

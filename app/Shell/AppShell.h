@@ -92,6 +92,10 @@ public:
     void newNote() override;
     // "Quit Quillora": the application ends once the window may close.
     void quit();
+    // The desktop ends the session (a logout, a kill): the application ends without waiting for
+    // an answer once what the rooms hold is safe (words that could not be written copied aside);
+    // only words that could be kept nowhere still hold it with the question.
+    void endSession();
     // A room asked for from outside the window (the words route): the room once onboarding is
     // complete, else onboarding; the room's own pending focus waits until it is next shown.
     void presentRoom(Room room);
@@ -165,6 +169,9 @@ private:
     enum class Pending { nothing, close, quit };
     Pending m_pending = Pending::nothing;
     bool m_quitting = false;
+    bool m_endingSession = false;
+    // While the close question is on screen: whether what it is about is safe elsewhere.
+    std::optional<bool> m_askingKeptAside;
     QByteArray m_startupId;
 };
 

@@ -42,6 +42,9 @@ public:
         std::function<void()> retry;
         // Lets this one close go ahead without the room's work.
         std::function<void()> closeAnyway;
+        // What the room could not keep is safe elsewhere (the words copied aside): when the
+        // session ends nobody need be asked before the application goes.
+        bool keptAside = false;
     };
     // Asked when allowsClose() said no; none refuses the close with no question to ask.
     virtual std::optional<CloseTrouble> closeTrouble() { return std::nullopt; }

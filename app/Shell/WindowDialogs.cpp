@@ -37,12 +37,20 @@ WindowDialogs::CloseAnswer DesktopDialogs::askToClose(const RoomView::CloseTroub
         = box.addButton(Strings::get(Strings::Key::cancel), QMessageBox::RejectRole);
     box.setDefaultButton(retry ? retry : cancel);
     box.setEscapeButton(cancel);
+    m_closeAnyway = anyway;
     box.exec();
+    m_closeAnyway = nullptr;
     if (retry && box.clickedButton() == retry)
         return CloseAnswer::tryAgain;
     if (box.clickedButton() == anyway)
         return CloseAnswer::closeAnyway;
     return CloseAnswer::cancel;
+}
+
+void DesktopDialogs::endCloseQuestion()
+{
+    if (m_closeAnyway)
+        m_closeAnyway->click();
 }
 
 bool DesktopDialogs::confirmResetOnboarding(QWidget *parent)

@@ -2,11 +2,13 @@
 
 #include "app/Shell/RoomView.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <optional>
 
+class QAbstractButton;
 class QWidget;
 
 namespace Quillora {
@@ -35,6 +37,9 @@ public:
     virtual CloseAnswer askToClose(const RoomView::CloseTrouble &trouble, bool quitting,
                                    QWidget *window)
         = 0;
+    // Answers the close question on screen, if any, as "Close Anyway" (or "Quit Anyway") would:
+    // the session ends and what the question is about is safe.
+    virtual void endCloseQuestion() = 0;
     // Whether onboarding is to start over: Reset first and the default, Cancel the escape.
     virtual bool confirmResetOnboarding(QWidget *parent) = 0;
     // Whether a kept thing is to be erased: true only for "Erase".
@@ -51,10 +56,15 @@ public:
     void beep() override;
     CloseAnswer askToClose(const RoomView::CloseTrouble &trouble, bool quitting,
                            QWidget *window) override;
+    void endCloseQuestion() override;
     bool confirmResetOnboarding(QWidget *parent) override;
     bool confirmErase(QWidget *parent, const QString &question, const QString &warning) override;
     std::optional<QString> pickFolder(const QString &startIn, QWidget *parent) override;
     int ask(const Alert &alert, QWidget *parent) override;
+
+private:
+    // The close question's "anyway" button while the question is on screen.
+    QPointer<QAbstractButton> m_closeAnyway;
 };
 
 } // namespace Quillora

@@ -15,6 +15,7 @@
 #include "Onboarding/ReadinessStore.h"
 #include "Service/QuilloraTokenStore.h"
 #include "Storage/PreferenceFile.h"
+#include "TerminationSignals.h"
 
 namespace Quillora::Wiring {
 
@@ -109,6 +110,12 @@ WindowRoot::WindowRoot(WindowOwners owners, WindowHints *hints)
 WindowRoot::~WindowRoot()
 {
     m_owners.notebook.unplug(*m_notebookEnd);
+}
+
+void WindowRoot::endSessionOn(TerminationSignals &signals) const
+{
+    QObject::disconnect(&signals, &TerminationSignals::received, nullptr, nullptr);
+    QObject::connect(&signals, &TerminationSignals::received, m_shell.get(), &AppShell::endSession);
 }
 
 } // namespace Quillora::Wiring

@@ -15,6 +15,7 @@ class OnboardingWiring;
 class PracticeBridge;
 class PreferenceStore;
 class QuilloraTokenStore;
+class TerminationSignals;
 class TrayMenu;
 class WindowHints;
 
@@ -80,6 +81,11 @@ public:
     const AppModels &models() const { return m_owners.models; }
     WindowNotebookEnd &notebookEnd() const { return *m_notebookEnd; }
     OnboardingWiring &onboarding() const { return *m_onboarding; }
+
+    // From now on a termination signal (the session's end, a kill) ends the application through
+    // the window: what its rooms hold is copied aside and the application ends without a
+    // question. Whatever the signals did before (end the event loop) stops.
+    void endSessionOn(TerminationSignals &signals) const;
 
 private:
     const WindowOwners m_owners;

@@ -18,9 +18,11 @@
 #include "app/Notebook/NoticeBar.h"
 #include "Notebook/NotebookModel.h"
 #include "Notes/NoteFile.h"
+#include "TerminationSignals.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -30,6 +32,10 @@
 #include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <unistd.h>
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -269,3 +275,81 @@ TEST_F(NotebookDiskX11Test, TrashingTheNoteWhileThePageAsksTrashesTheOtherProgra
     EXPECT_EQ(QString::fromUtf8(bytesOf(rescueFolder() + u'/' + copies.first())), pageWords);
     EXPECT_EQ(bytesOf(*model().lastTrashed()->trashedPath), theirs);
 }
+
+namespace {
+
+// Where the user is when the session ends.
+enum class AtTheEnd {
+    // Only the page's question about the other program's version is up.
+    pageAsks,
+    // The user pressed Ctrl+Q as well: the question before quitting is on screen.
+    quitQuestionOnScreen,
+};
+
+class SessionEndX11Test : public NotebookDiskX11Test,
+                          public ::testing::WithParamInterface<AtTheEnd> { };
+
+} // namespace
+
+// The desktop ends the session (a logout sends SIGTERM and waits a few seconds) while the page
+// asks about the other program's version: the page's words are copied to "Unsaved notes" and the
+// application ends, with no question left that nobody may be there to answer; the other
+// program's version stays in the notes folder.
+TEST_P(SessionEndX11Test, TheSessionsEndKeepsBothVersionsAndEndsWithoutAnAnswer)
+{
+    writeTheirs(appendTheirs, NoticeBarKind::ChangedOnDisk {});
+    if (HasFailure())
+        return;
+    const QByteArray theirs = bytesOf(path);
+    const QString pageWords = model().draft();
+    // The signals as the application's main function joins them to the window.
+    TerminationSignals terminations;
+    app->root->endSessionOn(terminations);
+
+    QElapsedTimer took;
+    const auto endTheSession = [&] {
+        took.start();
+        ::kill(::getpid(), SIGTERM);
+    };
+    QStringList asked;
+    QTimer questions;
+    questions.setInterval(50);
+    QObject::connect(&questions, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || asked.contains(box->text()))
+            return;
+        asked.append(box->text());
+        if (GetParam() == AtTheEnd::quitQuestionOnScreen && asked.size() == 1)
+            endTheSession();
+    });
+    questions.start();
+    if (GetParam() == AtTheEnd::pageAsks)
+        QTimer::singleShot(0, endTheSession);
+    else
+        QTimer::singleShot(200, [] { xdotool({ u"key"_s, u"ctrl+q"_s }); });
+    // Far beyond the few seconds a desktop waits: only an application that never ends fails.
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
+    const int exitCode = QCoreApplication::exec();
+    const qint64 elapsed = took.isValid() ? took.elapsed() : -1;
+    questions.stop();
+    RecordProperty("endedAfterMilliseconds", int(elapsed));
+    std::cout << "ended " << elapsed << " ms after SIGTERM\n";
+    EXPECT_EQ(exitCode, 0) << "the application did not end";
+    EXPECT_TRUE(took.isValid()) << "the session was never ended";
+    EXPECT_EQ(asked.size(), GetParam() == AtTheEnd::pageAsks ? 0 : 1)
+        << asked.join(u" / "_s).toStdString();
+
+    const QStringList copies = QDir(rescueFolder()).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << copies.join(u", "_s).toStdString();
+    EXPECT_EQ(QString::fromUtf8(bytesOf(rescueFolder() + u'/' + copies.first())), pageWords);
+    app.reset();
+    EXPECT_EQ(bytesOf(path), theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SessionEndX11Test,
+                         ::testing::Values(AtTheEnd::pageAsks, AtTheEnd::quitQuestionOnScreen),
+                         [](const ::testing::TestParamInfo<AtTheEnd> &info) {
+                             return std::string(info.param == AtTheEnd::pageAsks
+                                                    ? "PageAsks"
+                                                    : "QuitQuestionOnScreen");
+                         });

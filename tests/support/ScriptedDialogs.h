@@ -13,6 +13,7 @@ class ScriptedDialogs final : public WindowDialogs {
 public:
     std::function<void()> onBeep;
     std::function<CloseAnswer(const RoomView::CloseTrouble &, bool quitting)> onAskToClose;
+    std::function<void()> onEndCloseQuestion;
     std::function<bool(QWidget *parent)> onConfirmReset;
     std::function<bool(QWidget *parent, const QString &question, const QString &warning)>
         onConfirmErase;
@@ -25,6 +26,10 @@ public:
     {
         return onAskToClose ? onAskToClose(trouble, quitting)
                             : desktop.askToClose(trouble, quitting, window);
+    }
+    void endCloseQuestion() override
+    {
+        onEndCloseQuestion ? onEndCloseQuestion() : desktop.endCloseQuestion();
     }
     bool confirmResetOnboarding(QWidget *parent) override
     {
