@@ -167,6 +167,27 @@ public:
         NoteBodyTextView &m_view;
     };
 
+    // While one lives the view stays where it is, whatever the caret does: words written in
+    // where the user is not looking (a dictation into a page scrolled up) never pull the page
+    // down to them. The caret's lines are still laid out after the edit, but not scrolled to.
+    class ScrollHeld final {
+    public:
+        explicit ScrollHeld(NoteBodyTextView &view);
+        ~ScrollHeld();
+        ScrollHeld(const ScrollHeld &) = delete;
+        ScrollHeld &operator=(const ScrollHeld &) = delete;
+
+    private:
+        struct Bar {
+            int value = 0;
+            int minimum = 0;
+            int maximum = 0;
+        };
+        QPointer<NoteBodyTextView> m_view;
+        bool m_outermost;
+        Bar m_bars[2];
+    };
+
 Q_SIGNALS:
     // A web or mail link the user Ctrl+clicked.
     void linkActivated(const QUrl &url);
@@ -214,7 +235,11 @@ private:
     // The caret's lines are laid out, for the caret the user moves only while the view has focus:
     // a long paragraph's lines for the caret are made from all of its text at once.
     void placeCaret();
+    void layCaret(bool scrolls);
     bool m_caretQueued = false;
+    // The queued placement was asked for while the view was held: it lays out, never scrolls.
+    bool m_caretQueuedHeld = false;
+    int m_scrollHeld = 0;
     void applyPalette();
     // Gives the waiting blocks the look in place (see NoteBodyTextViewStyle.cpp): those from
     // block `first` on until they reach `height` below its top, the ones in view, and a slice of

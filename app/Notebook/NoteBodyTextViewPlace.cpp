@@ -49,18 +49,25 @@ void NoteBodyTextView::placeCaret()
     // In the middle of an edit the caret passes through places the edit then moves it from (the
     // end of a paragraph written anew): it is placed once the edit is complete.
     if (m_applying > 0) {
+        // Asked for while the view is held, the placement after the edit is held as well.
+        m_caretQueuedHeld = m_scrollHeld > 0;
         if (!std::exchange(m_caretQueued, true))
             QMetaObject::invokeMethod(
                 this,
                 [this] {
                     m_caretQueued = false;
-                    placeCaret();
+                    layCaret(!std::exchange(m_caretQueuedHeld, false));
                 },
                 Qt::QueuedConnection);
         return;
     }
+    layCaret(m_scrollHeld == 0);
+}
+
+void NoteBodyTextView::layCaret(bool scrolls)
+{
     auto *layout = qobject_cast<PageLayout *>(document()->documentLayout());
-    if (layout && layout->ensureLaidTo(textCursor().position(), hasFocus()))
+    if (layout && layout->ensureLaidTo(textCursor().position(), hasFocus()) && scrolls)
         ensureCursorVisible();
 }
 
@@ -68,6 +75,42 @@ void NoteBodyTextView::focusInEvent(QFocusEvent *event)
 {
     QTextEdit::focusInEvent(event);
     placeCaret();
+}
+
+NoteBodyTextView::ScrollHeld::ScrollHeld(NoteBodyTextView &view)
+    : m_view(&view)
+    , m_outermost(view.m_scrollHeld++ == 0)
+{
+    if (!m_outermost)
+        return;
+    // Placing the caret asks the bars to show it (QTextEdit always does): while held they take
+    // each value without telling the view, which goes on showing what it showed.
+    int i = 0;
+    for (QScrollBar *bar : { view.verticalScrollBar(), view.horizontalScrollBar() }) {
+        m_bars[i++] = Bar { bar->value(), bar->minimum(), bar->maximum() };
+        bar->blockSignals(true);
+    }
+}
+
+NoteBodyTextView::ScrollHeld::~ScrollHeld()
+{
+    if (!m_view)
+        return;
+    --m_view->m_scrollHeld;
+    if (!m_outermost)
+        return;
+    int i = 0;
+    for (QScrollBar *bar : { m_view->verticalScrollBar(), m_view->horizontalScrollBar() }) {
+        const Bar held = m_bars[i++];
+        bar->setValue(held.value);
+        bar->blockSignals(false);
+        // What the view missed while held: a page that grew or shrank shows or hides its bar,
+        // and one now shorter than where it stood moves to its new end as for any scroll.
+        if (bar->minimum() != held.minimum || bar->maximum() != held.maximum)
+            Q_EMIT bar->rangeChanged(bar->minimum(), bar->maximum());
+        if (bar->value() != held.value)
+            Q_EMIT bar->valueChanged(bar->value());
+    }
 }
 
 } // namespace Quillora

@@ -48,7 +48,20 @@ bool NoteCapturePage::insertDictation(const QString &text)
     if (!view || view->isCaptureStreaming())
         return false;
     const auto edit = NoteCaptureWriter::site(*view, text, view);
-    return edit && NoteCaptureWriter::apply(*edit, *view);
+    if (!edit)
+        return false;
+    // Only a page that was at its end follows the words; one scrolled up stays where it is.
+    const bool followsEnd = NoteCaptureWriter::isScrolledToBottom(*view);
+    {
+        std::optional<NoteBodyTextView::ScrollHeld> held;
+        if (!followsEnd)
+            held.emplace(*view);
+        if (!NoteCaptureWriter::apply(*edit, *view))
+            return false;
+    }
+    if (followsEnd && view)
+        view->ensureCursorVisible();
+    return true;
 }
 
 std::optional<std::int64_t> NoteCapturePage::beginLiveCapture()
@@ -61,6 +74,7 @@ std::optional<std::int64_t> NoteCapturePage::beginLiveCapture()
     if (!edit)
         return std::nullopt;
     m_followsEnd = NoteCaptureWriter::isScrolledToBottom(*view);
+    const NoteBodyTextView::ScrollHeld held(*view);
     editor->beginCapture();
     if (!edit->inserted.isEmpty()
         && !NoteCaptureWriter::replace(edit->replacedRange, edit->inserted, *view)) {
@@ -79,6 +93,10 @@ bool NoteCapturePage::applyLive(const StreamingEdit &edit, bool final)
     const QPointer<NoteBodyTextView> view = this->view();
     if (!view || !view->isCaptureStreaming())
         return false;
+    // A page scrolled up stays where it is while the words grow below (or above) what it shows.
+    std::optional<NoteBodyTextView::ScrollHeld> held;
+    if (!m_followsEnd)
+        held.emplace(*view);
     const int from = m_anchorUtf16;
     if (!view->replaceText(from, from + int(m_spanText.size()), edit.with, EditOrigin::capture))
         return false;
@@ -115,6 +133,8 @@ void NoteCapturePage::endLiveCapture(bool cancelled)
         return;
     view->setCaptureStreaming(false);
     view->setPendingCaptureRange(std::nullopt);
+    // A cancel puts the caret back where it was, which is no reason to move the page either.
+    const NoteBodyTextView::ScrollHeld held(*view);
     if (cancelled)
         m_editor->cancelCapture();
     else

@@ -1,6 +1,9 @@
 #include "DictationOnADesktopFixture.h"
 #include "support/Files.h"
 
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QScrollBar>
+
 using namespace Quillora;
 using namespace Qt::StringLiterals;
 using namespace Quillora::DesktopDictation;
@@ -78,6 +81,88 @@ TEST_F(DictationOnADesktop, WithTheNotesPageFocusedTheWordsLandLiveAtItsCaret)
     EXPECT_FALSE(editor->canUndo());
     HistoryStore *store = app->parts().history.openedStore();
     EXPECT_TRUE(!store || Tests::runTask(store->recent(5)).rows.isEmpty());
+}
+
+// A long note's page scrolled up to its top with the caret at its end, as after reading back
+// over it: the words spoken by the key land at the caret, and the page stays where the user left
+// it while they stream, when they settle and once they are saved. Scrolled back down to its end,
+// the page follows the words as they grow.
+TEST_F(DictationOnADesktop, APageScrolledUpStaysWhereItIsAndOneAtItsEndFollowsTheWords)
+{
+    {
+        QFile note(notesFolder() + u"/journal.md"_s);
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("# Journal\n");
+        for (int day = 1; day <= 160; ++day)
+            note.write(
+                QStringLiteral("\nDay %1: a walk by the river, and the light on the water.\n")
+                    .arg(day)
+                    .toUtf8());
+    }
+    fakes.workspace->setFrontBundleID(CommandPolicy::ownBundleID);
+    NoteBodyTextView *page = focusTheNotesPage();
+    ASSERT_NE(page, nullptr) << "the notes page never had the focus";
+    QScrollBar *bar = page->verticalScrollBar();
+    ASSERT_TRUE(pumpUntil([&] { return bar->maximum() > 3000; }, 10000))
+        << "the page is " << bar->maximum() << " high";
+    // The wheel, turned up over the page until it reaches the top.
+    const auto wheel = [&](int notches) {
+        const QPointF at = QRectF(page->viewport()->rect()).center();
+        QWheelEvent turn(at, page->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(page->viewport(), &turn);
+        Tests::processPendingEvents();
+    };
+    for (int turn = 0; turn < 400 && bar->value() > 0; ++turn)
+        wheel(1);
+    ASSERT_EQ(bar->value(), 0);
+    const int caretAt = page->textCursor().position();
+    ASSERT_EQ(caretAt, page->document()->characterCount() - 1) << "the caret stays at the end";
+
+    heard = u"The last word of the day."_s;
+    service.replace("POST", u"/v1/polish"_s, polishing(u"The last word of the day."_s));
+    int whileSpeaking = -1;
+    dictate([&] {
+        pumpUntil([&] { return page->toPlainText().contains(heard); }, 10000);
+        whileSpeaking = bar->value();
+    });
+    EXPECT_EQ(whileSpeaking, 0) << "the page went down to the words while they streamed";
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return !app->parts().coordinator.isDictating()
+                && noteFiles().value(u"journal.md"_s).contains(heard);
+        },
+        15000));
+    EXPECT_TRUE(page->toPlainText().endsWith(u"the water. The last word of the day."_s))
+        << "the words went to the caret";
+    Tests::processPendingEvents();
+    EXPECT_EQ(bar->value(), 0) << "the page went down to the words once they settled";
+
+    // Back at the end, the page goes along with words that outgrow its foot.
+    for (int turn = 0; turn < 400 && bar->value() < bar->maximum(); ++turn)
+        wheel(-1);
+    ASSERT_EQ(bar->value(), bar->maximum());
+    const int end = bar->value();
+    heard.clear();
+    for (int sentence = 1; sentence <= 14; ++sentence)
+        heard += u"Sentence %1 of a long evening, spoken on and on at the end. "_s.arg(sentence);
+    heard = heard.trimmed();
+    service.replace("POST", u"/v1/polish"_s, polishing(heard));
+    bool shownWhileSpeaking = false;
+    dictate([&] {
+        pumpUntil([&] { return page->toPlainText().contains(u"Sentence 14"_s); }, 10000);
+        shownWhileSpeaking = page->viewport()->rect().intersects(page->cursorRect());
+    });
+    EXPECT_TRUE(shownWhileSpeaking) << "the words streamed out of sight";
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return !app->parts().coordinator.isDictating()
+                && noteFiles().value(u"journal.md"_s).contains(u"Sentence 14"_s);
+        },
+        15000));
+    Tests::processPendingEvents();
+    EXPECT_TRUE(page->viewport()->rect().intersects(page->cursorRect()));
+    EXPECT_GT(bar->value(), end) << "the page stayed behind the words";
 }
 
 // Quillora in front with no page focused (the window not even made): the words go into a note of

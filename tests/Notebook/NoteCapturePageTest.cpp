@@ -2,10 +2,15 @@
 #include "PageTestSupport.h"
 
 #include "app/Notebook/NoteCapturePage.h"
+#include "app/Notebook/NoteCaptureWriter.h"
 
 #include "Editor/MarkdownReader.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
+
+#include <functional>
+#include <string_view>
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -174,4 +179,83 @@ TEST_F(NoteCapturePageTest, SelectionChangeIsAnnouncedAfterThePageIsFlushed)
     EXPECT_EQ(file(QStringLiteral("plan.md")),
               QStringLiteral("# Plan\n\nFirst step. Fresh words\n"));
     EXPECT_EQ(file(QStringLiteral("other.md")), QStringLiteral("Other note.\n"));
+}
+
+// A long note scrolled up to its top with the caret at its end: words dictated into it land at
+// the caret while the page stays where the user left it, live or in one go, and when a live
+// dictation is taken back. Scrolled to its end, the page follows the words as they grow.
+TEST_F(NoteCapturePageTest, APageScrolledUpStaysAndAPageAtItsEndFollowsTheWords)
+{
+    QStringList paragraphs { QStringLiteral("# Long") };
+    for (int i = 0; i < 150; ++i)
+        paragraphs.append(QStringLiteral("Paragraph %1 of the long note.").arg(i));
+    coordinator->editor.open(paragraphs.join(QStringLiteral("\n\n")) + u'\n');
+    view->resize(640, 400);
+    view->show();
+    settle();
+    QScrollBar *bar = view->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 2000; }));
+    const QString words = QStringLiteral("and a last sentence spoken at the very end of it");
+    const auto caretAtEnd = [&] {
+        QTextCursor end(view->document());
+        end.movePosition(QTextCursor::End);
+        view->setTextCursor(end);
+    };
+    const auto caretShown = [&] { return view->viewport()->rect().intersects(view->cursorRect()); };
+    struct Road {
+        const char *name;
+        std::function<void()> dictate;
+    };
+    const Road roads[] = {
+        { "live",
+          [&] {
+              ASSERT_TRUE(model->beginStreamingCapture());
+              for (qsizetype n = 1; n <= words.size(); n += 7)
+                  model->updateStreamingCapture({ words.left(n), QString() });
+              model->settleStreamingCapture(words);
+          } },
+        { "one go", [&] { model->writeDictation(words, NoteTarget::openNote); } },
+        { "taken back",
+          [&] {
+              ASSERT_TRUE(model->beginStreamingCapture());
+              model->updateStreamingCapture({ words, QString() });
+              model->cancelStreamingCapture();
+          } },
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        caretAtEnd();
+        bar->setValue(0);
+        const QString before = view->string();
+        QList<int> scrolled;
+        const QMetaObject::Connection watching = QObject::connect(
+            bar, &QScrollBar::valueChanged, [&](int value) { scrolled.append(value); });
+        road.dictate();
+        settle();
+        QObject::disconnect(watching);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(scrolled, QList<int> {}) << "the page moved";
+        if (std::string_view(road.name) == "taken back")
+            EXPECT_EQ(view->string(), before);
+        else
+            EXPECT_EQ(view->string(), before + u' ' + words);
+    }
+
+    // At its end the page follows: each step of the words is in view as it comes.
+    caretAtEnd();
+    bar->setValue(bar->maximum());
+    const int end = bar->value();
+    ASSERT_TRUE(model->beginStreamingCapture());
+    QString spoken;
+    for (int sentence = 0; sentence < 12; ++sentence) {
+        spoken += QStringLiteral("Sentence %1 spoken on and on at the end of the page. ")
+                      .arg(sentence);
+        model->updateStreamingCapture({ spoken, QString() });
+        processPendingEvents();
+        EXPECT_TRUE(caretShown()) << sentence;
+    }
+    model->settleStreamingCapture(spoken);
+    settle();
+    EXPECT_TRUE(caretShown());
+    EXPECT_GT(bar->value(), end) << "the words outgrew the page's foot, and it went with them";
 }
