@@ -29,6 +29,9 @@
 #include "app/Shell/AppModels.h"
 #include "app/Shell/DesktopActions.h"
 #include "app/Shell/WindowModels.h"
+#include "app/Shell/NotesFolderAdoption.h"
+#include "app/Registry/RoomRegistry.h"
+#include "Notebook/NotebookModel.h"
 #include "SettingsRoom/AboutRules.h"
 #include "Updates/Version.h"
 #include "History/HistoryService.h"
@@ -148,10 +151,41 @@ SettingsPageView *makeHistory(const AppModels &models, WindowModels &, QWidget *
                                    parent);
 }
 
+namespace {
+
+// The notes page's change of folder, carried out by the window's notebook. A window that has not
+// made its notebook yet makes it to bring the notes across: left to the notes room, they would
+// stay behind in the old folder, out of the notebook, until the room was first opened. Without
+// notes to bring, the notebook made later opens the recorded folder by itself.
+class NotebookFolderAdoption final : public QObject, public NotesFolderAdoption {
+public:
+    NotebookFolderAdoption(const AppModels &models, WindowModels &window)
+        : m_models(models)
+        , m_window(window)
+    {
+    }
+    void adoptNotesFolder(const QString &folder, const QString &previous, bool moving) override
+    {
+        if (!moving && !m_window.notebook())
+            return;
+        RoomRegistry::notebook(m_models, m_window).adoptFolder(folder, previous, moving);
+    }
+
+private:
+    const AppModels m_models;
+    WindowModels &m_window;
+};
+
+} // namespace
+
 SettingsPageView *makeNotes(const AppModels &models, WindowModels &window, QWidget *parent)
 {
-    return new NotesSettingsPage(models.notesPreferences, models.desktop, window, window.dialogs(),
-                                 parent);
+    auto *adoption = new NotebookFolderAdoption(models, window);
+    auto *page = new NotesSettingsPage(models.notesPreferences, models.desktop, *adoption,
+                                       window.dialogs(), parent);
+    // It lives as long as the page that asks it.
+    adoption->setParent(page);
+    return page;
 }
 
 SettingsPageView *makeKeys(const AppModels &models, WindowModels &, QWidget *parent)

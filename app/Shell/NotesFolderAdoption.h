@@ -5,8 +5,7 @@ class QString;
 namespace Quillora {
 
 // Switches a window's notebook to a newly recorded notes folder, moving the notes of `previous`
-// along when asked. A window that has not made its notebook yet opens the recorded folder when it
-// does, so it has nothing to switch.
+// along when asked: the notes come across whether or not the window has shown its notebook yet.
 class NotesFolderAdoption {
 public:
     virtual ~NotesFolderAdoption() = default;

@@ -18,10 +18,4 @@ NotebookModel &WindowModels::setNotebook(std::unique_ptr<NotebookModel> notebook
     return *m_notebook;
 }
 
-void WindowModels::adoptNotesFolder(const QString &folder, const QString &previous, bool moving)
-{
-    if (m_notebook)
-        m_notebook->adoptFolder(folder, previous, moving);
-}
-
 } // namespace Quillora

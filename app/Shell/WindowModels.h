@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Shell/NotesFolderAdoption.h"
 #include "app/Shell/ShellModel.h"
 #include "app/Shell/WindowActions.h"
 #include "app/Shell/WindowDialogs.h"
@@ -17,7 +16,7 @@ class PreferenceStore;
 // keep. The notebook joins here the first time something needs it (the notes room, history's
 // "Save as note", a dictation into the window); the settings route belongs to the settings room,
 // and the words route and style are the process's (AppModels).
-class WindowModels final : public NotesFolderAdoption {
+class WindowModels final {
 public:
     explicit WindowModels(PreferenceStore &preferences);
     ~WindowModels();
@@ -34,8 +33,6 @@ public:
     // and the notes settings page act on it. None until the registry first makes it.
     NotebookModel *notebook() const { return m_notebook.get(); }
     NotebookModel &setNotebook(std::unique_ptr<NotebookModel> notebook);
-    // The notes settings page's change of folder, for the notebook when it exists.
-    void adoptNotesFolder(const QString &folder, const QString &previous, bool moving) override;
 
 private:
     PreferenceStore &m_preferences;

@@ -105,6 +105,11 @@ WindowRoot::WindowRoot(WindowOwners owners, WindowHints *hints)
     attachWindow(*m_shell, m_owners.models, m_owners.entries, m_owners.tray);
     m_notebookEnd = std::make_unique<WindowNotebookEnd>(m_owners.models, *m_shell);
     m_owners.notebook.plug(*m_notebookEnd);
+    // A move of the notes into a new folder that the end of the last run cut short is finished
+    // now, by the notebook it makes, not whenever the notes room is first opened: until then the
+    // notes left behind would be in neither the notebook nor the folder it names.
+    if (NotebookModel::hasUnfinishedMove(m_owners.preferences))
+        RoomRegistry::notebook(m_owners.models, m_shell->models());
 }
 
 WindowRoot::~WindowRoot()

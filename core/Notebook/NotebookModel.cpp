@@ -13,6 +13,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QPromise>
 #include <QtCore/QScopeGuard>
@@ -61,7 +62,23 @@ NotebookModel::NotebookModel(NotebookEnvironment environment, QObject *parent)
             if (step == std::floor(step) && std::abs(step) <= 1e6)
                 m_stepIndex = int(step);
         }
+        // A move of the notes that the end of the last run cut short is finished first: what
+        // is left of them in the former folder comes across, and the list shows them all.
+        if (const auto move = m_env.defaults->value(unfinishedMoveKey); move && move->isObject()) {
+            const QString from = move->toObject().value(QStringLiteral("from")).toString();
+            const QString into = move->toObject().value(QStringLiteral("into")).toString();
+            if (!from.isEmpty() && NotesFolder::isSameFolder(into, m_env.root))
+                adoptTask(m_env.root, from, true);
+            else
+                forgetMove();
+        }
     }
+}
+
+bool NotebookModel::hasUnfinishedMove(const PreferenceStore &defaults)
+{
+    const auto move = defaults.value(unfinishedMoveKey);
+    return move && move->isObject();
 }
 
 NotebookModel::~NotebookModel()
@@ -819,15 +836,29 @@ void NotebookModel::adoptFolder(const QString &folder, const QString &previous,
 QCoro::Task<> NotebookModel::adoptTask(QString folder, QString previous, bool moving)
 {
     Pending pending(this);
+    // Until every note is across, the next start knows to finish the move.
+    if (moving)
+        rememberMove(previous, folder);
     NotesFolderRelocation relocation;
     try {
-        QCoro::Task<NotesFolderRelocation> task = m_store->relocate(folder, moving);
-        relocation = co_await std::move(task);
+        if (NotesFolder::isSameFolder(folder, m_store->root())) {
+            // The notebook was made on the recorded folder: only the notes are left to come.
+            if (moving) {
+                QCoro::Task<NotesFolderRelocation> task = m_store->resumeMove(previous);
+                relocation = co_await std::move(task);
+            }
+        } else {
+            QCoro::Task<NotesFolderRelocation> task = m_store->relocate(folder, moving);
+            relocation = co_await std::move(task);
+        }
     } catch (...) {
         relocation = {};
     }
+    // A notebook that went mid-move (the application ending) leaves the move to the next start.
     if (!pending)
         co_return;
+    if (moving)
+        forgetMove();
     if (relocation.needsAttention()) {
         setNotice(NoticeBarKind::FolderChangeIncomplete {
             int(relocation.conflicts.size()), int(relocation.failed.size()),
@@ -848,6 +879,20 @@ QCoro::Task<> NotebookModel::adoptTask(QString folder, QString previous, bool mo
     setDraft(QString());
     m_folderSync->stop();
     load();
+}
+
+void NotebookModel::rememberMove(const QString &from, const QString &into)
+{
+    if (m_env.defaults)
+        m_env.defaults->setValue(
+            unfinishedMoveKey,
+            QJsonObject { { QStringLiteral("from"), from }, { QStringLiteral("into"), into } });
+}
+
+void NotebookModel::forgetMove()
+{
+    if (m_env.defaults && hasUnfinishedMove(*m_env.defaults))
+        m_env.defaults->setValue(unfinishedMoveKey, QJsonValue());
 }
 
 } // namespace Quillora

@@ -248,8 +248,14 @@ public:
     void cancelStreamingCapture();
     bool isCapturing() const { return m_live.has_value(); }
 
-    // Folder changes.
+    // Folder changes. `folder` may be the notebook's folder already (a notebook made after the
+    // folder was recorded): the notes of `previous` are then brought across all the same.
     void adoptFolder(const QString &folder, const QString &previous, bool movingExistingNotes);
+    // Where a move of the notes into a new folder is remembered while it runs ({"from", "into"}),
+    // so that a move the application's end cut short is finished by the next notebook made.
+    static inline const QString unfinishedMoveKey
+        = QStringLiteral("dev.brackwater.quillora.notesFolderMove");
+    static bool hasUnfinishedMove(const PreferenceStore &defaults);
 
 Q_SIGNALS:
     void notesChanged();
@@ -329,6 +335,8 @@ private:
     bool pageIsGone();
     void keepPending(bool pending);
     QCoro::Task<> adoptTask(QString folder, QString previous, bool moving);
+    void rememberMove(const QString &from, const QString &into);
+    void forgetMove();
 
     // What a change by another program means for the list and the open page.
     void notesChangedElsewhere(const QStringList &relativePaths);

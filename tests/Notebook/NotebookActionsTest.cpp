@@ -1,6 +1,7 @@
 #include "NotebookTestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QJsonObject>
 #include <QtCore/QRandomGenerator>
 
 using namespace Quillora;
@@ -116,6 +117,64 @@ TEST_F(NotebookActionsTest, AdoptingAFolderEmptiesTheIndexAndLoadsTheNewFolder)
     const QList<SearchHit> hits = runTask(model->index().search(QStringLiteral("move"), 10));
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits.first().path, QStringLiteral("n0002.md"));
+}
+
+// The notes page records the new folder before the window has made its notebook: the notebook
+// made for the move opens on the new folder, and the notes of the old one still come across. A
+// move the end of a run cut short is finished by the next notebook made, then forgotten; one
+// into a folder that is no longer the notes folder is forgotten without moving anything.
+TEST_F(NotebookActionsTest, ANotebookMadeOnTheNewFolderStillBringsTheNotesAcross)
+{
+    const QString elsewhere = folder.dir.filePath(QStringLiteral("Elsewhere"));
+    QDir().mkpath(elsewhere);
+    const auto notesIn = [](const QString &path) {
+        return QDir(path).entryList({ QStringLiteral("*.md") }, QDir::Files);
+    };
+    const auto makeOn = [&](const QString &root) {
+        settle();
+        model.reset();
+        NotebookEnvironment env;
+        env.root = root;
+        env.fileSystem = fs;
+        env.clock = clock;
+        env.defaults = &defaults;
+        env.watchFolder = false;
+        model = std::make_unique<NotebookModel>(env);
+    };
+    const auto remember = [&](const QString &from, const QString &into) {
+        defaults.setValue(
+            NotebookModel::unfinishedMoveKey,
+            QJsonObject { { QStringLiteral("from"), from }, { QStringLiteral("into"), into } });
+    };
+
+    makeOn(elsewhere);
+    model->adoptFolder(elsewhere, folder.root, true);
+    settle();
+    EXPECT_EQ(notesIn(elsewhere),
+              (QStringList { QStringLiteral("n0000.md"), QStringLiteral("n0001.md"),
+                             QStringLiteral("n0002.md") }));
+    EXPECT_TRUE(notesIn(folder.root).isEmpty());
+    EXPECT_EQ(model->notes().size(), 3);
+    EXPECT_FALSE(model->notice());
+    EXPECT_FALSE(NotebookModel::hasUnfinishedMove(defaults));
+
+    // The last run ended with two notes still in the old folder.
+    putNotes(2, 10);
+    remember(folder.root, elsewhere);
+    makeOn(elsewhere);
+    settle();
+    EXPECT_EQ(notesIn(elsewhere).size(), 5);
+    EXPECT_TRUE(notesIn(folder.root).isEmpty());
+    EXPECT_EQ(model->notes().size(), 5);
+    EXPECT_FALSE(NotebookModel::hasUnfinishedMove(defaults));
+
+    // The folder was changed again since: that move is over.
+    putNotes(1, 20);
+    remember(folder.root, folder.dir.filePath(QStringLiteral("Gone")));
+    makeOn(elsewhere);
+    settle();
+    EXPECT_EQ(notesIn(folder.root), QStringList { QStringLiteral("n0020.md") });
+    EXPECT_FALSE(NotebookModel::hasUnfinishedMove(defaults));
 }
 
 // Typing, ticks, selection changes, trash and undo, outside writes, reloads, paging, search and
