@@ -5,6 +5,7 @@
 
 #include "Base/Text.h"
 #include "Editor/InputRules.h"
+#include "Editor/TextOffsets.h"
 
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -23,7 +24,7 @@ int utf16(const QString &text, std::int64_t characters)
 
 std::int64_t characters(const QString &text, int utf16Offset)
 {
-    return Text::graphemeIndex(text, utf16Offset);
+    return TextOffsets::characterOffset(text, utf16Offset);
 }
 
 // Makes the capture one undo step however it ends.

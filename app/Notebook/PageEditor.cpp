@@ -8,6 +8,7 @@
 #include "Editor/ListReturn.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
+#include "Editor/TextOffsets.h"
 
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
@@ -171,7 +172,7 @@ std::optional<DocumentPosition> PageEditor::position(int utf16) const
     const QString text = PageText::stored(block.text());
     const int local = std::clamp(utf16 - block.position(), 0, int(text.size()));
     return DocumentPosition(document.blocks.at(block.blockNumber()).id(),
-                            Text::graphemeIndex(text, local));
+                            TextOffsets::characterOffset(text, local));
 }
 
 std::optional<int> PageEditor::utf16(const DocumentPosition &position) const

@@ -5,6 +5,9 @@
 
 #include "PageEditorFixture.h"
 
+#include <QtGui/QAccessible>
+#include <QtTest/QTest>
+
 using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
@@ -626,3 +629,24 @@ TEST_F(PageEditorTest, FuzzedNotesTypedInto)
 }
 
 } // namespace
+
+// A selection a screen reader sets through the accessibility interface counts UTF-16 units, and
+// may end between the halves of an emoji or between a letter and its accent: each end counts
+// that character, so what is typed over it never leaves half a character behind.
+TEST_F(PageEditorTest, ASelectionSetInsideCharactersCountsThem)
+{
+    load(u"I \U0001F600 cafe\u0301 au lait\n"_s);
+    QAccessibleInterface *page = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_TRUE(page && page->textInterface());
+    // 3 falls inside the emoji (2–3), 9 between the "e" and its accent (8–9).
+    page->textInterface()->setSelection(0, 3, 9);
+    ASSERT_EQ(view.textCursor().selectionStart(), 3);
+    ASSERT_EQ(view.textCursor().selectionEnd(), 9);
+    const auto range = editor.selectedRange();
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->lowerBound.offset, 3) << "I, the space and the emoji";
+    EXPECT_EQ(range->upperBound.offset, 8) << "up to and with the accented e";
+    QTest::keyClicks(&view, u"!"_s);
+    expectInvariants();
+    EXPECT_EQ(editor.markdown(), u"I \U0001F600! au lait\n"_s);
+}
