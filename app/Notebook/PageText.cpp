@@ -6,9 +6,11 @@
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Quillora::PageText {
 
@@ -148,6 +150,30 @@ QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look 
     if (run.link)
         addLink(format, *run.link, look);
     return format;
+}
+
+double lineWidth(const QString &text, double size)
+{
+    QFont font(family(false));
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    QTextLayout layout(text, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    double width = 0;
+    if (line.isValid()) {
+        line.setLineWidth(std::numeric_limits<int>::max() / 4);
+        width = line.naturalTextWidth();
+    }
+    layout.endLayout();
+    return width;
+}
+
+std::optional<double> measuredAdvance(double size)
+{
+    return DocumentScale::measuredAdvance(size, &lineWidth);
 }
 
 QTextCharFormat bodyAttributes(const Look &look)

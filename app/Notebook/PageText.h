@@ -44,6 +44,11 @@ QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look 
 QTextCharFormat bodyAttributes(const Look &look);
 // The placeholder of an empty page.
 QTextCharFormat placeholderAttributes(const Look &look);
+// How wide `text` is when set as one unwrapped line in the desktop's interface font (the page's
+// body face) at `size` pixels: what DocumentScale::measuredAdvance measures the measures with.
+double lineWidth(const QString &text, double size);
+// DocumentScale::measuredAdvance in that font.
+std::optional<double> measuredAdvance(double size);
 
 // The block id a paragraph carries, if any. A paragraph Qt split off another carries none.
 std::optional<BlockID> blockOf(const QTextBlock &block);

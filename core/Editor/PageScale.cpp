@@ -1,5 +1,7 @@
 #include "Editor/PageScale.h"
 
+#include "Base/Text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +58,15 @@ double DocumentStep::paragraphSpacing() const
 DocumentStep DocumentScale::step(std::int64_t index)
 {
     return steps[std::size_t(std::clamp<std::int64_t>(index, 0, 3))];
+}
+
+std::optional<double> DocumentScale::measuredAdvance(double size, const LineWidth &lineWidth)
+{
+    const double width = lineWidth(sampleParagraph, size);
+    // NaN is not above 0 either.
+    if (!(width > 0))
+        return std::nullopt;
+    return width / double(Text::graphemeCount(sampleParagraph));
 }
 
 ParagraphSpec ParagraphMetrics::spec(const BlockRole &role, const DocumentStep &step,

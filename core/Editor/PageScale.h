@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -46,6 +47,20 @@ inline constexpr std::array<DocumentStep, 4> steps { {
 } };
 // The step at `index`, held to 0…3.
 DocumentStep step(std::int64_t index);
+// The paragraph the measures were checked against: long sentences with thin punctuation, as
+// dictated prose runs.
+inline const QString sampleParagraph = QStringLiteral(
+    "The recorder shipped on Tuesday and the permission survived the rebuild, which had not "
+    "happened in three weeks. I dictated most of this note while walking, so the sentences run "
+    "long and the punctuation is thin, and that is exactly what the measure has to hold.");
+// How wide `text` is, set as one line in the system interface font at `size`: the desktop's
+// font, which only the window's side knows.
+using LineWidth = std::function<double(const QString &text, double size)>;
+// The average advance of one character of the sample paragraph at `size`: its one-line width
+// divided by its number of characters. Nothing when the width is not above 0 (no font to set
+// it in). A tool for checking the measures against the target line length; the page itself
+// never asks it.
+std::optional<double> measuredAdvance(double size, const LineWidth &lineWidth);
 } // namespace DocumentScale
 
 enum class TextAlignment { leading, trailing };

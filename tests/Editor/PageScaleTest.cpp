@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
@@ -38,6 +40,40 @@ TEST(PageScale, StepsAndDerivedSizes)
         EXPECT_EQ(step.headingSize(4), step.size);
         EXPECT_EQ(step.headingLeading(2), step.leading);
         EXPECT_EQ(int(step.measure) % 4, 0);
+    }
+}
+
+// The advance is the sample's one-line width shared out over its characters, asked at the size
+// it was given; a font that sets nothing gives no advance.
+TEST(PageScale, MeasuredAdvance)
+{
+    const double characters = double(DocumentScale::sampleParagraph.size());
+    ASSERT_EQ(characters, 260) << "the sample is plain ASCII: one unit a character";
+    QList<double> asked;
+    const auto measured = [&asked](double width) {
+        return [&asked, width](const QString &text, double size) {
+            EXPECT_EQ(text, DocumentScale::sampleParagraph);
+            asked.append(size);
+            return width;
+        };
+    };
+    struct Case {
+        const char *name;
+        double width;
+        std::optional<double> advance;
+    };
+    const Case cases[] = {
+        { "a width", 2080, 8 },
+        { "a fraction", 2210, 8.5 },
+        { "no width", 0, std::nullopt },
+        { "a width below 0", -12, std::nullopt },
+        { "not a number", std::nan(""), std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        EXPECT_EQ(DocumentScale::measuredAdvance(17, measured(c.width)), c.advance);
+        EXPECT_EQ(asked, QList<double> { 17 });
     }
 }
 

@@ -741,3 +741,25 @@ TEST_F(PageLayoutTest, ATableGoesBackToTheStockLayout)
 }
 
 } // namespace
+
+// The advance the measures are checked with, in the desktop's own interface font: the sample set
+// as one line and shared out over its characters, wider at every larger step.
+TEST(PageTextMeasure, TheAdvanceOfEachStepComesFromTheDesktopFont)
+{
+    std::optional<double> previous;
+    for (const DocumentStep &step : DocumentScale::steps) {
+        SCOPED_TRACE(step.index);
+        const std::optional<double> advance = PageText::measuredAdvance(step.size);
+        ASSERT_TRUE(advance.has_value());
+        EXPECT_DOUBLE_EQ(*advance,
+                         PageText::lineWidth(DocumentScale::sampleParagraph, step.size)
+                             / double(DocumentScale::sampleParagraph.size()));
+        // A column of the step's measure holds a line of prose, not a word or a page.
+        EXPECT_GT(step.measure / *advance, 30);
+        EXPECT_LT(step.measure / *advance, 120);
+        if (previous) {
+            EXPECT_GT(*advance, *previous);
+        }
+        previous = advance;
+    }
+}
