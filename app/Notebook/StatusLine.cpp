@@ -10,6 +10,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
+#include <cmath>
+
 namespace Quillora {
 
 namespace {
@@ -17,6 +19,7 @@ namespace {
 QLabel *lineLabel()
 {
     auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     QFont font = style::systemFont(12, QFont::Medium);
     font.setStyleHint(QFont::SansSerif);
     label->setFont(font);
@@ -36,6 +39,7 @@ StatusLineView::StatusLineView(NotebookModel &model, QWidget *parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     m_text = lineLabel();
+    m_text->setWordWrap(true);
     stack->addWidget(m_text);
     m_hint = new QWidget;
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -75,12 +79,8 @@ void StatusLineView::setHoldGlyph(const QString &glyph)
 
 StatusLine::Text StatusLineView::content() const
 {
-    // The line stays within the page: the reason without the paths it names (the window's
-    // question on closing gives the whole of it).
-    std::optional<QString> failure = m_model.saveFailureReason();
-    if (failure)
-        failure = StatusLine::shortReason(*failure);
-    return StatusLine::text(m_model.selectedText(), failure);
+    // The reason whole: the file it names is what the user needs to go and look at.
+    return StatusLine::text(m_model.selectedText(), m_model.saveFailureReason());
 }
 
 bool StatusLineView::showsHint() const
@@ -119,7 +119,10 @@ void StatusLineView::sync()
     const auto hint = StatusLine::dictationHint(m_glyph);
     const bool showsText = !std::holds_alternative<StatusLine::Nothing>(text);
     applyInk();
-    m_text->setText(StatusLine::display(text));
+    // A path breaks after each of its folders, so a long one wraps within the text column.
+    QString shown = StatusLine::display(text);
+    shown.replace(u'/', QStringLiteral("/\u200B"));
+    m_text->setText(shown);
     m_text->setVisible(showsText);
     m_hint->setVisible(!showsText && hint.has_value());
     if (hint) {
@@ -144,7 +147,15 @@ void StatusLineView::place(const PageMetrics &metrics, const QSize &size)
     m_area = size;
     if (layout())
         layout()->activate();
-    const QSize content = sizeHint();
+    QSize content = sizeHint();
+    // A reason wider than the text column wraps within it, growing upwards.
+    if (!m_text->isHidden()) {
+        const int natural = int(std::ceil(m_text->fontMetrics().horizontalAdvance(m_text->text())
+                                          + 2 * m_text->margin()));
+        const int column = std::max(1, int(std::floor(metrics.measure)));
+        const int width = std::min(natural + 1, column);
+        content = QSize(width, m_text->heightForWidth(width));
+    }
     // The line ends at the text column's right edge, 12 above the bottom of the page area.
     const double trailing = std::max(0.0, metrics.frameWidth - (metrics.side + metrics.measure));
     const int right = int(std::lround(size.width() - trailing));

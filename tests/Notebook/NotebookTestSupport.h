@@ -25,6 +25,8 @@ public:
     {
     }
     std::atomic<bool> failWrites = false;
+    // What a failed write says; set before writes fail.
+    QString writeFailure = QStringLiteral("The disk is full.");
     std::atomic<bool> failTrash = false;
     std::atomic<int> writes = 0;
     // How many listings waited while held: one that waits keeps the store busy.
@@ -48,7 +50,7 @@ public:
     void write(const QString &text, const QString &path) override
     {
         if (failWrites)
-            throw NoteFileError(QStringLiteral("The disk is full."), QStringLiteral("full"));
+            throw NoteFileError(writeFailure, QStringLiteral("full"));
         ++writes;
         m_disk->write(text, path);
     }

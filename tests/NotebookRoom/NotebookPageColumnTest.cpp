@@ -493,3 +493,30 @@ TEST_F(NotebookRoomTest, TypingOnTheEmptyPageStartsANoteWithWhatWasTyped)
 }
 
 // The room speaks the interface language, and follows a change of it while it is open.
+
+// A failed save says its reason whole, the file it could not write included: that file is what
+// the user goes to look for. A reason longer than the text column wraps within it.
+TEST_F(NotebookRoomTest, TheStatusLineGivesAFailedSavesReasonWhole)
+{
+    folder.put(u"a.md"_s, "# Alpha\nfirst words\n", base);
+    makeRoom(1240, 760);
+    select(u"a.md"_s);
+    processPendingEvents();
+    const QString reason = u"Could not create the file \u201C/home/ann/Documents/Quillora Notes/"
+                           u".a.md.tmp-4F0C9A7E-2C1B-4D3A-9E8F-0123456789AB\u201D."_s;
+    fs->writeFailure = reason;
+    fs->failWrites = true;
+    model->edit(u"# Alpha\nfirst words, changed\n"_s);
+    model->saveDraft(SaveTrigger::windowClosing);
+    settle();
+    processPendingEvents();
+    ASSERT_EQ(model->saveFailureReason(), reason);
+    StatusLineView *line = room->statusLine();
+    EXPECT_EQ(line->shownText(), u"Not saved \u2014 "_s + reason);
+    EXPECT_EQ(line->accessibleName(), line->shownText());
+    const PageMetrics metrics = room->pageMetrics();
+    EXPECT_GE(line->geometry().left(), int(metrics.side));
+    EXPECT_NEAR(line->geometry().right() + 1, metrics.side + metrics.measure, 1);
+    EXPECT_GT(line->height(), line->fontMetrics().height() * 3 / 2) << "one line, cut off";
+    fs->failWrites = false;
+}
