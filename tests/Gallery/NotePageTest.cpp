@@ -1,5 +1,6 @@
 #include "GalleryFixture.h"
 
+#include "app/Kit/Buttons.h"
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteLinkSheet.h"
 #include "app/Notebook/NoteTextView.h"
@@ -119,20 +120,68 @@ TEST_F(GalleryTest, NotePageAtEveryStepLightAndDark)
     Strings::use(InterfaceLocale::English);
 }
 
+// The link sheet as the page's other sheets are drawn: on the page's ground, its fields wells
+// of the darkest ink edged in the quiet stroke (the focused one in the focus colour), the kit's
+// quiet Cancel and secondary commit, in both states, looks and languages.
 TEST_F(GalleryTest, NoteLinkSheetInBothLanguages)
 {
+    const struct {
+        const char *name;
+        bool editing;
+        const char16_t *text;
+        const char16_t *url;
+        const char16_t *title;
+        const char16_t *commit;
+        bool enabled;
+    } states[] = {
+        { "add", false, u"the plan", u"javascript:alert(1)", u"Add Link", u"Add Link", false },
+        { "edit", true, u"the plan", u"https://example.com/plan", u"Edit Link", u"Update Link",
+          true },
+    };
     forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
-        NoteLinkSheet sheet(false, u"the plan"_s, u"javascript:alert(1)"_s);
-        sheet.setAttribute(Qt::WA_DontShowOnScreen);
-        sheet.show();
-        QApplication::processEvents();
-        EXPECT_EQ(sheet.width(), 420);
-        EXPECT_FALSE(sheet.commitButton()->isEnabled());
-        EXPECT_EQ(sheet.cancelButton()->text(), Strings::get(Strings::Key::cancel, locale));
-        save(
-            sheet.grab().toImage(),
-            u"note-link-sheet-%1-%2"_s.arg(QString::fromUtf8(lookName(paper)),
-                                           locale == InterfaceLocale::English ? u"en"_s : u"de"_s));
+        for (const auto &state : states) {
+            SCOPED_TRACE(state.name);
+            QWidget stage;
+            stage.resize(600, 400);
+            auto *sheet = new NoteLinkSheet(state.editing, QString::fromUtf16(state.text),
+                                            QString::fromUtf16(state.url), &stage);
+            sheet->setWindowFlags(Qt::Widget);
+            sheet->show();
+            stage.setAttribute(Qt::WA_DontShowOnScreen);
+            stage.show();
+            sheet->linkField()->setFocus();
+            Tests::processPendingEvents();
+            sheet->adjustSize();
+            EXPECT_EQ(sheet->width(), NoteLinkSheet::sheetWidth);
+            EXPECT_EQ(sheet->title()->text(), QString::fromUtf16(state.title));
+            EXPECT_EQ(sheet->commitButton()->text(), QString::fromUtf16(state.commit));
+            EXPECT_EQ(sheet->commitButton()->isEnabled(), state.enabled);
+            EXPECT_EQ(sheet->cancelButton()->text(), Strings::get(Strings::Key::cancel, locale));
+            auto *commit = qobject_cast<TextButton *>(sheet->commitButton());
+            auto *cancel = qobject_cast<TextButton *>(sheet->cancelButton());
+            ASSERT_TRUE(commit && cancel) << "the kit's buttons, not the desktop's";
+            EXPECT_EQ(commit->look().kind, style::TextButtonStyle::Kind::Secondary);
+            EXPECT_EQ(cancel->look().kind, style::TextButtonStyle::Kind::Quiet);
+            EXPECT_EQ(sheet->textField()->height(), 24) << "a 28-point well, 2 points inside";
+            const QImage image = shoot(
+                *sheet, shotName(u"note-link-sheet-"_s + QLatin1String(state.name), locale, paper));
+            const auto &s = style::surface();
+            EXPECT_TRUE(near(image.pixelColor(4, 4), Look::color(s.pageGround)));
+            // The wells: the darkest ink inside, the quiet edge, the focused field's edge in the
+            // focus colour.
+            for (QLineEdit *field : { sheet->textField(), sheet->linkField() }) {
+                const QRect well = QRect(field->parentWidget()->mapTo(sheet, QPoint()),
+                                         field->parentWidget()->size());
+                EXPECT_TRUE(near(image.pixelColor(well.left() + 3, well.center().y()),
+                                 Look::color(s.ink950)));
+                const QColor edge = image.pixelColor(well.center().x(), well.top());
+                EXPECT_TRUE(near(edge,
+                                 over(Look::color(field->hasFocus() ? s.focusRing : s.strokeQuiet),
+                                      Look::color(s.pageGround)),
+                                 24))
+                    << (field->hasFocus() ? "focused" : "at rest");
+            }
+        }
     });
     Strings::use(InterfaceLocale::English);
 }
