@@ -184,8 +184,19 @@ std::optional<qint64> announcedLength(const QNetworkReply *reply)
 
 void limitReadAhead(QNetworkReply *reply, qsizetype ceiling)
 {
-    if (reply && !reply->isFinished())
-        new ReadAheadLimit(reply, ceiling + 1);
+    if (!reply || reply->isFinished())
+        return;
+    const qint64 bytes = std::min<qint64>(qint64(ceiling) + 1, readAheadBytes);
+    if (auto *limit = reply->findChild<ReadAheadLimit *>(QString(), Qt::FindDirectChildrenOnly))
+        limit->lower(bytes);
+    else
+        new ReadAheadLimit(reply, bytes);
+}
+
+ReplyPtr::ReplyPtr(QNetworkReply *reply)
+    : m_reply(reply)
+{
+    limitReadAhead(reply, readAheadBytes);
 }
 
 QCoro::Task<QByteArray> readAll(QNetworkReply *reply, qsizetype ceiling)
@@ -218,11 +229,24 @@ ReadAheadLimit::ReadAheadLimit(QNetworkReply *reply, qint64 bytes)
     , m_reply(reply)
     , m_bytes(bytes)
 {
-    reply->setReadBufferSize(bytes);
+    apply();
     // The hand-over is a signal of the HTTP reply's own class; a reply of another kind sets its
     // limit where it is made, and takes it as it is.
     if (reply->metaObject()->indexOfSignal("startHttpRequest()") >= 0)
-        connect(reply, SIGNAL(startHttpRequest()), this, SLOT(apply()), Qt::DirectConnection);
+        connect(reply, SIGNAL(startHttpRequest()), this, SLOT(handedOver()), Qt::DirectConnection);
+}
+
+void ReadAheadLimit::lower(qint64 bytes)
+{
+    if (bytes >= m_bytes)
+        return;
+    m_bytes = bytes;
+    apply();
+}
+
+void ReadAheadLimit::handedOver()
+{
+    QMetaObject::invokeMethod(this, &ReadAheadLimit::apply, Qt::QueuedConnection);
 }
 
 void ReadAheadLimit::apply()
@@ -256,6 +280,7 @@ QCoro::Task<bool> forEachLine(QNetworkReply *reply, qsizetype ceiling,
                               std::function<bool(const QByteArray &)> onLine)
 {
     QPointer<QNetworkReply> guard(reply);
+    limitReadAhead(guard, ceiling);
     LineSplitter splitter;
     qint64 read = 0;
     const auto nextLine = [&] {

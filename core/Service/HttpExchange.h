@@ -20,6 +20,10 @@
 
 namespace Quillora::Http {
 
+// How many body bytes the network layer may read ahead of the reader of any reply: what a peer
+// sends faster than the exchange reads waits in the peer's socket, not in this process.
+inline constexpr qint64 readAheadBytes = 256 * 1024;
+
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const
     {
@@ -27,9 +31,24 @@ struct ReplyDeleter {
             reply->deleteLater();
     }
 };
-// Owns a reply from the moment it is created; deleted later, so signals still being delivered
-// do not touch a dead object.
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// Owns a reply from the moment it is created. Taking the reply on limits its read-ahead to
+// readAheadBytes at once, before any byte of the answer can arrive, so no exchange depends on
+// setting a limit itself in time. Letting go deletes the reply later (signals still being
+// delivered do not touch a dead object), which also ends a transfer still running.
+class ReplyPtr {
+public:
+    ReplyPtr() = default;
+    explicit ReplyPtr(QNetworkReply *reply);
+
+    QNetworkReply *get() const { return m_reply.get(); }
+    QNetworkReply *operator->() const { return m_reply.get(); }
+    QNetworkReply &operator*() const { return *m_reply; }
+    explicit operator bool() const { return bool(m_reply); }
+
+private:
+    std::unique_ptr<QNetworkReply, ReplyDeleter> m_reply;
+};
 
 // `base` with `path` appended as relative segments: a base path of its own stays in front
 // ("/api" + "v1/me" → "/api/v1/me"). QUrl::resolved would drop the base's last segment.
@@ -72,10 +91,9 @@ QCoro::Task<std::optional<int>> waitForStatus(QNetworkReply *reply);
 // NetworkError; an HTTP status with a failing body (e.g. 4xx) is not an error here.
 QCoro::Task<QByteArray> readAll(QNetworkReply *reply, qsizetype ceiling);
 
-// Lets the network layer read no more than `ceiling` bytes of the body ahead of the reader. Called
-// as the reply is made, before the event loop runs: once the body flows, a limit set later waits
-// behind reads that last as long as the peer keeps sending. readAll sets the same limit itself; an
-// exchange that waits for the head first (a status, a redirect) sets it here at once.
+// Lets the network layer read no more than `ceiling` bytes of the body (and never more than
+// readAheadBytes) ahead of the reader. A ReplyPtr sets readAheadBytes as it takes the reply on;
+// this lowers the limit for an exchange whose whole body is smaller than that.
 void limitReadAhead(QNetworkReply *reply, qsizetype ceiling);
 
 // Thrown when a reply's body is larger than its exchange accepts; the reply was aborted first.

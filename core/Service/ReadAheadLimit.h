@@ -1,6 +1,6 @@
 #pragma once
 
-// Used by Http::readAll (HttpExchange.cpp) only.
+// Used by Http::ReplyPtr and Http::limitReadAhead (HttpExchange.cpp) only.
 
 #include <QtCore/QObject>
 #include <QtNetwork/QNetworkReply>
@@ -9,21 +9,27 @@ namespace Quillora::Http {
 
 // Lets the network layer read ahead no more than a given number of body bytes of one reply, so a
 // body that never ends is noticed at its ceiling instead of being taken in as fast as the peer
-// sends it.
+// sends it, and what the peer sends faster than the reader reads stays in the peer's socket.
 //
-// An HTTP reply's network thread only takes a limit once it has taken the request on: a limit set
-// earlier is dropped, and one set after the reply started to flow may wait behind a read that lasts
-// as long as the peer keeps sending. So the limit is set again the moment the reply hands its
-// request over (a signal of the reply's own, delivered here directly): the network thread then
-// takes the limit right after the request, before any byte of the answer. Lives as the reply's
-// child.
+// The reply's network thread drops a limit that reaches it before it has taken the request on, and
+// without one it reads the body as fast as it comes, into memory. A reply that hands its request
+// over as it is made (a GET) has done so when the limit is set here, so the limit follows the
+// request. One that hands it over later (a request with a body, from the event loop) announces it
+// with a signal of its own, delivered here directly but before the network thread is sent the
+// request: the limit is then set again from this thread's event loop, right after that hand-over,
+// so that it reaches the network thread behind the request, before the answer is read. Lives as
+// the reply's child; there is one per reply, and it only ever lowers its limit.
 class ReadAheadLimit final : public QObject {
     Q_OBJECT
 
 public:
     ReadAheadLimit(QNetworkReply *reply, qint64 bytes);
 
+    // The reply's limit, made no larger than `bytes`.
+    void lower(qint64 bytes);
+
 private Q_SLOTS:
+    void handedOver();
     void apply();
 
 private:

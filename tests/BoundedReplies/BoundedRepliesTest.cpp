@@ -19,6 +19,7 @@
 #include "Service/QuilloraSession.h"
 #include "StyleRoom/StylePreviewEngine.h"
 #include "Transcription/QuilloraTranscriber.h"
+#include "Updates/UpdateController.h"
 #include "Words/VocabularyExchange.h"
 
 #include <QtCore/QFile>
@@ -30,12 +31,24 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator keeps freed blocks aside for a while; this hands them back first.
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
 using Framing = Tests::EndlessBodyServer::Framing;
 
 namespace {
+
+// Only ends a wait that would never end: a stream of 16 MiB read line by line under the sanitizers
+// on a busy machine takes a while.
+constexpr std::chrono::minutes watchdog { 3 };
 
 // A signed-in session (its access token good for an hour) against the flooding peer.
 struct Rig {
@@ -72,7 +85,7 @@ struct Outcome {
 template<typename T> Outcome outcomeOf(QCoro::Task<T> task)
 {
     try {
-        Tests::runTask(std::move(task));
+        Tests::runTask(std::move(task), watchdog);
         return { true, std::nullopt };
     } catch (...) {
         return { false, describe(std::current_exception()) };
@@ -81,7 +94,7 @@ template<typename T> Outcome outcomeOf(QCoro::Task<T> task)
 
 template<typename T> Outcome outcomeOf(const Tests::StreamCollector<T> &collector)
 {
-    if (!Tests::processEventsUntil([&] { return collector.ended(); }))
+    if (!Tests::processEventsUntil([&] { return collector.ended(); }, watchdog))
         return { false, u"never ended"_s };
     if (!collector.failed())
         return { true, std::nullopt };
@@ -95,6 +108,9 @@ struct Exchange {
     int requests; // how many replies the exchange reads before it gives up
     std::function<Outcome(Rig &)> run;
     bool lines = false; // the flood is short lines (a stream read line by line)
+    // For a stream: one event that carries text, as the stream's own server writes it, its text
+    // left as "%s".
+    std::string delta = {};
 };
 
 PolishContext polishContext()
@@ -113,7 +129,7 @@ const std::vector<Exchange> &exchanges()
         { "account summary at start", QuilloraSession::accountReplyCeiling, 200, 1,
           [](Rig &rig) {
               // Any failure reads as "no summary"; the stored session stays as it is.
-              const auto summary = Tests::runTask(rig.session->readAccountAtLaunch());
+              const auto summary = Tests::runTask(rig.session->readAccountAtLaunch(), watchdog);
               EXPECT_TRUE(rig.session->isSignedIn());
               return Outcome { summary.has_value(), std::nullopt };
           } },
@@ -141,7 +157,7 @@ const std::vector<Exchange> &exchanges()
               Tests::StreamCollector<TranscriptUpdate> updates(
                   Tests::runTask(transcriber.startSession()));
               Tests::runTask(transcriber.send(QByteArray(8000, 'p')));
-              Tests::runTask(transcriber.endSession());
+              Tests::runTask(transcriber.endSession(), watchdog);
               return outcomeOf(updates);
           } },
         { "refused polish", QuilloraPolisher::refusalReplyCeiling, 500, 1,
@@ -160,7 +176,7 @@ const std::vector<Exchange> &exchanges()
                   polisher.polish(u"so i pushed"_s, polishContext()));
               return outcomeOf(text);
           },
-          true },
+          true, "event: delta\ndata: {\"text\":\"%s\"}\n\n" },
         { "streamed polish from Ollama", OllamaPolisher::streamReplyCeiling, 200, 1,
           [](Rig &rig) {
               OllamaPolisher polisher(u"qwen2.5:3b"_s, rig.base(), &rig.network, rig.clock);
@@ -168,7 +184,7 @@ const std::vector<Exchange> &exchanges()
                   polisher.polish(u"so i pushed"_s, polishContext()));
               return outcomeOf(text);
           },
-          true },
+          true, "{\"message\":{\"content\":\"%s\"},\"done\":false}\n" },
         { "streamed polish from Anthropic", AnthropicPolisher::streamReplyCeiling, 200, 1,
           [](Rig &rig) {
               AnthropicPolisher polisher(u"key"_s, AnthropicPolisher::defaultModel(), &rig.network,
@@ -177,7 +193,9 @@ const std::vector<Exchange> &exchanges()
                   polisher.polish(u"so i pushed"_s, polishContext()));
               return outcomeOf(text);
           },
-          true },
+          true,
+          "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
+          "\"delta\":{\"type\":\"text_delta\",\"text\":\"%s\"}}\n\n" },
         { "style preview probe", StylePreviewEngine::probeReplyCeiling, 200, 2,
           [](Rig &rig) {
               QTemporaryDir cache;
@@ -187,10 +205,22 @@ const std::vector<Exchange> &exchanges()
                   environment, &rig.network, rig.base(), rig.clock, cache.path() });
               engine.prepare(u"so i pushed the fix"_s, SpokenLanguage(u"en"_s));
               if (!Tests::processEventsUntil(
-                      [&] { return !engine.isProbing() && engine.outage().has_value(); }))
+                      [&] { return !engine.isProbing() && engine.outage().has_value(); }, watchdog))
                   return Outcome { false, u"never settled"_s };
               // The server answered, with nothing usable: it is up, the model is what is missing.
               EXPECT_EQ(engine.outage()->kind(), StyleOutage::Kind::modelNotPulled);
+              return Outcome { false, std::nullopt };
+          } },
+        { "update feed", UpdateFeeds::bodyCap, 200, 1,
+          [](Rig &rig) {
+              UpdateConfiguration configuration;
+              configuration.feed = Http::appendingPath(rig.base(), u"feed.json"_s);
+              UpdateFeedClient client(rig.network, rig.clock, configuration);
+              const auto fetched = Tests::runTask(client.fetch(), watchdog);
+              const auto *failure = std::get_if<UpdateCheckFailure>(&fetched);
+              if (!failure)
+                  return Outcome { true, std::nullopt };
+              EXPECT_EQ(failure->kind, UpdateCheckFailure::Kind::tooLarge);
               return Outcome { false, std::nullopt };
           } },
     };
@@ -252,6 +282,122 @@ TEST(BoundedReplies, AnEndlessBodyFailsEachExchangeAtItsCeiling)
             ASSERT_TRUE(
                 Tests::processEventsUntil([&] { return peer.ended() >= exchange.requests; }));
             EXPECT_EQ(peer.hungUp(), exchange.requests);
+        }
+    }
+}
+
+namespace {
+
+// The process's resident memory now, once the allocator has handed back what it only keeps.
+qint64 residentBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#else
+    ::malloc_trim(0);
+#endif
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// How one endless body reaches the client.
+struct Flood {
+    const char *name;
+    Framing framing;
+    enum class Body { plain, comments, deltas } body = Body::plain;
+    bool drip = false;
+};
+
+const std::vector<Flood> &floods()
+{
+    static const std::vector<Flood> table {
+        { "chunked", Framing::chunked },
+        { "until the close", Framing::untilClose },
+        { "announced", Framing::announced },
+        { "comment lines", Framing::chunked, Flood::Body::comments },
+        { "deltas", Framing::chunked, Flood::Body::deltas },
+        { "a drip", Framing::chunked, Flood::Body::plain, true },
+        { "a drip of deltas", Framing::chunked, Flood::Body::deltas, true },
+    };
+    return table;
+}
+
+// What the client may take in past its ceiling before the peer sees it hang up: the network
+// layer's read-ahead and what the two sockets hold.
+constexpr qint64 intakeMargin = 32 * 1024 * 1024;
+// How far the client's memory may grow over a whole flood.
+constexpr qint64 memoryBound = 64 * 1024 * 1024;
+// The peer stops by itself after this much, far past every ceiling and the margin: a client that
+// takes in everything then has failed, without the machine's memory going with it.
+constexpr qint64 safetyStop = 256 * 1024 * 1024;
+
+} // namespace
+
+// A peer that writes for as long as the connection lets it, whatever the client does: every
+// exchange hangs up at its ceiling, so that the peer's writes fail with no more than the ceiling
+// and the read-ahead sent, and the memory it took while the flood lasted is given back. The
+// network manager lives on throughout, as the application's does.
+TEST(BoundedReplies, AFloodThatNeverStopsIsCutOffAtTheCeiling)
+{
+    for (const Exchange &exchange : exchanges()) {
+        for (const Flood &flood : floods()) {
+            const bool stream = !exchange.delta.empty();
+            const bool eventStream = exchange.delta.starts_with("event:");
+            // A whole body is flooded with blanks; a stream with deltas too (its drip is one of
+            // deltas), and an event stream with comment lines.
+            const bool fits = stream ? !(flood.drip && flood.body == Flood::Body::plain)
+                    && (flood.body != Flood::Body::comments || eventStream)
+                                     : flood.body == Flood::Body::plain;
+            if (!fits)
+                continue;
+            SCOPED_TRACE(std::string(exchange.name) + ", " + flood.name);
+            Tests::EndlessBodyServer::Options options { flood.framing, exchange.status };
+            options.announced = 4 * qint64(exchange.ceiling);
+            options.bytes = safetyStop;
+            options.drip = flood.drip;
+            // Lines of a kilobyte or so: a stream's reader takes each line by itself, and a
+            // ceiling of short lines would only make the test slow.
+            const std::string blanks(1000, ' ');
+            switch (flood.body) {
+            case Flood::Body::plain:
+                options.unit = blanks + (exchange.lines ? "\n" : " ");
+                break;
+            case Flood::Body::comments:
+                options.unit = ": keep-alive" + blanks + "\n\n";
+                break;
+            case Flood::Body::deltas:
+                options.unit = exchange.delta;
+                options.unit.replace(options.unit.find("%s"), 2, std::string(1000, 'a'));
+                break;
+            }
+            QTemporaryDir folder;
+            DiagnosticsLog log(DiagnosticsLog::Configuration { true, folder.filePath(u"diag.log"_s),
+                                                               Clock::system() });
+            const qint64 start = residentBytes();
+            Tests::EndlessBodyServer peer(options);
+            Rig rig(peer.url(u""_s));
+            const Outcome outcome = exchange.run(rig);
+            EXPECT_FALSE(outcome.succeeded);
+            if (outcome.failure) {
+                EXPECT_TRUE(outcome.failure->contains(Http::describeSize(exchange.ceiling)))
+                    << outcome.failure->toStdString();
+            }
+            // The peer learns of the hang-up by its writes failing, before it stops by itself.
+            ASSERT_TRUE(Tests::processEventsUntil(
+                [&] { return peer.ended() >= exchange.requests || peer.stoppedBySelf() > 0; },
+                watchdog));
+            EXPECT_EQ(peer.stoppedBySelf(), 0);
+            EXPECT_EQ(peer.hungUp(), exchange.requests);
+            EXPECT_LE(peer.sent(), exchange.requests * (exchange.ceiling + intakeMargin));
+            // Nothing of the flood is still on its way in, nor kept.
+            Tests::processPendingEvents();
+            EXPECT_LE(residentBytes() - start, memoryBound);
         }
     }
 }

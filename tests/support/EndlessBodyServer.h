@@ -7,18 +7,22 @@
 // Content-Length that announces more than is ever sent. At most `pieces` pieces go out on one
 // connection; then the server keeps the connection open, sending nothing more, until the client
 // hangs up: a client that stops reading at a ceiling below that hangs up, one that waits for the
-// body to end does not. The body is spaces, one line without end or short lines.
+// body to end does not. The body is spaces, one line without end or short lines, or a unit of the
+// caller's (event-stream lines, say) repeated; it may go out in small writes, as a slow drip does,
+// rather than in whole pieces.
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,6 +34,7 @@ public:
     enum class Framing { chunked, untilClose, announced };
 
     static constexpr qint64 pieceBytes = 64 * 1024;
+    static constexpr size_t dripBytes = 1024;
 
     struct Options {
         Framing framing = Framing::chunked;
@@ -41,6 +46,15 @@ public:
         // Short lines (63 spaces and a line feed) rather than one line that never ends: a
         // stream whose every line is harmless.
         bool lines = false;
+        // When not empty: the body is this unit over and over (a piece holds as many whole units
+        // as fit in 64 KiB), in place of spaces.
+        std::string unit = {};
+        // The body goes out in small writes (and chunks) of whole units, each sent at once: as
+        // many units as fit in dripBytes, at least one.
+        bool drip = false;
+        // When not negative, also no more than about this many body bytes on one connection: a
+        // safety stop for a client that takes in everything, far past any ceiling.
+        qint64 bytes = -1;
     };
 
     EndlessBodyServer()
@@ -91,6 +105,8 @@ public:
     int ended() const { return m_ended; }
     // Of those, the connections the client closed while the body had not ended.
     int hungUp() const { return m_hungUp; }
+    // Connections on which the server sent all that `bytes` allows.
+    int stoppedBySelf() const { return m_stoppedBySelf; }
 
 private:
     // Waits for `fd` to become ready for `events`; false once the server is told to stop.
@@ -160,10 +176,32 @@ private:
             for (size_t at = 63; at < body.size(); at += 64)
                 body[at] = '\n';
         }
-        const std::string piece = chunked ? "10000\r\n" + body + "\r\n" : body;
+        if (!m_options.unit.empty()) {
+            const std::string &unit = m_options.unit;
+            const size_t most = m_options.drip ? dripBytes : size_t(pieceBytes);
+            body.clear();
+            do
+                body += unit;
+            while (body.size() + unit.size() <= most);
+        }
+        const auto chunkOf = [](const std::string &bytes) {
+            char size[20];
+            std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+            return size + bytes + "\r\n";
+        };
+        const std::string piece = chunked ? chunkOf(body) : body;
+        if (m_options.drip) {
+            const int on = 1;
+            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        }
         if (!sendAll(client, head(), false))
             return;
+        const qint64 before = m_sent;
         for (qint64 sent = 0; sent < m_options.pieces; ++sent) {
+            if (m_options.bytes >= 0 && m_sent - before >= m_options.bytes) {
+                ++m_stoppedBySelf;
+                break;
+            }
             if (!sendAll(client, piece, true)) {
                 if (!m_stop)
                     ++m_hungUp;
@@ -200,6 +238,7 @@ private:
     std::atomic<qint64> m_sent { 0 };
     std::atomic<int> m_ended { 0 };
     std::atomic<int> m_hungUp { 0 };
+    std::atomic<int> m_stoppedBySelf { 0 };
     std::thread m_thread;
 };
 
