@@ -234,6 +234,7 @@ ReadAheadLimit::ReadAheadLimit(QNetworkReply *reply, qint64 bytes)
     // limit where it is made, and takes it as it is.
     if (reply->metaObject()->indexOfSignal("startHttpRequest()") >= 0)
         connect(reply, SIGNAL(startHttpRequest()), this, SLOT(handedOver()), Qt::DirectConnection);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ReadAheadLimit::apply);
 }
 
 void ReadAheadLimit::lower(qint64 bytes)

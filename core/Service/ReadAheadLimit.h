@@ -17,8 +17,10 @@ namespace Quillora::Http {
 // request. One that hands it over later (a request with a body, from the event loop) announces it
 // with a signal of its own, delivered here directly but before the network thread is sent the
 // request: the limit is then set again from this thread's event loop, right after that hand-over,
-// so that it reaches the network thread behind the request, before the answer is read. Lives as
-// the reply's child; there is one per reply, and it only ever lowers its limit.
+// so that it reaches the network thread behind the request, before the peer can have answered
+// unless this thread was held up meanwhile. It is set once more when the answer's head arrives,
+// which the network thread only reports once it has the request. Lives as the reply's child; there
+// is one per reply, and it only ever lowers its limit.
 class ReadAheadLimit final : public QObject {
     Q_OBJECT
 
