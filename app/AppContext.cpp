@@ -190,7 +190,7 @@ AppContext::AppContext(Options options)
         .probe = std::move(probe),
         .installIsSane = options.installIsSane,
         .installedApps = *m_appFinder,
-        .interfaceLanguageCode = InterfaceLocales::rawValue(m_interfaceLanguage->locale()),
+        .interfaceLanguage = *m_interfaceLanguage,
         .network = *m_network,
         .previewsURL = OllamaPolisher::defaultBaseURL(),
         .previewsFolder = m_dataFolder,

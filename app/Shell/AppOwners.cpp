@@ -4,6 +4,7 @@
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/ShortcutsModel.h"
+#include "Interface/InterfaceLanguage.h"
 #include "Interface/ThemeStore.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/OnboardingProgress.h"
@@ -45,7 +46,13 @@ AppOwners::AppOwners(Recipe recipe)
     m_style = std::make_unique<StyleModel>(StyleModel::Dependencies {
         StyleSettingsStore(data), m_history.get(), recipe.installedApps,
         [languages = m_languages.get()] { return languages->settings().candidates(); },
-        recipe.interfaceLanguageCode });
+        InterfaceLocales::rawValue(recipe.interfaceLanguage.locale()) });
+    // The room's sample sentence and the language its previews are polished in follow the
+    // interface language at once: the account's at launch, then the user's choice.
+    QObject::connect(&recipe.interfaceLanguage, &InterfaceLanguage::localeChanged, m_style.get(),
+                     [style = m_style.get()](InterfaceLocale locale) {
+                         style->setInterfaceLanguageCode(InterfaceLocales::rawValue(locale));
+                     });
     m_stylePreviews = std::make_unique<StylePreviewEngine>(
         StylePreviewEngine::Configuration { recipe.environment, &recipe.network, recipe.previewsURL,
                                             recipe.clock, recipe.previewsFolder });

@@ -19,6 +19,7 @@ class QNetworkAccessManager;
 namespace Quillora {
 
 class Clock;
+class InterfaceLanguage;
 class PreferenceStore;
 class ReadinessProbe;
 
@@ -38,8 +39,9 @@ struct AppOwners::Recipe {
     bool installIsSane = true;
     // Finds an installed application by its desktop id, for the styles; it outlives the owners.
     const InstalledAppFinder &installedApps;
-    // The interface language's code ("en", "de", …), for the styles' examples.
-    QString interfaceLanguageCode;
+    // The interface language: the styles' sample sentence and its previews speak it, and follow
+    // its every change. It outlives the owners.
+    InterfaceLanguage &interfaceLanguage;
     // Where the style previews' model server answers, and the folder of their cache.
     QNetworkAccessManager &network;
     QUrl previewsURL;

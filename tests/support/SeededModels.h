@@ -11,7 +11,9 @@
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/ShortcutsModel.h"
+#include "Interface/InterfaceLanguage.h"
 #include "Interface/PreferenceStore.h"
+#include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "Language/LanguagesModel.h"
 #include "Language/SpeechAssets.h"
@@ -96,7 +98,7 @@ public:
             .probe = probe,
             .installIsSane = true,
             .installedApps = nothingInstalled,
-            .interfaceLanguageCode = QStringLiteral("en"),
+            .interfaceLanguage = interfaceLanguage,
             .network = network,
             .previewsURL = QUrl(QStringLiteral("http://127.0.0.1:1")),
             .previewsFolder = folder.filePath(QStringLiteral("previews")),
@@ -227,6 +229,9 @@ public:
     WindowModels window { preferences };
     const InstalledAppTable nothingInstalled;
     QNetworkAccessManager network;
+    // The language the process speaks when the set is made; changing it changes the styles'
+    // sample sentence as the application's does.
+    InterfaceLanguage interfaceLanguage { Strings::current() };
     // The updater of a build without an update feed: it never asks the network.
     UpdateController updates { preferences, QStringLiteral("1.0.0"), nullptr, clock };
     // Counts the times the kept recordings were tried again.
