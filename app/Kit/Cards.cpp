@@ -19,6 +19,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
 
+#include <cmark-gfm.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -162,67 +164,126 @@ void Ground::paintEvent(QPaintEvent *)
 
 // --- inlineMarkdown ------------------------------------------------------------------------------
 
+namespace {
+
+// Put before every line so that cmark reads the whole message as the inlines of one paragraph:
+// no line can open a heading, a list, a quote, a code block or a link definition, and the
+// spaces after it stay as written. To cmark it is white space, as the start of a line is, so
+// emphasis opens and closes beside it exactly as it would at the line's start.
+constexpr char16_t lineStart = u'\u205F';
+
+class InlineHtml {
+public:
+    explicit InlineHtml(const QColor &tint)
+        : m_tintCss(QStringLiteral("color:rgba(%1,%2,%3,%4)")
+                        .arg(tint.red())
+                        .arg(tint.green())
+                        .arg(tint.blue())
+                        .arg(tint.alphaF()))
+    {
+    }
+
+    // False when the tree is not the one paragraph the message was made into.
+    bool paragraph(cmark_node *document)
+    {
+        cmark_node *block = cmark_node_first_child(document);
+        if (!block)
+            return true;
+        if (cmark_node_get_type(block) != CMARK_NODE_PARAGRAPH || cmark_node_next(block))
+            return false;
+        return children(block);
+    }
+
+    QString html;
+
+private:
+    static QString literal(const char *utf8)
+    {
+        QString text = QString::fromUtf8(utf8 ? utf8 : "");
+        text.remove(QChar(lineStart));
+        return text.toHtmlEscaped();
+    }
+
+    bool children(cmark_node *node)
+    {
+        for (cmark_node *child = cmark_node_first_child(node); child;
+             child = cmark_node_next(child)) {
+            if (!inline_(child))
+                return false;
+        }
+        return true;
+    }
+
+    bool inline_(cmark_node *node)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_TEXT:
+            html += literal(cmark_node_get_literal(node));
+            return true;
+        // Raw HTML is not markup here: a message naming "<b>" shows it.
+        case CMARK_NODE_HTML_INLINE:
+            html += literal(cmark_node_get_literal(node));
+            return true;
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK:
+            html += QStringLiteral("<br>");
+            return true;
+        case CMARK_NODE_CODE:
+            html += QStringLiteral("<code style=\"") + m_tintCss + QStringLiteral("\">")
+                + literal(cmark_node_get_literal(node)) + QStringLiteral("</code>");
+            return true;
+        case CMARK_NODE_EMPH:
+            html += QStringLiteral("<i>");
+            if (!children(node))
+                return false;
+            html += QStringLiteral("</i>");
+            return true;
+        case CMARK_NODE_STRONG:
+            html += QStringLiteral("<b>");
+            if (!children(node))
+                return false;
+            html += QStringLiteral("</b>");
+            return true;
+        case CMARK_NODE_LINK:
+            html += QStringLiteral("<a style=\"") + m_tintCss
+                + QStringLiteral(";text-decoration:none\" href=\"")
+                + literal(cmark_node_get_url(node)) + QStringLiteral("\">");
+            if (!children(node))
+                return false;
+            html += QStringLiteral("</a>");
+            return true;
+        // A picture in a one-line notice is its description.
+        case CMARK_NODE_IMAGE:
+            return children(node);
+        default:
+            return false;
+        }
+    }
+
+    QString m_tintCss;
+};
+
+} // namespace
+
 QString inlineMarkdown(const QString &text, const QColor &tint)
 {
-    const QString tintName = tint.name(QColor::HexArgb);
-    const QString tintCss = QStringLiteral("color:rgba(%1,%2,%3,%4)")
-                                .arg(tint.red())
-                                .arg(tint.green())
-                                .arg(tint.blue())
-                                .arg(tint.alphaF());
-    Q_UNUSED(tintName);
-    const auto esc = [](QStringView s) {
-        QString out = s.toString().toHtmlEscaped();
-        out.replace(u'\n', QStringLiteral("<br>"));
-        return out;
-    };
-    QString html;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        const QStringView rest = QStringView(text).mid(i);
-        if (rest.startsWith(u"**")) {
-            const qsizetype close = text.indexOf(QStringLiteral("**"), i + 2);
-            if (close > i + 2) {
-                html += QStringLiteral("<b>") + esc(QStringView(text).mid(i + 2, close - i - 2))
-                    + QStringLiteral("</b>");
-                i = close + 2;
-                continue;
-            }
-        } else if (rest.startsWith(u'*') || rest.startsWith(u'_')) {
-            const QChar marker = text.at(i);
-            const qsizetype close = text.indexOf(marker, i + 1);
-            if (close > i + 1 && !text.at(i + 1).isSpace()) {
-                html += QStringLiteral("<i>") + esc(QStringView(text).mid(i + 1, close - i - 1))
-                    + QStringLiteral("</i>");
-                i = close + 1;
-                continue;
-            }
-        } else if (rest.startsWith(u'`')) {
-            const qsizetype close = text.indexOf(u'`', i + 1);
-            if (close > i + 1) {
-                html += QStringLiteral("<code style=\"") + tintCss + QStringLiteral("\">")
-                    + esc(QStringView(text).mid(i + 1, close - i - 1)) + QStringLiteral("</code>");
-                i = close + 1;
-                continue;
-            }
-        } else if (rest.startsWith(u'[')) {
-            const qsizetype mid = text.indexOf(QStringLiteral("]("), i + 1);
-            const qsizetype close = mid > 0 ? text.indexOf(u')', mid + 2) : -1;
-            if (mid > i && close > mid
-                && !QStringView(text).mid(i + 1, mid - i - 1).contains(u'[')) {
-                const QString url = text.mid(mid + 2, close - mid - 2);
-                html += QStringLiteral("<a style=\"") + tintCss
-                    + QStringLiteral(";text-decoration:none\" href=\"") + url.toHtmlEscaped()
-                    + QStringLiteral("\">") + esc(QStringView(text).mid(i + 1, mid - i - 1))
-                    + QStringLiteral("</a>");
-                i = close + 1;
-                continue;
-            }
-        }
-        html += esc(QStringView(text).mid(i, 1));
-        ++i;
+    QString marked;
+    marked.reserve(text.size() + 8);
+    marked += QChar(lineStart);
+    for (const QChar c : text) {
+        marked += c;
+        if (c == u'\n')
+            marked += QChar(lineStart);
     }
+    const QByteArray utf8 = marked.toUtf8();
+    cmark_node *document
+        = cmark_parse_document(utf8.constData(), size_t(utf8.size()), CMARK_OPT_DEFAULT);
+    InlineHtml out(tint);
+    const bool read = document && out.paragraph(document);
+    if (document)
+        cmark_node_free(document);
+    // What cannot be read as inlines is shown as written.
+    QString html = read ? out.html : text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
     return QStringLiteral("<span style=\"white-space:pre-wrap\">") + html
         + QStringLiteral("</span>");
 }

@@ -49,8 +49,10 @@ private:
     Paint::ShadowCache m_shadow;
 };
 
-// Inline Markdown of a notice message as rich text: **strong**, *emphasis*, `code` and links
-// take effect; block syntax stays literal, and text that does not parse shows verbatim.
+// Inline Markdown of a notice message as rich text, read as CommonMark reads inlines: **strong**,
+// *emphasis*, `code`, links and backslash escapes take effect, an underscore inside a word (a
+// path such as jo_ann/my_notes) stays a letter; block syntax, raw HTML, spaces and line breaks
+// stay as written.
 QString inlineMarkdown(const QString &text, const QColor &tint);
 
 // A titled message with an optional action and an optional dismiss button.

@@ -4,6 +4,8 @@
 #include "app/Kit/Cards.h"
 #include "app/Kit/IconButtons.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGraphicsOpacityEffect>
 
@@ -151,22 +153,64 @@ TEST_F(GalleryTest, NoticeCardsInTwoLanguages)
               QStringLiteral("Schließen"));
 }
 
-TEST(InlineMarkdown, StylesInlineRunsAndKeepsEverythingElse)
+// Each message as rich text, its markup reduced to the tags that carry a meaning, beside what
+// CommonMark reads in it.
+TEST(InlineMarkdown, ReadsInlinesAsCommonMarkDoes)
 {
     const QColor tint(Qt::black);
-    const auto plain = [&](const QString &md) {
-        QTextDocument doc;
-        doc.setHtml(inlineMarkdown(md, tint));
-        return doc.toPlainText();
+    // The rich text with the style attributes dropped, and the line's wrapper gone.
+    const auto tags = [&](const QString &md) {
+        QString html = inlineMarkdown(md, tint);
+        html.remove(QRegularExpression(QStringLiteral(" style=\"[^\"]*\"")));
+        html.remove(QStringLiteral("<span>"));
+        html.remove(QStringLiteral("</span>"));
+        return html;
     };
-    EXPECT_TRUE(inlineMarkdown(QStringLiteral("a **bold** word"), tint)
-                    .contains(QStringLiteral("<b>bold</b>")));
-    EXPECT_EQ(plain(QStringLiteral("a **bold** word")), QStringLiteral("a bold word"));
-    EXPECT_EQ(plain(QStringLiteral("see [the guide(x)")), QStringLiteral("see [the guide(x)"));
-    EXPECT_EQ(plain(QStringLiteral("# not a heading")), QStringLiteral("# not a heading"));
-    EXPECT_EQ(plain(QStringLiteral("a <b>tag</b> & more")), QStringLiteral("a <b>tag</b> & more"));
-    EXPECT_EQ(plain(QStringLiteral("[link](https://x.invalid) after")),
-              QStringLiteral("link after"));
+    const struct {
+        const char *message;
+        const char *reading;
+    } cases[] = {
+        // Underscores inside a word are letters; asterisks inside one still emphasise.
+        { "Could not write jo_ann/my_notes/day_one.md.",
+          "Could not write jo_ann/my_notes/day_one.md." },
+        { "snake_case_name and _this_", "snake_case_name and <i>this</i>" },
+        { "un*frigging*believable", "un<i>frigging</i>believable" },
+        { "a **bold** word", "a <b>bold</b> word" },
+        { "__strong__ and ***both***", "<b>strong</b> and <i><b>both</b></i>" },
+        { "2 * 3 * 4 = 24", "2 * 3 * 4 = 24" },
+        { "*open but not closed", "*open but not closed" },
+        // Code spans keep what is inside them, markers and all.
+        { "run `rm my_file*` now", "run <code>rm my_file*</code> now" },
+        { "``a ` b``", "<code>a ` b</code>" },
+        { "`unclosed code", "`unclosed code" },
+        // Links, and brackets that make none.
+        { "[the guide](https://x.invalid/a_b) after",
+          "<a href=\"https://x.invalid/a_b\">the guide</a> after" },
+        { "see [the guide(x)", "see [the guide(x)" },
+        { "<https://x.invalid>", "<a href=\"https://x.invalid\">https://x.invalid</a>" },
+        // Escapes and entities.
+        { "\\*not emphasis\\* and a\\_b", "*not emphasis* and a_b" },
+        { "fish &amp; chips", "fish &amp; chips" },
+        { "a <b>tag</b> & more", "a &lt;b&gt;tag&lt;/b&gt; &amp; more" },
+        // Blocks stay literal; spaces and line breaks stay as written.
+        { "# not a heading", "# not a heading" },
+        { "- not a list\n1. nor this\n> nor a quote",
+          "- not a list<br>1. nor this<br>&gt; nor a quote" },
+        { "one\n    indented\n\nafter a gap", "one<br>    indented<br><br>after a gap" },
+        { "  two spaces first", "  two spaces first" },
+        { "title\n===", "title<br>===" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tags(QString::fromUtf8(c.message)), QString::fromUtf8(c.reading)) << c.message;
+
+    // As the label shows it: the path whole, nothing in italics.
+    QTextDocument doc;
+    doc.setHtml(inlineMarkdown(QStringLiteral("Saving to jo_ann/my_notes failed."), tint));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("Saving to jo_ann/my_notes failed."));
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            EXPECT_FALSE(it.fragment().charFormat().fontItalic()) << "a stretch in italics";
+    }
 }
 
 TEST_F(GalleryTest, HeroCardsPairPillsAndSectionRows)
