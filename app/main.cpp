@@ -2,6 +2,7 @@
 #include "AnimationSwitch.h"
 #include "app/Wiring/AppDelegate.h"
 #include "app/Wiring/DesktopMotion.h"
+#include "app/Wiring/Launch.h"
 #include "InstanceGate.h"
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
@@ -31,8 +32,7 @@ int main(int argc, char *argv[])
 {
     Quillora::configureHeap();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillora"));
-    QApplication::setOrganizationDomain(QStringLiteral("brackwater.dev"));
+    Quillora::Wiring::nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     // Every standard control (check boxes, switches, pickers, fields, scroll bars) is painted
     // from the kit's tokens, light and dark, whatever style the desktop would pick.

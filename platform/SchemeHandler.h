@@ -10,6 +10,8 @@ namespace Quillora::SchemeHandler {
 // default handler through xdg-mime.
 
 inline constexpr QStringView desktopFileName = u"quillora.desktop";
+// The entry's desktop id: its file name without ".desktop".
+inline constexpr QStringView desktopId = u"quillora";
 inline constexpr QStringView mimeType = u"x-scheme-handler/quillora";
 
 struct Options {

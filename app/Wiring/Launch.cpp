@@ -11,6 +11,9 @@
 #include "app/Engines/Readiness/SystemReadinessProbe.h"
 #include "app/Wiring/EntryPoints.h"
 #include "Permissions.h"
+#include "SchemeHandler.h"
+
+#include <QtGui/QGuiApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +37,13 @@ QCoro::Task<> sweepHistory(HistoryService *history, RetentionPolicy retention, Q
 }
 
 } // namespace
+
+void nameApplication()
+{
+    QGuiApplication::setApplicationName(u"Quillora"_s);
+    QGuiApplication::setOrganizationDomain(u"brackwater.dev"_s);
+    QGuiApplication::setDesktopFileName(SchemeHandler::desktopId.toString());
+}
 
 void logPermissions(const ReadinessStore &readiness, const Permissions &permissions)
 {

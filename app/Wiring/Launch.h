@@ -20,6 +20,12 @@ namespace Wiring {
 
 class EntryPoints;
 
+// Names the application to the desktop, first thing at start: its name and domain (the folders
+// its settings go to), and the desktop entry its windows belong to, the one the link handler
+// writes. Desktops match the windows to that entry by it, portals know the application by it,
+// and the copied diagnostics name it.
+void nameApplication();
+
 // Once onboarding is done, the log says at every start what the desktop allows; before, the
 // permissions are still being asked for and the line would only alarm.
 void logPermissions(const ReadinessStore &readiness, const Permissions &permissions);
