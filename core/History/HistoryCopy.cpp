@@ -1,15 +1,8 @@
 #include "History/HistoryCopy.h"
 
-#include "Interface/Strings.h"
-
 using namespace Qt::StringLiterals;
 
 namespace Quillora::HistoryCopy {
-
-QString deleted()
-{
-    return Strings::get(Strings::Key::historyDeleted);
-}
 
 QStringList actions()
 {

@@ -14,8 +14,8 @@ inline const QString switchDetail = QStringLiteral(
     "Only dictations into other apps. Nothing you say into a note is ever logged, and nothing "
     "said in a password field is ever recorded anywhere. Dictations that couldn't be typed "
     "anywhere are always kept, so they aren't lost.");
-// Said when dictations are deleted, in the interface language.
-QString deleted();
+// Said when dictations are deleted; like every history text, in English.
+inline const QString deleted = QStringLiteral("Deleted.");
 inline const QString copied = QStringLiteral("Copied.");
 inline const QString clearAllDetail = QStringLiteral("This cannot be undone.");
 inline const QString showPolished = QStringLiteral("Show polished");

@@ -265,7 +265,7 @@ QCoro::Task<> HistoryRoomModel::deleteRowTask(Dictation row)
     if (!pending)
         co_return;
     setUndoable({ row });
-    say(HistoryCopy::deleted(), HistoryCopy::undoWindow);
+    say(HistoryCopy::deleted, HistoryCopy::undoWindow);
     QCoro::Task<> reloading = reload(store, m_clock->now(), m_calendar);
     co_await std::move(reloading);
 }
@@ -299,7 +299,7 @@ QCoro::Task<> HistoryRoomModel::deleteDayTask(HistorySection section)
         if (!pending)
             co_return;
     }
-    say(HistoryCopy::deleted(), HistoryCopy::undoWindow);
+    say(HistoryCopy::deleted, HistoryCopy::undoWindow);
     QCoro::Task<> reloading = reload(store, m_clock->now(), m_calendar);
     co_await std::move(reloading);
 }

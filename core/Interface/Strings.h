@@ -92,7 +92,6 @@ public:
         static constexpr QStringView historyNoMatches = u"history.no_matches";
         static constexpr QStringView historyUnreadable = u"history.unreadable";
         static constexpr QStringView historyStartANewOne = u"history.start_a_new_one";
-        static constexpr QStringView historyDeleted = u"history.deleted";
         static constexpr QStringView cancel = u"action.cancel";
         static constexpr QStringView reset = u"action.reset";
         static constexpr QStringView undo = u"action.undo";

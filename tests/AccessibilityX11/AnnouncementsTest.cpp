@@ -66,8 +66,8 @@ TEST(AccessibilityX11, ChangesAreSpokenWithoutMovingTheFocus)
     BusListener listener({ QString::fromLatin1(showing) });
     ASSERT_TRUE(listener.isListening()) << listener.why().toStdString();
 
-    // A dictation deleted from the history: "Deleted." while Undo stands, again for a second
-    // deletion under the same notice.
+    // A dictation deleted from the history: "Deleted." (the history's words are English in every
+    // language) while Undo stands, again for a second deletion under the same notice.
     {
         SCOPED_TRACE("history");
         auto *room = qobject_cast<HistoryRoom *>(window.show(Room::history));
@@ -79,7 +79,7 @@ TEST(AccessibilityX11, ChangesAreSpokenWithoutMovingTheFocus)
         model.deleteRow(first);
         ASSERT_TRUE(processEventsUntil([&] { return !model.notice().isEmpty(); }));
         const QString notice = model.notice();
-        EXPECT_EQ(notice, u"Gelöscht."_s);
+        EXPECT_EQ(notice, u"Deleted."_s);
         EXPECT_TRUE(waitSpoken(listener, notice)) << spokenSoFar(listener).toStdString();
         ASSERT_TRUE(processEventsUntil([&] {
             return model.isIdle() && !model.sections().isEmpty()

@@ -156,7 +156,7 @@ TEST_F(HistoryRoomModelTest, DeletionsOfferUndoForEightSeconds)
     clock->advance(4);
     model.deleteRow(second);
     settle();
-    EXPECT_EQ(model.notice(), HistoryCopy::deleted());
+    EXPECT_EQ(model.notice(), HistoryCopy::deleted);
     EXPECT_EQ(model.undoable(), (QList<Dictation> { second }));
     EXPECT_EQ(model.total(), 0);
     model.undoDelete();

@@ -297,7 +297,7 @@ TEST_F(HistoryRoomTest, RowsExpandCopyDeleteWithUndoAndGoToANoteOrTheDictionary)
     menu->actions().last()->trigger();
     settle();
     EXPECT_EQ(rowOf(a.id), -1);
-    EXPECT_EQ(room->noticeLabel()->text(), HistoryCopy::deleted());
+    EXPECT_EQ(room->noticeLabel()->text(), HistoryCopy::deleted);
     auto *undo = named<TextButton>(Strings::get(Strings::Key::undo));
     ASSERT_NE(undo, nullptr);
     undo->click();
@@ -306,8 +306,8 @@ TEST_F(HistoryRoomTest, RowsExpandCopyDeleteWithUndoAndGoToANoteOrTheDictionary)
 }
 
 // Each deletion is spoken while the focus stays on the list, a second one under the same notice
-// too, in the interface language, and the notice's Undo follows the language.
-TEST_F(HistoryRoomTest, EachDeletionIsSpokenInTheInterfaceLanguage)
+// too, in the history's English, and the notice's Undo follows the interface language.
+TEST_F(HistoryRoomTest, EachDeletionIsSpokenAndTheUndoFollowsTheInterfaceLanguage)
 {
     struct Ear final : QObject {
         QStringList heard;
@@ -335,7 +335,8 @@ TEST_F(HistoryRoomTest, EachDeletionIsSpokenInTheInterfaceLanguage)
     model->deleteRow(b);
     settle();
     qApp->removeEventFilter(&ear);
-    EXPECT_EQ(ear.heard, (QStringList { u"Gelöscht."_s, u"Gelöscht."_s }));
+    // The history's own words stay English; the buttons follow the interface language.
+    EXPECT_EQ(ear.heard, (QStringList { u"Deleted."_s, u"Deleted."_s }));
     EXPECT_NE(named<TextButton>(u"Widerrufen"_s), nullptr);
     Strings::use(InterfaceLocale::French);
     QCoreApplication::processEvents();

@@ -43,7 +43,7 @@ TEST_F(StringsTest, EveryTableHoldsTheSameKeysWithTheSamePlaceholders)
     QHash<QString, QString> english;
     for (const auto &row : Internal::stringRows(InterfaceLocale::English))
         english.insert(s(row.key), s(row.text));
-    ASSERT_EQ(english.size(), 197);
+    ASSERT_EQ(english.size(), 196);
     ASSERT_TRUE(english.contains(Strings::Key::errorGeneric.toString()));
 
     for (const InterfaceLocale locale : InterfaceLocales::allCases()) {

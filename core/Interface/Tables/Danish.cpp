@@ -123,7 +123,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Intet matcher »%@«." },
     { u"history.unreadable", u"Din historik kunne ikke åbnes." },
     { u"history.start_a_new_one", u"Start en ny" },
-    { u"history.deleted", u"Slettet." },
     { u"action.cancel", u"Annuller" },
     { u"action.reset", u"Nulstil" },
     { u"action.undo", u"Fortryd" },

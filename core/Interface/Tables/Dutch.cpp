@@ -124,7 +124,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Niets komt overeen met ‘%@’." },
     { u"history.unreadable", u"Kon je geschiedenis niet openen." },
     { u"history.start_a_new_one", u"Begin een nieuwe" },
-    { u"history.deleted", u"Verwijderd." },
     { u"action.cancel", u"Annuleer" },
     { u"action.reset", u"Herstel" },
     { u"action.undo", u"Maak ongedaan" },

@@ -122,7 +122,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Nothing matches “%@”." },
     { u"history.unreadable", u"Couldn't open your history." },
     { u"history.start_a_new_one", u"Start a new one" },
-    { u"history.deleted", u"Deleted." },
     { u"action.cancel", u"Cancel" },
     { u"action.reset", u"Reset" },
     { u"action.undo", u"Undo" },

@@ -131,7 +131,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Rien ne correspond à « %@ »." },
     { u"history.unreadable", u"Impossible d’ouvrir votre historique." },
     { u"history.start_a_new_one", u"En commencer un nouveau" },
-    { u"history.deleted", u"Supprimé." },
     { u"action.cancel", u"Annuler" },
     { u"action.reset", u"Réinitialiser" },
     { u"action.undo", u"Annuler l’action" },

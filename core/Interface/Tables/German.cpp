@@ -129,7 +129,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Nichts passt zu „%@“." },
     { u"history.unreadable", u"Dein Verlauf ließ sich nicht öffnen." },
     { u"history.start_a_new_one", u"Einen neuen beginnen" },
-    { u"history.deleted", u"Gelöscht." },
     { u"action.cancel", u"Abbrechen" },
     { u"action.reset", u"Zurücksetzen" },
     { u"action.undo", u"Widerrufen" },

@@ -130,7 +130,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Nessun risultato per «%@»." },
     { u"history.unreadable", u"Impossibile aprire la tua cronologia." },
     { u"history.start_a_new_one", u"Iniziane una nuova" },
-    { u"history.deleted", u"Eliminato." },
     { u"action.cancel", u"Annulla" },
     { u"action.reset", u"Ripristina" },
     { u"action.undo", u"Annulla modifica" },

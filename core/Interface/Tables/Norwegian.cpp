@@ -123,7 +123,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Ingenting passer til «%@»." },
     { u"history.unreadable", u"Kunne ikke åpne historikken din." },
     { u"history.start_a_new_one", u"Start en ny" },
-    { u"history.deleted", u"Slettet." },
     { u"action.cancel", u"Avbryt" },
     { u"action.reset", u"Tilbakestill" },
     { u"action.undo", u"Angre" },

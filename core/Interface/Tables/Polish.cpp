@@ -119,7 +119,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Nic nie pasuje do „%@”." },
     { u"history.unreadable", u"Nie udało się otworzyć historii." },
     { u"history.start_a_new_one", u"Zacznij nową" },
-    { u"history.deleted", u"Usunięto." },
     { u"action.cancel", u"Anuluj" },
     { u"action.reset", u"Resetuj" },
     { u"action.undo", u"Cofnij" },

@@ -126,7 +126,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Nada corresponde a «%@»." },
     { u"history.unreadable", u"Não foi possível abrir o teu histórico." },
     { u"history.start_a_new_one", u"Começar um novo" },
-    { u"history.deleted", u"Apagado." },
     { u"action.cancel", u"Cancelar" },
     { u"action.reset", u"Repor" },
     { u"action.undo", u"Anular" },

@@ -124,7 +124,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Ничего не найдено по запросу «%@»." },
     { u"history.unreadable", u"Не удалось открыть историю." },
     { u"history.start_a_new_one", u"Начать новую" },
-    { u"history.deleted", u"Удалено." },
     { u"action.cancel", u"Отменить" },
     { u"action.reset", u"Сбросить" },
     { u"action.undo", u"Отменить действие" },

@@ -127,7 +127,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Nada coincide con «%@»." },
     { u"history.unreadable", u"No se ha podido abrir tu historial." },
     { u"history.start_a_new_one", u"Empezar uno nuevo" },
-    { u"history.deleted", u"Eliminado." },
     { u"action.cancel", u"Cancelar" },
     { u"action.reset", u"Restablecer" },
     { u"action.undo", u"Deshacer" },

@@ -123,7 +123,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Inget matchar ”%@”." },
     { u"history.unreadable", u"Kunde inte öppna din historik." },
     { u"history.start_a_new_one", u"Börja en ny" },
-    { u"history.deleted", u"Raderad." },
     { u"action.cancel", u"Avbryt" },
     { u"action.reset", u"Återställ" },
     { u"action.undo", u"Ångra" },

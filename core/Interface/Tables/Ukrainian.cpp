@@ -121,7 +121,6 @@ constexpr StringRow rows[] = {
     { u"history.no_matches", u"Нічого не знайдено за запитом «%@»." },
     { u"history.unreadable", u"Не вдалося відкрити історію." },
     { u"history.start_a_new_one", u"Почати нову" },
-    { u"history.deleted", u"Видалено." },
     { u"action.cancel", u"Скасувати" },
     { u"action.reset", u"Скинути" },
     { u"action.undo", u"Відмінити дію" },
