@@ -58,7 +58,7 @@ AppShell::AppShell(Parts parts, WindowFaces &faces, QObject *parent)
     : QObject(parent)
     , m_parts(std::move(parts))
     , m_faces(faces)
-    , m_models(m_parts.preferences)
+    , m_models(m_parts.preferences, m_parts.dialogs)
     , m_guideMotion(new QVariantAnimation(this))
 {
     connect(m_guideMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &frame) {

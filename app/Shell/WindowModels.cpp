@@ -4,9 +4,10 @@
 
 namespace Quillora {
 
-WindowModels::WindowModels(PreferenceStore &preferences)
+WindowModels::WindowModels(PreferenceStore &preferences, WindowDialogs &dialogs)
     : m_preferences(preferences)
     , m_shell(preferences)
+    , m_dialogs(dialogs)
 {
 }
 

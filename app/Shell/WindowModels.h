@@ -16,9 +16,11 @@ class PreferenceStore;
 // keep. The notebook joins here the first time something needs it (the notes room, history's
 // "Save as note", a dictation into the window); the settings route belongs to the settings room,
 // and the words route and style are the process's (AppModels).
-class WindowModels final {
+class WindowModels {
 public:
-    explicit WindowModels(PreferenceStore &preferences);
+    // `dialogs` asks the window's questions: the shell's one instance, which every page's model
+    // is handed, so what scripts the window's dialogs scripts its pages' too.
+    WindowModels(PreferenceStore &preferences, WindowDialogs &dialogs);
     ~WindowModels();
     WindowModels(const WindowModels &) = delete;
     WindowModels &operator=(const WindowModels &) = delete;
@@ -27,7 +29,7 @@ public:
     WindowActions &actions() { return m_actions; }
     // The small user preferences the window's models keep (the room, the notebook's pins).
     PreferenceStore &preferences() { return m_preferences; }
-    // The desktop's dialogs, for the questions the window's pages ask.
+    // The window's dialogs, for the questions its pages ask.
     WindowDialogs &dialogs() { return m_dialogs; }
     // The window's notebook: the notes room shows it, and other rooms (history's "Save as note")
     // and the notes settings page act on it. None until the registry first makes it.
@@ -38,7 +40,7 @@ private:
     PreferenceStore &m_preferences;
     ShellModel m_shell;
     WindowActions m_actions;
-    DesktopDialogs m_dialogs;
+    WindowDialogs &m_dialogs;
     std::unique_ptr<NotebookModel> m_notebook;
 };
 

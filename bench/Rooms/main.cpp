@@ -270,7 +270,8 @@ void open(benchmark::State &state,
     Setting &setting = ::setting();
     QImage frame(content, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        WindowModels window(setting.preferences);
+        DesktopDialogs dialogs;
+        WindowModels window(setting.preferences, dialogs);
         QWidget page;
         page.resize(content);
         RoomView *room = make(setting, window, &page);
@@ -337,7 +338,8 @@ void afterFade(benchmark::State &state,
                const std::function<RoomView *(Setting &, WindowModels &, QWidget *)> &make)
 {
     Setting &setting = ::setting();
-    WindowModels window(setting.preferences);
+    DesktopDialogs dialogs;
+    WindowModels window(setting.preferences, dialogs);
     QWidget page;
     page.resize(content);
     RoomView *room = make(setting, window, &page);

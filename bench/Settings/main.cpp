@@ -50,7 +50,8 @@ struct Models {
     }
     QTemporaryDir folder;
     MemoryPreferenceStore preferences;
-    WindowModels window { preferences };
+    DesktopDialogs dialogs;
+    WindowModels window { preferences, dialogs };
     ThemeStore themes;
     NotesPreferences notes;
     ReadinessStore readiness;

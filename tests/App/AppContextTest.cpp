@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "support/ScriptedWindowModels.h"
 #include "app/Shell/DesktopActions.h"
 #include "support/RegistryViews.h"
 #include "support/ScriptedDialogs.h"
@@ -448,7 +449,7 @@ TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMov
     ASSERT_TRUE(QDir().mkpath(notes));
     ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
-    WindowModels window(preferences);
+    Tests::ScriptedWindowModels window(preferences);
     QWidget holder;
     for (const Room room : allRooms) {
         SCOPED_TRACE(Rooms::rawValue(room).toStdString());
@@ -510,7 +511,7 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
     const AppModels models = context->models();
     ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
-    WindowModels window(preferences);
+    Tests::ScriptedWindowModels window(preferences);
     QWidget holder;
     auto *room = qobject_cast<NotebookRoom *>(
         RoomRegistry::makeRoom(Room::notes, models, window, &holder));

@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "support/ScriptedWindowModels.h"
 #include "app/Shell/DesktopActions.h"
 #include "fake/FakePlatform.h"
 
@@ -104,7 +105,7 @@ TEST_F(SoundWiring, WhatThePageChoosesTheNextDictationUses)
     const AppModels models = context->models();
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
     ASSERT_TRUE(entry);
-    WindowModels window(context->parts().preferences);
+    Tests::ScriptedWindowModels window(context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(entry->make(models, window, nullptr));
     auto *page = qobject_cast<SoundSettingsView *>(view.get());
     ASSERT_NE(page, nullptr);
@@ -153,7 +154,7 @@ TEST_F(PillWiring, HidingThePillOnTheSoundPageTakesItOffTheScreenAtOnce)
 {
     ASSERT_NE(context->parts().pill, nullptr);
     EXPECT_TRUE(context->parts().pill->isAllowedOnScreen());
-    WindowModels window(context->parts().preferences);
+    Tests::ScriptedWindowModels window(context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(
         SettingsPages::entry(SettingsPage::sound)->make(context->models(), window, nullptr));
     auto *page = qobject_cast<SoundSettingsView *>(view.get());

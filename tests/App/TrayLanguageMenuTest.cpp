@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "support/ScriptedWindowModels.h"
 #include "app/Shell/TrayLanguageMenu.h"
 #include "app/Shell/TrayMenu.h"
 #include "fake/FakePlatform.h"
@@ -184,7 +185,7 @@ TEST_F(TrayLanguageMenuTest, TheTrayAndThePageOfTheWiredApplication)
     // The page the settings room makes for it.
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::language);
     ASSERT_TRUE(entry);
-    WindowModels window(context->parts().preferences);
+    Tests::ScriptedWindowModels window(context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(entry->make(context->models(), window, nullptr));
     auto *page = qobject_cast<LanguagesSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);

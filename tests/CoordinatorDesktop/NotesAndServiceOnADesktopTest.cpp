@@ -1,4 +1,5 @@
 #include "DictationOnADesktopFixture.h"
+#include "support/ScriptedWindowModels.h"
 #include "support/Files.h"
 
 #include <QtGui/QWheelEvent>
@@ -290,7 +291,7 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
         pumpUntil([&] { return app->parts().keptRecordings.recordings().size() == 1; }, 20000));
     ASSERT_TRUE(pumpUntil([&] { return !app->parts().coordinator.isDictating(); }, 30000));
     MemoryPreferenceStore preferences;
-    WindowModels window(preferences);
+    Tests::ScriptedWindowModels window(preferences);
     QWidget holder;
     std::unique_ptr<HistoryRoom> room(qobject_cast<HistoryRoom *>(
         RoomRegistry::makeRoom(Room::history, app->models(), window, &holder)));
@@ -438,7 +439,7 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
     const AppModels models = app->models();
     ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
-    WindowModels window(preferences);
+    Tests::ScriptedWindowModels window(preferences);
     QWidget holder;
     std::unique_ptr<NotebookRoom> room(
         qobject_cast<NotebookRoom *>(RoomRegistry::makeRoom(Room::notes, models, window, &holder)));

@@ -3,6 +3,7 @@
 // microphone's levels on its own clock, so it calibrates on the quiet before the voice.
 
 #include "app/AppContext.h"
+#include "support/ScriptedWindowModels.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "DesktopSession.h"
 #include "SinkRecording.h"
@@ -164,7 +165,7 @@ TEST(SoundOnADesktop, TheSoundPagesLoudnessIsHeardOnTheOutputAtThatLoudness)
     auto context = std::make_unique<AppContext>(std::move(options));
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
     ASSERT_TRUE(entry);
-    WindowModels window(context->parts().preferences);
+    Tests::ScriptedWindowModels window(context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(entry->make(context->models(), window, nullptr));
     auto *page = qobject_cast<SoundSettingsView *>(view.get());
     ASSERT_NE(page, nullptr);

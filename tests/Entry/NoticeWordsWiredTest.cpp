@@ -4,6 +4,7 @@
 // the history as rescued rows, and the notice names what the clipboard holds.
 
 #include "WiringFixture.h"
+#include "support/ScriptedWindowModels.h"
 
 #include "support/FakeHttpServer.h"
 
@@ -261,7 +262,7 @@ TEST_P(NoticeWordsWired, ThreeRecordingsRetriedAtOnceAllLandAndTheNoticeNamesThe
                     NoticeWords::polishing(u"Third and last of the kept words."_s));
 
     MemoryPreferenceStore preferences;
-    WindowModels window(preferences);
+    Tests::ScriptedWindowModels window(preferences);
     QWidget holder;
     std::unique_ptr<HistoryRoom> room(qobject_cast<HistoryRoom *>(
         RoomRegistry::makeRoom(Room::history, context->models(), window, &holder)));

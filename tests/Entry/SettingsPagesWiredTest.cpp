@@ -6,6 +6,7 @@
 // pinned from the environment takes its key from voice edit, and the keys page says so.
 
 #include "Onboarding/OnboardingProgress.h"
+#include "support/ScriptedWindowModels.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Notes/NotesPreferences.h"
 #include "Storage/PreferenceFile.h"
@@ -124,7 +125,7 @@ TEST_F(PagesFollow, TheSoundPageFollowsThePillShownOrHiddenElsewhere)
     // Another view of the same store: the pill switch a user flips there.
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
     ASSERT_TRUE(entry);
-    WindowModels window(app->context->parts().preferences);
+    Tests::ScriptedWindowModels window(app->context->parts().preferences);
     std::unique_ptr<SettingsPageView> other(entry->make(*app->models, window, nullptr));
     auto *elsewhere = qobject_cast<SoundSettingsView *>(other.get());
     ASSERT_NE(elsewhere, nullptr);

@@ -1,4 +1,5 @@
 #include "GalleryFixture.h"
+#include "support/ScriptedWindowModels.h"
 #include "ViewChecks.h"
 
 #include "app/Kit/Delegates/RowDelegate.h"
@@ -62,7 +63,7 @@ void RegistryWalk::walkRooms(State state)
     Tests::SeededModels seeded(state);
     const AppModels app = seeded.models();
     MemoryPreferenceStore windowPreferences;
-    WindowModels window(windowPreferences);
+    Tests::ScriptedWindowModels window(windowPreferences);
     const QString stateName = QString::fromLatin1(Tests::SeededModels::name(state));
     const QSize content = roomSize();
     forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {

@@ -3,6 +3,7 @@
 // About's "Reset onboarding" takes the window back to the first step at once.
 
 #include "support/WiredWindow.h"
+#include "support/ScriptedWindowModels.h"
 
 #include "app/Kit/Buttons.h"
 #include "app/Onboarding/OnboardingScreens.h"
@@ -99,7 +100,7 @@ TEST(FinishAndReset, ResetOnboardingInAboutShowsTheWelcomeAtOnce)
 
     const std::optional<SettingsPageEntry> about = SettingsPages::entry(SettingsPage::about);
     ASSERT_TRUE(about);
-    WindowModels window(app.context->parts().preferences);
+    Tests::ScriptedWindowModels window(app.context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(about->make(*app.models, window, nullptr));
     auto *page = dynamic_cast<AboutSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);

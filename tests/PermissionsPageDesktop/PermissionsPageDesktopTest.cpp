@@ -2,6 +2,7 @@
 // "Turn on" reaches the desktop's accessibility switch, as onboarding's does.
 
 #include "app/AppContext.h"
+#include "support/ScriptedWindowModels.h"
 #include "fake/FakePlatform.h"
 
 #include "AccessibilityStatus.h"
@@ -54,7 +55,7 @@ TEST(PermissionsPageDesktop, TurnOnOnThePageTurnsTheDesktopsAccessibilitySwitchO
 
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::permissions);
     ASSERT_TRUE(entry);
-    WindowModels window(context->parts().preferences);
+    Tests::ScriptedWindowModels window(context->parts().preferences);
     std::unique_ptr<SettingsPageView> view(entry->make(context->models(), window, nullptr));
     auto *page = qobject_cast<PermissionsSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);

@@ -1,4 +1,5 @@
 #include "Base/Clock.h"
+#include "support/ScriptedWindowModels.h"
 #include "Commands/CommandPreferences.h"
 #include "app/History/HistoryRoom.h"
 #include "app/Home/HomeRoom.h"
@@ -46,7 +47,7 @@ TEST(Registry, EveryRoomHasAViewOfItsOwn)
     Tests::SeededModels seeded;
     const AppModels app = seeded.models();
     MemoryPreferenceStore preferences;
-    WindowModels window(preferences);
+    Tests::ScriptedWindowModels window(preferences);
     QWidget parent;
     for (const Room room : allRooms) {
         SCOPED_TRACE(Rooms::rawValue(room).toStdString());
@@ -68,7 +69,7 @@ TEST(Registry, TheSearchCommandInTheHistoryRoomFocusesItsSearchField)
     Tests::SeededModels seeded;
     const AppModels app = seeded.models();
     MemoryPreferenceStore preferences;
-    WindowModels window(preferences);
+    Tests::ScriptedWindowModels window(preferences);
     WindowActions &actions = window.actions();
     int windowSearches = 0;
     actions.addWindowAction(MenuCommand::searchAllNotes, { [&] { ++windowSearches; }, {}, {} });
@@ -214,7 +215,7 @@ TEST_F(RegistryValues, TheHomeRoomAndThePrivacyPageFollowTheUsageCounts)
     UsageModel &usage = *seeded.usage;
     seeded.dictationKey->setText(u"F5"_s);
     MemoryPreferenceStore store;
-    WindowModels window(store);
+    Tests::ScriptedWindowModels window(store);
     QWidget parent;
     auto *home
         = qobject_cast<HomeRoom *>(RoomRegistry::makeRoom(Room::home, models, window, &parent));
@@ -294,7 +295,7 @@ struct NotesWindow {
     const QString notes = seeded.folder.filePath(QStringLiteral("Notes"));
     bool recorded = false;
     MemoryPreferenceStore store;
-    WindowModels window { store };
+    Tests::ScriptedWindowModels window { store };
     AppModels app = seeded.models();
 };
 
@@ -385,7 +386,7 @@ TEST(Registry, AFirstRunFindsItsDefaultNotesFolderMade)
     ASSERT_EQ(preferences.root(), notes);
     ASSERT_FALSE(QFileInfo::exists(notes));
     MemoryPreferenceStore store;
-    WindowModels window(store);
+    Tests::ScriptedWindowModels window(store);
     const AppModels app = seeded.models();
     QWidget parent;
     auto *room

@@ -36,6 +36,7 @@
 #include "WordsRoom/WordsRoute.h"
 
 #include "support/RecordingDesktopActions.h"
+#include "support/ScriptedWindowModels.h"
 #include "support/RunTask.h"
 #include "support/TestSpeller.h"
 
@@ -226,7 +227,7 @@ public:
     std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
     MemoryPreferenceStore preferences;
     // One main window's models, for the rooms and pages made over these.
-    WindowModels window { preferences };
+    ScriptedWindowModels window { preferences };
     const InstalledAppTable nothingInstalled;
     QNetworkAccessManager network;
     // The language the process speaks when the set is made; changing it changes the styles'
