@@ -597,7 +597,7 @@ protected:
     std::optional<QDBusConnection> bus;
     Tests::FakeFileManager fileManager;
     MemoryPreferenceStore preferences;
-    std::optional<WindowModels> window;
+    std::optional<Tests::ScriptedWindowModels> window;
     QWidget holder;
 };
 
