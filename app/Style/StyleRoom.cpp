@@ -5,11 +5,13 @@
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
+#include "app/Kit/Fade.h"
 #include "app/Kit/FadingPicture.h"
 #include "app/Kit/Icons.h"
 #include "app/Kit/Paint.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/Style/Tokens.h"
+#include "app/Kit/WindowShell.h"
 #include "Style/StyleResolver.h"
 #include "StyleRoom/StyleRoomCopy.h"
 
@@ -178,6 +180,8 @@ private:
 RegisterCard::RegisterCard(StyleRegister style, QWidget *parent)
     : QWidget(parent)
     , m_style(style)
+    , m_attention(new Fade(this))
+    , m_mark(new Fade(this))
 {
     const auto &s = style::surface();
     setFocusPolicy(Qt::StrongFocus);
@@ -232,6 +236,12 @@ RegisterCard::RegisterCard(StyleRegister style, QWidget *parent)
 
 void RegisterCard::present(const StylePreviewCell &cell, bool selected)
 {
+    // The mark eases to a new choice; the card's first showing is not a change.
+    if (selected != m_selected || !m_presented)
+        m_mark->setTarget(
+            selected ? 1.0 : 0.0,
+            m_presented ? style::Motion::scaledMs(markSeconds, Look::options().reduceMotion) : 0);
+    m_presented = true;
     m_selected = selected;
     Accessibility::setSelected(this, selected);
     m_reservation->setText(cell.reservation());
@@ -265,27 +275,40 @@ void RegisterCard::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
+    // How far the card is chosen, and how far the pointer or the keyboard is on it, each easing.
+    const double chosen = m_mark->value();
+    const double attention = m_attention->value();
     p.fillPath(path, Look::color(s.card));
-    p.fillPath(path, groundColor());
+    QColor quiet = Look::color(s.fillQuiet);
+    quiet.setAlphaF(quiet.alphaF() * attention * (1 - chosen));
+    p.fillPath(path, quiet);
+    QColor accent = Look::color(s.accentQuiet);
+    accent.setAlphaF(accent.alphaF() * chosen);
+    p.fillPath(path, accent);
     p.strokePath(path, QPen(Look::color(s.hairline), 1));
     // The keyboard's ring, inside the card's edge: the selected card's ground does not change
     // with the focus.
     if (hasFocus())
         Paint::strokeInside(p, QRectF(rect()).adjusted(2, 2, -2, -2), 10, 1.5,
                             Look::color(s.focusRing));
-    // The radio mark, 14 points, 3 down from the content's top.
+    // The radio mark, 14 points, 3 down from the content's top: its ring darkens with attention
+    // and with the choice, its ink fills in and its dot grows with the choice.
     const QRectF mark(16, 16 + 3, 14, 14);
-    const bool attention = m_hovering || hasFocus();
-    if (m_selected) {
-        p.setBrush(Look::color(s.markInk));
+    const QColor ring = mix(mix(Look::color(s.strokeQuiet), Look::color(s.strokeHover), attention),
+                            Look::color(s.markInk), chosen);
+    QColor ink = Look::color(s.markInk);
+    ink.setAlphaF(ink.alphaF() * chosen);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(mark);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ring, 1));
+    p.drawEllipse(mark.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (chosen > 0) {
+        const double dot = 5 * chosen;
         p.setPen(Qt::NoPen);
-        p.drawEllipse(mark);
         p.setBrush(Look::color(s.card));
-        p.drawEllipse(QRectF(mark.center() - QPointF(2.5, 2.5), QSizeF(5, 5)));
-    } else {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Look::color(attention ? s.strokeHover : s.strokeQuiet), 1));
-        p.drawEllipse(mark.adjusted(0.5, 0.5, -0.5, -0.5));
+        p.drawEllipse(QRectF(mark.center() - QPointF(dot / 2, dot / 2), QSizeF(dot, dot)));
     }
 }
 
@@ -307,25 +330,25 @@ void RegisterCard::keyPressEvent(QKeyEvent *event)
 void RegisterCard::enterEvent(QEnterEvent *)
 {
     m_hovering = true;
-    update();
+    m_attention->hover(true);
 }
 
 void RegisterCard::leaveEvent(QEvent *)
 {
     m_hovering = false;
-    update();
+    m_attention->hover(hasFocus());
 }
 
 void RegisterCard::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    update();
+    m_attention->hover(true);
 }
 
 void RegisterCard::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
-    update();
+    m_attention->hover(m_hovering);
 }
 
 // --- App chip --------------------------------------------------------------------------------
@@ -334,6 +357,7 @@ AppChip::AppChip(StyleApp app, StyleCategory category, QWidget *parent)
     : QAbstractButton(parent)
     , m_app(std::move(app))
     , m_category(category)
+    , m_hover(new Fade(this))
 {
     setText(m_app.name);
     setToolTip(StyleRoomCopy::chipHelp(m_app));
@@ -364,8 +388,10 @@ void AppChip::paintEvent(QPaintEvent *)
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    p.fillPath(path, Look::color(m_hovering ? s.fillHover : s.fillQuiet));
-    QPen outline(Look::color(m_hovering ? s.strokeHover : s.strokeQuiet), 1);
+    // The ground, the outline and the chevron ease with the pointer.
+    const double hover = m_hover->value();
+    p.fillPath(path, mix(Look::color(s.fillQuiet), Look::color(s.fillHover), hover));
+    QPen outline(mix(Look::color(s.strokeQuiet), Look::color(s.strokeHover), hover), 1);
     if (isUnplaced())
         outline.setDashPattern({ 3, 2 });
     p.strokePath(path, outline);
@@ -375,21 +401,21 @@ void AppChip::paintEvent(QPaintEvent *)
     // The chips wrap 8 apart: the keyboard's ring is drawn inside the capsule.
     if (hasFocus())
         Paint::strokeInside(p, QRectF(rect()), height() / 2.0, 1.5, Look::color(s.focusRing));
-    if (m_hovering)
+    if (hover > 0) {
+        p.setOpacity(hover);
         Icons::draw(p, QRectF(width() - 8 - 8, 0, 8, height()), QStringLiteral("chevron.down"), 8,
                     Look::color(s.textQuiet));
+    }
 }
 
 void AppChip::enterEvent(QEnterEvent *)
 {
-    m_hovering = true;
-    update();
+    m_hover->hover(true);
 }
 
 void AppChip::leaveEvent(QEvent *)
 {
-    m_hovering = false;
-    update();
+    m_hover->hover(false);
 }
 
 void AppChip::openMenu()
@@ -542,6 +568,13 @@ StyleRoom::~StyleRoom() = default;
 QList<AppChip *> StyleRoom::chips() const
 {
     return m_chips->findChildren<AppChip *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QMargins StyleRoom::columnChrome() const
+{
+    const style::RailMetrics metrics;
+    const int x = int(metrics.columnPaddingX);
+    return QMargins(x, int(metrics.columnPaddingY), x, 0);
 }
 
 void StyleRoom::didActivate(bool first)

@@ -17,6 +17,7 @@ namespace Quillora {
 
 class FadingPicture;
 class Ground;
+class Fade;
 class TextButton;
 
 // One register as a selectable card: its name and what it does, the sample as it writes it, and
@@ -33,6 +34,11 @@ public:
     QLabel *textLabel() const { return m_text; }
     QLabel *footnoteLabel() const { return m_footnote; }
     TextButton *retryButton() const { return m_retry; }
+    // The pointer's or the keyboard's attention, and the choice, easing on the quick curve: the
+    // attention 0.12 s in and 0.18 s out, the mark 0.12 s; each times 0.6 under reduce motion.
+    Fade *attentionFade() const { return m_attention; }
+    Fade *markFade() const { return m_mark; }
+    static constexpr double markSeconds = 0.12;
 
 Q_SIGNALS:
     void selectRequested();
@@ -50,7 +56,10 @@ protected:
 private:
     StyleRegister m_style;
     bool m_selected = false;
+    bool m_presented = false;
     bool m_hovering = false;
+    Fade *m_attention;
+    Fade *m_mark;
     QLabel *m_reservation;
     QLabel *m_text;
     QWidget *m_footnoteRow;
@@ -66,6 +75,8 @@ public:
     const StyleApp &app() const { return m_app; }
     bool isUnplaced() const;
     QSize sizeHint() const override;
+    // The pointer over the chip, easing 0.12 s in and 0.18 s out (times 0.6 under reduce motion).
+    Fade *hoverFade() const { return m_hover; }
 
 Q_SIGNALS:
     void moveRequested(const QString &bundleID, Quillora::StyleCategory category);
@@ -80,7 +91,7 @@ private:
     void openMenu();
     StyleApp m_app;
     StyleCategory m_category;
-    bool m_hovering = false;
+    Fade *m_hover;
 };
 
 // The room where the user sees and sets how the polisher writes in each kind of application.
@@ -102,6 +113,9 @@ public:
     static constexpr double tabSeconds = 0.12;
     QWidget *roster() const { return m_roster; }
     QLabel *rosterLine() const { return m_rosterLine; }
+    // The page head and rule run to the page's edges and top, as the settings pages' do; the
+    // room scrolls itself, and its bottom stays in the column.
+    QMargins columnChrome() const override;
 
 protected:
     void didActivate(bool first) override;

@@ -308,17 +308,6 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
     , m_readiness(readiness)
     , m_model(words, route)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new WordsPage(Room::dictionary, QStringLiteral("Words it *keeps* getting wrong."),
-                           QStringLiteral("Add a word"), [this] { m_model.beginNewWord(); });
-    layout->addWidget(m_page);
-
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-
     m_items = new ListModel(this);
     auto signatureOf = [this](const QModelIndex &index) -> QString {
         const DictionaryItem &item = m_items->row(index.row());
@@ -349,7 +338,23 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
         const K kind = m_items->row(index.row()).kind;
         return kind == K::word || kind == K::pair;
     };
-    m_list = new WordsList({ std::move(signatureOf), std::move(widgetOf), std::move(isRow) });
+    m_frame = std::make_unique<WordsRoomFrame>(
+        this,
+        WordsRoomFrame::Head { Room::dictionary, QStringLiteral("Words it *keeps* getting wrong."),
+                               QStringLiteral("Add a word"), [this] { m_model.beginNewWord(); } },
+        WordsList::Hooks { std::move(signatureOf), std::move(widgetOf), std::move(isRow) },
+        new HeroCard(
+            QStringLiteral("Start here"), QStringLiteral("Teach it the words you actually say."),
+            QStringLiteral("actually"),
+            QStringLiteral(
+                "Names, jargon and acronyms Quillora has never heard. It listens for them next "
+                "time you dictate — and a spelling you always have to fix, it can fix for you."),
+            WordsStart::samples({ { QStringLiteral("tarnwick"), QStringLiteral("Tarnwick") },
+                                  { QStringLiteral("quilora"), QStringLiteral("Quillora") },
+                                  { QStringLiteral("mark down"), QStringLiteral("Markdown") } }),
+            QStringLiteral("Add your first word"), [this] { m_model.beginNewWord(); }));
+    m_page = m_frame->page();
+    m_list = m_frame->list();
     const auto beginEditing = [this](const QModelIndex &index) {
         const DictionaryItem &item = m_items->row(index.row());
         if (item.kind == K::word)
@@ -366,26 +371,7 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
         else
             m_model.deletePair(item.id);
     });
-    m_list->setAccessibleName(QStringLiteral("Dictionary"));
-    m_list->setItemDelegate(new Delegate(m_list, m_items));
-    m_list->setModel(m_items);
-    // A screen reader reads each painted row as one element named by its words; the rows that
-    // are widgets (headings, cards, the open row's editor) are read as those widgets.
-    Accessibility::readRowsFromModel(m_list);
-    stack->addWidget(m_list, 1);
-
-    m_start = std::make_unique<WordsStart>(new HeroCard(
-        QStringLiteral("Start here"), QStringLiteral("Teach it the words you actually say."),
-        QStringLiteral("actually"),
-        QStringLiteral("Names, jargon and acronyms Quillora has never heard. It listens for them "
-                       "next time you dictate — and a spelling you always have to fix, it can "
-                       "fix for you."),
-        WordsStart::samples({ { QStringLiteral("tarnwick"), QStringLiteral("Tarnwick") },
-                              { QStringLiteral("quilora"), QStringLiteral("Quillora") },
-                              { QStringLiteral("mark down"), QStringLiteral("Markdown") } }),
-        QStringLiteral("Add your first word"), [this] { m_model.beginNewWord(); }));
-    stack->addWidget(m_start->scroll(), 1);
-    m_page->setContent(content);
+    m_frame->setItems(m_items, new Delegate(m_list, m_items));
 
     connect(&m_model, &DictionaryRoomModel::changed, this, &DictionaryRoom::refresh);
     connect(&m_model, &DictionaryRoomModel::fieldChanged, this, &DictionaryRoom::moveFocus);
@@ -400,12 +386,15 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
 
 DictionaryRoom::~DictionaryRoom() = default;
 
+QMargins DictionaryRoom::columnChrome() const
+{
+    return WordsPage::columnChrome();
+}
+
 QWidget *DictionaryRoom::initialFocus() const
 {
     // A word sent here from elsewhere opens its field on the way in: the user types into it.
-    if (QWidget *editor = fieldEditor())
-        return editor;
-    return m_model.isEmpty() ? static_cast<QWidget *>(m_page->actionButton()) : m_list;
+    return m_frame->initialFocus(fieldEditor(), m_model.isEmpty());
 }
 
 void DictionaryRoom::didActivate(bool first)
@@ -630,10 +619,7 @@ void DictionaryRoom::refreshAll()
     if (empty && !items.isEmpty())
         heroFailure = items.takeLast().detail;
     m_items->setRows(std::move(items));
-    m_list->reconcile();
-    m_list->setVisible(!empty);
-    m_start->scroll()->setVisible(empty);
-    m_start->showFailure(heroFailure);
+    m_frame->show(empty, heroFailure);
 }
 
 void DictionaryRoom::moveFocus()

@@ -34,10 +34,11 @@ public:
     WordsPage *page() const { return m_page; }
     WordsList *list() const { return m_list; }
     // The hero and the failure card under it, shown while nothing is listed.
-    QWidget *heroColumn() const { return m_start->column(); }
-    HeroCard *hero() const { return m_start->hero(); }
+    QWidget *heroColumn() const { return m_frame->start().column(); }
+    HeroCard *hero() const { return m_frame->start().hero(); }
 
     QWidget *initialFocus() const override;
+    QMargins columnChrome() const override;
 
 protected:
     void didActivate(bool first) override;
@@ -64,10 +65,10 @@ private:
     WordsRoute &m_route;
     ReadinessStore &m_readiness;
     DictionaryRoomModel m_model;
-    WordsPage *m_page;
     ListModel *m_items;
+    std::unique_ptr<WordsRoomFrame> m_frame;
+    WordsPage *m_page;
     WordsList *m_list;
-    std::unique_ptr<WordsStart> m_start;
     // The row whose field had the focus last, where the list's focus lands when the field closes.
     std::optional<std::pair<DictionaryItem::Kind, QUuid>> m_edited;
 };

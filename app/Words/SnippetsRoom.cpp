@@ -423,18 +423,6 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
     , m_route(route)
     , m_model(words, route)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new WordsPage(Room::snippets,
-                           QStringLiteral("The stuff you *shouldn't* have to re-type."),
-                           QStringLiteral("Add a snippet"), [this] { m_model.add(); });
-    layout->addWidget(m_page);
-
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-
     m_items = new ListModel(this);
     auto signatureOf = [this](const QModelIndex &index) -> QString {
         const SnippetItem &item = m_items->row(index.row());
@@ -460,33 +448,32 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
     auto isRow = [this](const QModelIndex &index) {
         return index.isValid() && m_items->row(index.row()).kind == SnippetKind::snippet;
     };
-    m_list = new WordsList({ std::move(signatureOf), std::move(widgetOf), std::move(isRow) });
+    m_frame = std::make_unique<WordsRoomFrame>(
+        this,
+        WordsRoomFrame::Head { Room::snippets,
+                               QStringLiteral("The stuff you *shouldn't* have to re-type."),
+                               QStringLiteral("Add a snippet"), [this] { m_model.add(); } },
+        WordsList::Hooks { std::move(signatureOf), std::move(widgetOf), std::move(isRow) },
+        new HeroCard(
+            QStringLiteral("Start here"), QStringLiteral("Say four words. Type forty."),
+            QStringLiteral("forty"),
+            QStringLiteral("A short phrase you say, and the longer thing Quillora types instead. "
+                           "Say the phrase on its own and it swaps."),
+            WordsStart::samples(
+                { { QStringLiteral("my address"), QStringLiteral("12 Quay Street, Flat 3") },
+                  { QStringLiteral("my phone"), QStringLiteral("+1 555 0100") },
+                  { QStringLiteral("standup"),
+                    QStringLiteral("Yesterday: … Today: … Blocked: …") } }),
+            QStringLiteral("Add your first snippet"), [this] { m_model.add(); }));
+    m_page = m_frame->page();
+    m_list = m_frame->list();
     const auto toggle
         = [this](const QModelIndex &index) { m_model.toggle(m_items->row(index.row()).id); };
     connect(m_list, &WordsList::rowActivated, this, toggle);
     connect(m_list, &WordsList::editRequested, this, toggle);
     connect(m_list, &WordsList::removeRequested, this,
             [this](const QModelIndex &index) { m_model.remove(m_items->row(index.row()).id); });
-    m_list->setAccessibleName(QStringLiteral("Snippets"));
-    m_list->setItemDelegate(new Delegate(m_list, m_items));
-    m_list->setModel(m_items);
-    // A screen reader reads each painted row as one element named by its words; the rows that
-    // are widgets (headings, cards, the open row's editor) are read as those widgets.
-    Accessibility::readRowsFromModel(m_list);
-    stack->addWidget(m_list, 1);
-
-    m_start = std::make_unique<WordsStart>(new HeroCard(
-        QStringLiteral("Start here"), QStringLiteral("Say four words. Type forty."),
-        QStringLiteral("forty"),
-        QStringLiteral("A short phrase you say, and the longer thing Quillora types instead. Say "
-                       "the phrase on its own and it swaps."),
-        WordsStart::samples(
-            { { QStringLiteral("my address"), QStringLiteral("12 Quay Street, Flat 3") },
-              { QStringLiteral("my phone"), QStringLiteral("+1 555 0100") },
-              { QStringLiteral("standup"), QStringLiteral("Yesterday: … Today: … Blocked: …") } }),
-        QStringLiteral("Add your first snippet"), [this] { m_model.add(); }));
-    stack->addWidget(m_start->scroll(), 1);
-    m_page->setContent(content);
+    m_frame->setItems(m_items, new Delegate(m_list, m_items));
 
     connect(&m_model, &SnippetsRoomModel::changed, this, &SnippetsRoom::refresh);
     connect(&m_model, &SnippetsRoomModel::triggerFocusRequested, this, &SnippetsRoom::focusTrigger);
@@ -499,12 +486,15 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
 
 SnippetsRoom::~SnippetsRoom() = default;
 
+QMargins SnippetsRoom::columnChrome() const
+{
+    return WordsPage::columnChrome();
+}
+
 QWidget *SnippetsRoom::initialFocus() const
 {
     // A snippet opened on the way in (made of a word or a selection) wants its trigger typed.
-    if (QWidget *trigger = openTrigger())
-        return trigger;
-    return m_model.isEmpty() ? static_cast<QWidget *>(m_page->actionButton()) : m_list;
+    return m_frame->initialFocus(openTrigger(), m_model.isEmpty());
 }
 
 QWidget *SnippetsRoom::openTrigger() const
@@ -637,10 +627,7 @@ void SnippetsRoom::refresh()
     if (empty && !items.isEmpty())
         heroFailure = items.takeLast().error;
     m_items->setRows(std::move(items));
-    m_list->reconcile();
-    m_list->setVisible(!empty);
-    m_start->scroll()->setVisible(empty);
-    m_start->showFailure(heroFailure);
+    m_frame->show(empty, heroFailure);
 }
 
 void SnippetsRoom::focusTrigger()

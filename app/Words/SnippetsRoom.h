@@ -29,10 +29,11 @@ public:
     SnippetsRoomModel &model() { return m_model; }
     WordsPage *page() const { return m_page; }
     WordsList *list() const { return m_list; }
-    QWidget *heroColumn() const { return m_start->column(); }
-    HeroCard *hero() const { return m_start->hero(); }
+    QWidget *heroColumn() const { return m_frame->start().column(); }
+    HeroCard *hero() const { return m_frame->start().hero(); }
 
     QWidget *initialFocus() const override;
+    QMargins columnChrome() const override;
 
     // The expansion on one line: its pieces between line breaks, joined by " ⏎ " in the
     // disabled colour, cut at the end where the width runs out.
@@ -58,10 +59,10 @@ private:
 
     WordsRoute &m_route;
     SnippetsRoomModel m_model;
-    WordsPage *m_page;
     ListModel *m_items;
+    std::unique_ptr<WordsRoomFrame> m_frame;
+    WordsPage *m_page;
     WordsList *m_list;
-    std::unique_ptr<WordsStart> m_start;
 };
 
 } // namespace Quillora

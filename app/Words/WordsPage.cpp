@@ -1,8 +1,10 @@
 #include "app/Words/WordsPage.h"
 
+#include "app/Kit/Accessibility.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
 #include "app/Kit/Rules.h"
+#include "app/Kit/WindowShell.h"
 #include "app/Words/WordsList.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -29,6 +31,13 @@ WordsPage::WordsPage(Room room, const QString &title, const QString &actionLabel
     auto *rule = new SignatureRule(Rooms::signatureSeed(room), false);
     column->addWidget(rule);
     column->addSpacing(topPadding);
+}
+
+QMargins WordsPage::columnChrome()
+{
+    const style::RailMetrics column;
+    const int x = int(column.columnPaddingX);
+    return QMargins(x, int(column.columnPaddingY), x, 0);
 }
 
 void WordsPage::setContent(QWidget *content)
@@ -99,6 +108,50 @@ QWidget *WordsStart::samples(std::initializer_list<std::pair<QString, QString>> 
     for (const auto &[heard, written] : pairs)
         pills->addWidget(new PairPill(heard, written), 0, Qt::AlignLeading);
     return samples;
+}
+
+WordsRoomFrame::WordsRoomFrame(QWidget *room, Head head, WordsList::Hooks hooks, HeroCard *hero)
+{
+    auto *layout = new QVBoxLayout(room);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_page = new WordsPage(head.room, head.title, head.actionLabel,
+                           [action = std::move(head.action)] { action(); });
+    layout->addWidget(m_page);
+
+    auto *content = new QWidget;
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_list = new WordsList(std::move(hooks));
+    m_list->setAccessibleName(Rooms::title(head.room));
+    stack->addWidget(m_list, 1);
+    m_start = std::make_unique<WordsStart>(hero);
+    stack->addWidget(m_start->scroll(), 1);
+    m_page->setContent(content);
+}
+
+WordsRoomFrame::~WordsRoomFrame() = default;
+
+void WordsRoomFrame::setItems(QAbstractItemModel *items, QAbstractItemDelegate *delegate)
+{
+    m_list->setItemDelegate(delegate);
+    m_list->setModel(items);
+    Accessibility::readRowsFromModel(m_list);
+}
+
+void WordsRoomFrame::show(bool empty, const std::optional<QString> &heroFailure)
+{
+    m_list->reconcile();
+    m_list->setVisible(!empty);
+    m_start->scroll()->setVisible(empty);
+    m_start->showFailure(heroFailure);
+}
+
+QWidget *WordsRoomFrame::initialFocus(QWidget *editor, bool empty) const
+{
+    if (editor)
+        return editor;
+    return empty ? static_cast<QWidget *>(m_page->actionButton()) : m_list;
 }
 
 QScrollArea *WordsPage::startColumn(QWidget *column, QVBoxLayout *layout, QWidget *card)

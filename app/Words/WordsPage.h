@@ -2,15 +2,19 @@
 
 #include "app/Kit/IconButtons.h"
 #include "app/Kit/Rows.h"
+#include "app/Words/WordsList.h"
 #include "Shell/Room.h"
 
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 
+class QAbstractItemDelegate;
+class QAbstractItemModel;
 class QMenu;
 class QScrollArea;
 class QVBoxLayout;
@@ -42,6 +46,9 @@ public:
 
     static constexpr int sidePadding = 48;
     static constexpr int topPadding = 24;
+    // How far the page reaches beyond the window's column: its head and rule run to the page's
+    // edges and top, where the settings pages' do; the bottom stays.
+    static QMargins columnChrome();
 
 private:
     PageHeader *m_header;
@@ -69,6 +76,44 @@ private:
     HeroCard *m_hero;
     QScrollArea *m_scroll;
     QWidget *m_failure = nullptr;
+};
+
+// The frame both words rooms stand in: the page with its head, the list of the room's items under
+// it and, while nothing is listed, the start column with the hero. The room gives the words, the
+// list's hooks, its items and its delegate; the frame lays them out, shows the list or the hero,
+// and names the focus a room takes on the way in.
+class WordsRoomFrame final {
+public:
+    struct Head {
+        Room room;
+        QString title;
+        QString actionLabel;
+        NotNullFunction<void()> action;
+    };
+
+    // Fills `room` with the page. The list reads its rows through `hooks`.
+    WordsRoomFrame(QWidget *room, Head head, WordsList::Hooks hooks, HeroCard *hero);
+    ~WordsRoomFrame();
+
+    WordsPage *page() const { return m_page; }
+    WordsList *list() const { return m_list; }
+    WordsStart &start() const { return *m_start; }
+
+    // The list shows `items`, painted by `delegate`; a screen reader reads each painted row as
+    // one element named by its words, and the rows that are widgets (headings, cards, the open
+    // row's editor) as those widgets.
+    void setItems(QAbstractItemModel *items, QAbstractItemDelegate *delegate);
+    // After the items changed: the list while something is listed, else the hero and, under it,
+    // the reason the last save failed.
+    void show(bool empty, const std::optional<QString> &heroFailure);
+    // Where the keys go on the way in: the open editor, else the page's button while nothing is
+    // listed, else the list.
+    QWidget *initialFocus(QWidget *editor, bool empty) const;
+
+private:
+    WordsPage *m_page;
+    WordsList *m_list;
+    std::unique_ptr<WordsStart> m_start;
 };
 
 // The button that switches a list between alphabetical order and newest first. Its label names

@@ -1,4 +1,5 @@
 #include "GalleryFixture.h"
+#include "support/ScriptedWindowModels.h"
 #include "ViewChecks.h"
 
 #include "app/Home/HomeRoom.h"
@@ -153,7 +154,7 @@ TEST_F(GalleryTest, HomeRoomInEachState)
     SettingsWords words;
     words.locations[Requirement::accessibility] = u"Settings › Accessibility"_s;
     MemoryPreferenceStore preferences;
-    WindowModels window(preferences);
+    Tests::ScriptedWindowModels window(preferences);
     const QSize content = roomSize();
     const UsageModel noUsage(folder.filePath(u"none/usage.json"_s));
     {
@@ -232,7 +233,7 @@ TEST_F(GalleryTest, HomeRoomMovesOnAtMidnightAndCountsOneDayInTheSingular)
     }
     const UsageModel usage(folder.filePath(u"usage.json"_s));
     MemoryPreferenceStore preferences;
-    WindowModels window(preferences);
+    Tests::ScriptedWindowModels window(preferences);
     const struct {
         InterfaceLocale locale;
         QString firstDay;
@@ -286,7 +287,7 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
     Tests::SeededModels seeded;
     const AppModels app = seeded.models();
     MemoryPreferenceStore windowPreferences;
-    WindowModels windowModels(windowPreferences);
+    Tests::ScriptedWindowModels windowModels(windowPreferences);
     MemoryPreferenceStore preferences;
     forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         // The window opens on the room of the last run, Settings at the rail's foot here.
@@ -361,6 +362,9 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
         EXPECT_EQ(index->contentsMargins().bottom(), 40);
         keepShot(view, view.grab().toImage().convertToFormat(QImage::Format_ARGB32),
                  shotName(u"settings-index-in-the-window"_s, locale, paper));
+        const PageHeader *indexHead = index->findChild<PageHeader *>();
+        ASSERT_NE(indexHead, nullptr);
+        const QRect indexTitle = placeOf(indexHead->titleLabel());
 
         room->route().open(SettingsPage::sound);
         Tests::processPendingEvents();
@@ -374,6 +378,29 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
         EXPECT_EQ(placeOf(frame->content()).left(), 48);
         keepShot(view, view.grab().toImage().convertToFormat(QImage::Format_ARGB32),
                  shotName(u"settings-page-in-the-window"_s, locale, paper));
+
+        // The dictionary's, the snippets' and the style room's heads stand where the settings
+        // room's do: the head from the page's top left and across its whole width, the title at
+        // the settings index's title (a page's head differs only by its back link).
+        const QRect settingsTitle = placeOf(frame->header()->titleLabel());
+        const int pageWidth = placeOf(frame->header()).width();
+        for (const Room words : { Room::dictionary, Room::snippets, Room::style }) {
+            SCOPED_TRACE(Rooms::rawValue(words).toStdString());
+            shell.go(words);
+            Tests::processPendingEvents();
+            RoomView *shown = view.host().currentView();
+            ASSERT_NE(shown, nullptr);
+            auto *head = shown->findChild<PageHeader *>();
+            ASSERT_NE(head, nullptr);
+            EXPECT_EQ(placeOf(head).topLeft(), QPoint(0, 0));
+            EXPECT_GE(placeOf(head).width(), pageWidth);
+            EXPECT_EQ(placeOf(head->titleLabel()).topLeft(), indexTitle.topLeft());
+            EXPECT_EQ(placeOf(head->titleLabel()).left(), settingsTitle.left());
+            // Its bottom stays in the column.
+            EXPECT_EQ(page->height() - placeOf(shown).bottom() - 1, 40);
+            keepShot(view, view.grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                     shotName(u"head-"_s + Rooms::rawValue(words), locale, paper));
+        }
     });
 }
 
