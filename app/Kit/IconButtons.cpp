@@ -29,12 +29,27 @@ IconButton::IconButton(const QString &symbol, const QString &label, bool isDestr
     setAttribute(Qt::WA_Hover);
 }
 
-void IconButton::setSymbol(const QString &symbol, const QString &label)
+void IconButton::setSymbol(const QString &symbol, const QString &label, int crossfadeMs)
 {
+    if (symbol != m_symbol && crossfadeMs > 0) {
+        if (!m_swap)
+            m_swap = new Fade(this, 1);
+        m_previousSymbol = m_symbol;
+        // From the start: the old symbol whole, the new one not yet there.
+        m_swap->setTarget(0, 0);
+        m_swap->setTarget(1, crossfadeMs);
+    } else if (m_swap) {
+        m_swap->setTarget(1, 0);
+    }
     m_symbol = symbol;
     setToolTip(label);
     setAccessibleName(label);
     update();
+}
+
+Fade *IconButton::symbolFade() const
+{
+    return m_swap;
 }
 
 QSize IconButton::sizeHint() const
@@ -75,6 +90,13 @@ void IconButton::paintEvent(QPaintEvent *)
     QColor c = ink();
     if (isDown())
         c.setAlphaF(c.alphaF() * 0.7f);
+    const double swap = m_swap ? m_swap->value() : 1.0;
+    if (swap < 1) {
+        QColor old = c;
+        old.setAlphaF(old.alphaF() * (1 - swap));
+        Icons::draw(p, QRectF(rect()), m_previousSymbol, metrics.symbolSize, old);
+        c.setAlphaF(c.alphaF() * swap);
+    }
     Icons::draw(p, QRectF(rect()), m_symbol, metrics.symbolSize, c);
     if (hasFocus()) {
         // The plain style's own focus mark: a ring inside the square.

@@ -24,8 +24,11 @@ public:
                QWidget *parent = nullptr);
 
     QString symbol() const { return m_symbol; }
-    // Swaps the symbol and the label (tooltip and accessible name) in place, keeping the focus.
-    void setSymbol(const QString &symbol, const QString &label);
+    // Swaps the symbol and the label (tooltip and accessible name) in place, keeping the focus;
+    // with `crossfadeMs`, the old symbol fades out under the new one on the quick curve.
+    void setSymbol(const QString &symbol, const QString &label, int crossfadeMs = 0);
+    // The swap of symbols: 1 once the new symbol shows alone.
+    Fade *symbolFade() const;
     bool isDestructive() const { return m_destructive; }
     bool inCluster() const { return m_inCluster; }
     void setInCluster(bool inCluster);
@@ -42,9 +45,11 @@ protected:
 
 private:
     QString m_symbol;
+    QString m_previousSymbol;
     bool m_destructive;
     bool m_inCluster = false;
     Fade *m_hover;
+    Fade *m_swap = nullptr;
 };
 
 // Several icon buttons joined into one block: 28 high, no spacing, on a card ground of radius 8

@@ -169,6 +169,11 @@ void GuideCardView::paintEvent(QPaintEvent *)
     const auto &s = style::surface();
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.fillPath(Paint::rounded(frame, 12), Look::color(s.railGround));
+    // The paper grain over the ground, inside the card's corners.
+    p.save();
+    p.setClipPath(Paint::rounded(frame, 12));
+    Paint::grain(p, frame);
+    p.restore();
     QLinearGradient edge(frame.topLeft(), frame.bottomLeft());
     edge.setColorAt(0, Look::color(s.edgeTop));
     edge.setColorAt(1, Look::color(s.edgeMid));

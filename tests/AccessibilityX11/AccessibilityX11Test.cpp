@@ -483,6 +483,50 @@ TEST(AccessibilityX11, WordsRoomsReadTheirRowsByTheirWords)
     }
 }
 
+// The page of other tools as a screen reader reads it: each named tool once, as one sentence
+// that holds its state, with no label, status or disabled button of it read again; each step by
+// its name alone, its numeral not read beside it.
+TEST(AccessibilityX11, TheOtherToolsPageReadsEachToolOnce)
+{
+    if (!onTheAccessibilityBus())
+        return runOnTheAccessibilityBus("TheOtherToolsPageReadsEachToolOnce");
+    ASSERT_TRUE(bridgeIsOn()) << "the accessibility bridge is not on";
+    SeededWindow window(InterfaceLocale::English);
+    auto *settings = qobject_cast<SettingsRoomView *>(window.show(Room::settings));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(openSettingsPage(*settings, SettingsPage::connectors));
+    processPendingEvents();
+    QString why;
+    const std::optional<QList<Element>> elements = readTreeAside(&why);
+    ASSERT_TRUE(elements) << why.toStdString();
+    const auto saying = [&](const std::function<bool(const Element &)> &says) {
+        QStringList found;
+        for (const Element &e : *elements) {
+            if (says(e))
+                found.append(describe(e));
+        }
+        return found;
+    };
+    for (const QString &tool : { u"Claude"_s, u"Gemini"_s, u"ChatGPT"_s }) {
+        const QStringList read = saying([&](const Element &e) {
+            return e.name.contains(tool) || e.description.contains(tool);
+        });
+        ASSERT_EQ(read.size(), 1) << read.join(u'\n').toStdString();
+        EXPECT_TRUE(read.first().contains(u"Connect to "_s + tool + u". Not live yet."_s))
+            << read.first().toStdString();
+    }
+    EXPECT_TRUE(saying([](const Element &e) { return e.name == u"Not live yet"_s; }).isEmpty());
+    EXPECT_TRUE(saying([](const Element &e) { return e.name == u"Connect"_s; }).isEmpty());
+    for (const int number : { 1, 2, 3 }) {
+        const QString numeral = QString::number(number);
+        EXPECT_EQ(saying([&](const Element &e) { return e.name == u"Step "_s + numeral; }).size(),
+                  1)
+            << "step " << number;
+        EXPECT_TRUE(saying([&](const Element &e) { return e.name == numeral; }).isEmpty())
+            << "the numeral " << number << " is read apart";
+    }
+}
+
 namespace {
 
 // The visible button of `in` that says one of `texts`.

@@ -13,7 +13,10 @@
 #include "Interface/PreferenceStore.h"
 #include "Recordings/KeptRecordings.h"
 #include "app/History/HistoryRoom.h"
+#include "app/Settings/Pages/ConnectorsSettingsView.h"
 #include "app/Style/StyleRoom.h"
+#include "app/Kit/IconButtons.h"
+#include "support/ManualTime.h"
 #include "support/RecordingDesktopActions.h"
 #include "Notes/NoteTestFolder.h"
 #include "Notes/NotesPreferences.h"
@@ -377,4 +380,125 @@ TEST_F(GalleryTest, TheHistoryAndStyleRoomsAtTheMiddleOfTheirMotion)
             EXPECT_FALSE(room->tabChange()->isVisible());
         }
     }
+}
+
+namespace {
+
+void enter(QWidget *widget)
+{
+    QEnterEvent event(QPointF(4, 4), QPointF(4, 4), widget->mapToGlobal(QPointF(4, 4)));
+    QApplication::sendEvent(widget, &event);
+}
+
+void leave(QWidget *widget)
+{
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The durations of the small motions, in milliseconds, under the desktop's display options.
+struct Durations {
+    int hoverIn;
+    int hoverOut;
+    int mark;
+};
+
+} // namespace
+
+// A register card's radio mark and hover, an app chip's hover and the page of other tools'
+// "Copied": each eases at the middle of its motion, at its duration; under reduce motion 0.6 of
+// it, and with the desktop's animations off not at all.
+TEST_F(GalleryTest, TheStyleCardsChipsAndTheCopiedConfirmationAtTheMiddleOfTheirMotion)
+{
+    const auto restore = qScopeGuard([this] { desktop.setDisplayOptions(DisplayOptions()); });
+    for (const bool reduced : { false, true }) {
+        DisplayOptions options;
+        options.reduceMotion = reduced;
+        desktop.setDisplayOptions(options);
+        const Durations expected
+            = reduced ? Durations { 72, 108, 72 } : Durations { 120, 180, 120 };
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            const QString look = QLatin1String(lookName(paper)) + (reduced ? u"-reduced"_s : u""_s);
+            SCOPED_TRACE(look.toStdString());
+            AnimationsOn animations;
+            ManualAnimationClock frames;
+
+            auto *card = new RegisterCard(StyleRegister::clean);
+            const StylePreviewCell cell = StylePreviewCell::deterministic(u"Hi Zeb, thanks."_s);
+            card->present(cell, false);
+            Stage cardStage(card, 16);
+            cardStage.resize(560, 200);
+            cardStage.show();
+            enter(card);
+            EXPECT_EQ(card->attentionFade()->lastDurationMs(), expected.hoverIn);
+            frames.advance(0);
+            frames.advance(expected.hoverIn / 2);
+            EXPECT_GT(card->attentionFade()->value(), 0);
+            EXPECT_LT(card->attentionFade()->value(), 1);
+            save(cardStage.grab().toImage(), u"motion-register-card-hover-middle-"_s + look);
+            frames.advance(1000);
+            card->present(cell, true);
+            EXPECT_EQ(card->markFade()->lastDurationMs(), expected.mark);
+            frames.advance(0);
+            frames.advance(expected.mark / 2);
+            EXPECT_GT(card->markFade()->value(), 0);
+            EXPECT_LT(card->markFade()->value(), 1);
+            save(cardStage.grab().toImage(), u"motion-register-card-mark-middle-"_s + look);
+            frames.advance(1000);
+            EXPECT_EQ(card->markFade()->value(), 1);
+            leave(card);
+            EXPECT_EQ(card->attentionFade()->lastDurationMs(), expected.hoverOut);
+            frames.advance(1000);
+
+            auto *chip = new AppChip(
+                StyleApp { u"org.example.Tool"_s, u"Tool"_s, 3, StyleReason::fallback() },
+                StyleCategory::everythingElse);
+            Stage chipStage(chip, 16);
+            chipStage.show();
+            enter(chip);
+            EXPECT_EQ(chip->hoverFade()->lastDurationMs(), expected.hoverIn);
+            frames.advance(0);
+            frames.advance(expected.hoverIn / 2);
+            EXPECT_GT(chip->hoverFade()->value(), 0);
+            EXPECT_LT(chip->hoverFade()->value(), 1);
+            save(chipStage.grab().toImage(), u"motion-app-chip-hover-middle-"_s + look);
+            leave(chip);
+            EXPECT_EQ(chip->hoverFade()->lastDurationMs(), expected.hoverOut);
+            frames.advance(1000);
+
+            const auto clock = std::make_shared<ManualClock>();
+            QStringList copied;
+            auto *page = new ConnectorsSettingsView(
+                clock, [&copied](const QString &text) { copied.append(text); });
+            Stage pageStage(page, 16);
+            pageStage.resize(640, 900);
+            pageStage.show();
+            page->copyButton()->click();
+            ASSERT_EQ(copied.size(), 1);
+            ASSERT_NE(page->copyButton()->symbolFade(), nullptr);
+            EXPECT_EQ(page->copyButton()->symbolFade()->lastDurationMs(), expected.hoverIn);
+            frames.advance(0);
+            frames.advance(expected.hoverIn / 2);
+            EXPECT_GT(page->copyButton()->symbolFade()->value(), 0);
+            EXPECT_LT(page->copyButton()->symbolFade()->value(), 1);
+            save(pageStage.grab().toImage(), u"motion-connectors-copied-middle-"_s + look);
+            frames.advance(1000);
+            EXPECT_EQ(page->copyButton()->symbol(), u"checkmark"_s);
+            advanceClock(*clock, 1.7);
+            EXPECT_EQ(page->copyButton()->symbol(), u"doc.on.doc"_s);
+            EXPECT_EQ(page->copyButton()->symbolFade()->lastDurationMs(), expected.hoverOut);
+            frames.advance(1000);
+        }
+    }
+
+    // With the desktop's animations off, each change is there at once.
+    auto *card = new RegisterCard(StyleRegister::formal);
+    card->present(StylePreviewCell::deterministic(u"Hi."_s), false);
+    Stage stage(card, 16);
+    stage.show();
+    enter(card);
+    EXPECT_EQ(card->attentionFade()->value(), 1);
+    card->present(StylePreviewCell::deterministic(u"Hi."_s), true);
+    EXPECT_EQ(card->markFade()->value(), 1);
 }

@@ -26,6 +26,7 @@
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QShortcut>
 #include <QtNetwork/QNetworkAccessManager>
@@ -566,6 +567,16 @@ TEST_F(OnboardingGallery, GuideCardWaitsConfirmsAndReturns)
         EXPECT_EQ(card.steps().size(), 3);
         QImage image = card.grab().toImage();
         keepShot(card, image, u"guide-card-waiting-%1"_s.arg(QLatin1String(lookName(paper))));
+        // The ground reads as paper: the grain shows in a stretch of it with nothing drawn on it
+        // (on the dark look's near-black ground it moves no pixel a whole level).
+        if (paper) {
+            QSet<QRgb> shades;
+            const QImage ground = image.convertToFormat(QImage::Format_RGB32);
+            const int bottom = int(ground.height() / ground.devicePixelRatio()) - 4;
+            for (int x = 200; x < 260; ++x)
+                shades.insert(ground.pixel(QPoint(x, bottom) * ground.devicePixelRatio()));
+            EXPECT_GT(shades.size(), 1) << "a flat ground without its grain";
+        }
         answer({ { R::accessibility, S::granted() } });
         EXPECT_TRUE(card.showsConfirmation());
         image = card.grab().toImage();

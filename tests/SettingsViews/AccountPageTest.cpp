@@ -4,6 +4,7 @@
 
 #include "Account/AccountStore.h"
 #include "Interface/InterfaceLanguage.h"
+#include "app/Kit/Fade.h"
 #include "Interface/Strings.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
@@ -229,6 +230,9 @@ TEST_F(AccountPage, TheDisplayNameSavesARealChangeOnlyAndSaysSaved)
     // The page was drawn again meanwhile; the field is the same one, in the new content.
     EXPECT_EQ(page->nameField(), name);
     EXPECT_TRUE(name->savedLabel()->isVisibleTo(name));
+    // "Saved" fades in on the plain ease, and out again once its two seconds are over.
+    EXPECT_EQ(name->savedFade()->target(), 1);
+    EXPECT_EQ(name->savedFade()->lastDurationMs(), 350);
     EXPECT_FALSE(name->saveButton()->isVisibleTo(name));
     const QList<Tests::RecordedRequest> requests = server.requestsTo(u"/v1/me"_s);
     bool patched = false;

@@ -1,5 +1,6 @@
 #include "app/Settings/Pages/ConnectorsSettingsView.h"
 
+#include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/IconButtons.h"
@@ -9,6 +10,7 @@
 #include "app/Settings/Pages/PageBlocks.h"
 
 #include <QtGui/QClipboard>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -56,35 +58,61 @@ protected:
     }
 };
 
-// A numbered step: the number in a 16-wide box, then the text and any extra content.
+// A numbered step: the number in a 16-wide box, then the text and any extra content. The number
+// is painted on the step's baseline rather than shown as a label of its own: the step is read as
+// "Step 1", and a screen reader never reads the numeral beside it.
+class Step final : public QWidget {
+public:
+    Step(int number, const QString &text, QWidget *extra)
+        : m_number(QString::number(number))
+    {
+        setAccessibleName(QStringLiteral("Step ") + m_number);
+        Accessibility::markGroup(this);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(numberWidth + spacing, 0, 0, 0);
+        layout->setSpacing(0);
+        auto *column = new QVBoxLayout;
+        column->setSpacing(8);
+        m_text = new TokenLabel(text, style::TypeStyle::Secondary, style::surface().textBody);
+        m_text->setWordWrap(true);
+        PageBlocks::keepWrappedHeight(m_text);
+        column->addWidget(m_text);
+        if (extra) {
+            // Beside a stretch, so a narrower maximum keeps the content at the leading edge.
+            auto *line = new QHBoxLayout;
+            line->addWidget(extra, 1);
+            line->addStretch(0);
+            column->addLayout(line);
+        }
+        layout->addLayout(column, 1);
+        Look::onChange(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QFont numeral = style::font(style::TypeStyle::Numeral);
+        p.setFont(numeral);
+        p.setPen(Look::color(style::surface().textQuiet));
+        // On the first line's baseline of the step's text.
+        const int baseline = m_text->y() + QFontMetrics(m_text->font()).ascent();
+        const int x = layoutDirection() == Qt::RightToLeft
+            ? width() - QFontMetrics(numeral).horizontalAdvance(m_number)
+            : 0;
+        p.drawText(QPoint(x, baseline), m_number);
+    }
+
+private:
+    static constexpr int numberWidth = 16;
+    static constexpr int spacing = 8;
+    QString m_number;
+    TokenLabel *m_text = nullptr;
+};
+
 QWidget *step(int number, const QString &text, QWidget *extra = nullptr)
 {
-    auto *row = new QWidget;
-    row->setAccessibleName(QStringLiteral("Step ") + QString::number(number));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto *numeral = new TokenLabel(QString::number(number), style::TypeStyle::Numeral,
-                                   style::surface().textQuiet);
-    numeral->setFixedWidth(16);
-    numeral->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    numeral->setAccessibleName(QString());
-    layout->addWidget(numeral, 0, Qt::AlignTop);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(8);
-    auto *label = new TokenLabel(text, style::TypeStyle::Secondary, style::surface().textBody);
-    label->setWordWrap(true);
-    PageBlocks::keepWrappedHeight(label);
-    column->addWidget(label);
-    if (extra) {
-        // Beside a stretch, so a narrower maximum keeps the content at the leading edge.
-        auto *line = new QHBoxLayout;
-        line->addWidget(extra, 1);
-        line->addStretch(0);
-        column->addLayout(line);
-    }
-    layout->addLayout(column, 1);
-    return row;
+    return new Step(number, text, extra);
 }
 
 } // namespace
@@ -93,7 +121,9 @@ ConnectorRow::ConnectorRow(const QString &name, QWidget *parent)
     : QWidget(parent)
 {
     setFixedHeight(56);
+    // One element, read once: its name, its state and its button are all in this sentence.
     setAccessibleName(QStringLiteral("Connect to ") + name + QStringLiteral(". Not live yet."));
+    Accessibility::markSingleText(this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 0);
     layout->setSpacing(12);
@@ -203,8 +233,10 @@ void ConnectorsSettingsView::copyAddress()
 void ConnectorsSettingsView::setCopied(bool copied)
 {
     m_copied = copied;
+    // The confirmation comes in quickly and goes more slowly, as a hover does.
     m_copy->setSymbol(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                      copied ? QStringLiteral("Copied") : QStringLiteral("Copy the address"));
+                      copied ? QStringLiteral("Copied") : QStringLiteral("Copy the address"),
+                      style::Motion::hoverMs(copied, Look::options().reduceMotion));
 }
 
 } // namespace Quillora

@@ -8,10 +8,12 @@
 #include "Interface/Strings.h"
 #include "Service/QuilloraAccountSummary.h"
 #include "app/Kit/Appearance.h"
+#include "app/Kit/Fade.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 
 namespace Quillora {
@@ -25,6 +27,7 @@ DisplayNameField::DisplayNameField(AccountStore &account, QWidget *parent)
     , m_saved(new TokenLabel(QString(), style::TypeStyle::Caption, style::surface().textQuiet))
     , m_note(new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textQuiet))
     , m_savedTimer(new QTimer(this))
+    , m_savedFade(new Fade(m_saved, 0, Fade::Curve::inOut))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -37,6 +40,16 @@ DisplayNameField::DisplayNameField(AccountStore &account, QWidget *parent)
     row->addWidget(m_field, 1);
     row->addWidget(m_save);
     row->addWidget(m_saved);
+    auto *opacity = new QGraphicsOpacityEffect(m_saved);
+    opacity->setOpacity(0);
+    m_saved->setGraphicsEffect(opacity);
+    m_saved->hide();
+    connect(m_savedFade, &Fade::valueChanged, m_saved, [this, opacity](double value) {
+        opacity->setOpacity(value);
+        // Gone once faded out, so it takes no room and is not read.
+        if (value <= 0 && m_savedFade->target() <= 0)
+            m_saved->hide();
+    });
     row->addStretch(0);
     column->addLayout(row);
     m_note->setWordWrap(true);
@@ -108,8 +121,15 @@ void DisplayNameField::sync()
     m_save->setText(Strings::get(saving ? u"account.saving" : u"account.save"));
     m_save->setAccessibleName(m_save->text());
     m_save->setEnabled(!saving);
-    // "Save" wins over "Saved": an edit during the two seconds brings the button back.
-    m_saved->setVisible(!changes && m_justSaved);
+    // "Save" wins over "Saved": an edit during the two seconds brings the button back at once.
+    const bool shown = !changes && m_justSaved;
+    const int fadeMs = style::Motion::scaledMs(savedFadeSeconds, Look::options().reduceMotion);
+    if (shown) {
+        m_saved->show();
+        m_savedFade->setTarget(1, fadeMs);
+    } else {
+        m_savedFade->setTarget(0, changes ? 0 : fadeMs);
+    }
 }
 
 void DisplayNameField::save()

@@ -13,6 +13,7 @@ class QTimer;
 namespace Quillora {
 
 class AccountStore;
+class Fade;
 class TextButton;
 
 // The editor of the account's display name: the stored name in a field, "Save" for a real change
@@ -24,10 +25,14 @@ public:
     explicit DisplayNameField(AccountStore &account, QWidget *parent = nullptr);
 
     static constexpr int savedMilliseconds = 2000;
+    // "Saved" fades in and out on the interface's plain ease over this long (times 0.6 under
+    // reduce motion).
+    static constexpr double savedFadeSeconds = 0.35;
 
     QLineEdit *field() const { return m_field; }
     TextButton *saveButton() const { return m_save; }
     QLabel *savedLabel() const { return m_saved; }
+    Fade *savedFade() const { return m_savedFade; }
     // The trimmed draft is not blank and differs from the stored name.
     bool hasChanges() const;
     bool justSaved() const { return m_justSaved; }
@@ -47,6 +52,7 @@ private:
     QLabel *m_saved;
     QLabel *m_note;
     QTimer *m_savedTimer;
+    Fade *m_savedFade;
     std::optional<QString> m_seeded;
     bool m_justSaved = false;
 };
