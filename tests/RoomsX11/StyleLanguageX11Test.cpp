@@ -24,6 +24,12 @@
 #include "app/Style/StyleRoom.h"
 #include "app/Wiring/AppDelegate.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -37,10 +43,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray summary(const char *locale)
+QByteArray summary(const QString &locale)
 {
     return R"({"account":{"email":"sam@example.com","emailVerified":true,"locale":")"
-        + QByteArray(locale) + R"(","displayName":"Sam"}})";
+        + locale.toUtf8() + R"(","displayName":"Sam"}})";
 }
 
 void clickAt(const QPoint &global)
@@ -63,7 +69,13 @@ protected:
         HomeOnTheDisplay::SetUp();
         if (HasFatalFailure())
             return;
-        service.replace("PATCH", u"/v1/me"_s, ScriptedReply::json(200, "{}"));
+        // The service keeps the language it is sent, as the account's.
+        service.respond("PATCH", u"/v1/me"_s, [this](const RecordedRequest &request) {
+            const QString locale
+                = QJsonDocument::fromJson(request.body).object().value(u"locale"_s).toString();
+            service.replace("GET", u"/v1/me"_s, ScriptedReply::json(200, summary(locale)));
+            return ScriptedReply::json(200, "{}");
+        });
         app = std::make_unique<WiredWindow>(
             fakes.platform(), [this](AppContext::Options &o) { o.serviceURL = service.baseURL(); });
         ASSERT_EQ(Strings::current(), InterfaceLocale::English);
@@ -147,38 +159,57 @@ protected:
                 EXPECT_EQ(slot.language.languageCode(), QLatin1String(code));
             }
         }
+        // For a person looking on: the room as the display shows it in that language.
+        if (style->isVisible()) {
+            QTest::qWait(150);
+            const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
+            QDir().mkpath(folder);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/x11-style-"_s
+                                                                 + QLatin1String(code) + u".png"_s);
+        }
     }
 
     AccountSettingsPage *showAccountPage()
     {
         clickRail(Room::settings);
         SettingsRoomView *settings = nullptr;
+        const auto accountPage = [&]() -> AccountSettingsPage * {
+            auto *page
+                = settings ? qobject_cast<AccountSettingsPage *>(settings->pageView()) : nullptr;
+            return page && page->isVisible() && page->languagePicker()
+                    && page->languagePicker()->isVisible() && page->languagePicker()->isEnabled()
+                ? page
+                : nullptr;
+        };
+        // The room shows its index, or the page it was left on.
         processEventsUntil(
             [&] {
                 settings = window()->findChild<SettingsRoomView *>();
-                return settings && settings->isVisible() && settings->index()
-                    && settings->index()->isVisible();
+                return settings && settings->isVisible()
+                    && ((settings->index() && settings->index()->isVisible()) || accountPage());
             },
             std::chrono::seconds(10));
-        if (!settings || !settings->index())
+        if (!settings)
             return nullptr;
-        SettingsRouteRow *row = settings->index()->row(SettingsPage::account);
-        if (!row)
-            return nullptr;
-        if (auto *scroll
-            = qobject_cast<QScrollArea *>(settings->index()->parentWidget()
-                                              ? settings->index()->parentWidget()->parentWidget()
-                                              : nullptr))
-            scroll->ensureWidgetVisible(row);
-        clickOn(row);
+        if (!accountPage()) {
+            SettingsRouteRow *row
+                = settings->index() ? settings->index()->row(SettingsPage::account) : nullptr;
+            if (!row)
+                return nullptr;
+            // Scrolled to, as the wheel would, then clicked where it shows.
+            for (QWidget *up = row->parentWidget(); up; up = up->parentWidget()) {
+                if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                    scroll->ensureWidgetVisible(row);
+                    break;
+                }
+            }
+            processEventsUntil([&] { return row->visibleRegion().contains(row->rect().center()); },
+                               std::chrono::seconds(10));
+            clickOn(row);
+        }
         AccountSettingsPage *page = nullptr;
-        processEventsUntil(
-            [&] {
-                page = qobject_cast<AccountSettingsPage *>(settings->pageView());
-                return page && page->isVisible() && page->languagePicker()
-                    && page->languagePicker()->isVisible() && page->languagePicker()->isEnabled();
-            },
-            std::chrono::seconds(10));
+        processEventsUntil([&] { return (page = accountPage()) != nullptr; },
+                           std::chrono::seconds(10));
         return page;
     }
 
@@ -212,7 +243,7 @@ protected:
 // The account's German arrives from the launch read while the Style room is on screen in English.
 TEST_F(StyleLanguage, TheAccountsLanguageAtLaunchReachesTheRoomOnScreen)
 {
-    ScriptedReply held = ScriptedReply::json(200, summary("de-AT"));
+    ScriptedReply held = ScriptedReply::json(200, summary(u"de-AT"_s));
     held.held = true;
     service.replace("GET", u"/v1/me"_s, held);
     app->presentPastOnboarding(Room::home);
@@ -230,7 +261,7 @@ TEST_F(StyleLanguage, TheAccountsLanguageAtLaunchReachesTheRoomOnScreen)
 // while it is made but not on screen: each time the room shows the language picked.
 TEST_F(StyleLanguage, ALanguagePickedOnTheAccountPageReachesTheRoomMadeOrNot)
 {
-    service.replace("GET", u"/v1/me"_s, ScriptedReply::json(200, summary("en")));
+    service.replace("GET", u"/v1/me"_s, ScriptedReply::json(200, summary(u"en"_s)));
     app->presentPastOnboarding(Room::home);
     launch();
     waitFor([&] { return app->context->parts().account.summary().has_value(); },
