@@ -330,7 +330,7 @@ TEST(NoteIndex, FileDatabaseIsCreatedMigratedAndDropsTheOldCaptureTable)
         SyncIndex index(file);
         index.upsert(note(QStringLiteral("a.md"), QStringLiteral("kept across opens")));
     }
-    EXPECT_EQ(count(file, "PRAGMA user_version"), 2);
+    EXPECT_EQ(count(file, "PRAGMA user_version"), 3);
     {
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
         db.exec("CREATE TABLE raw_capture (x)");
@@ -339,7 +339,28 @@ TEST(NoteIndex, FileDatabaseIsCreatedMigratedAndDropsTheOldCaptureTable)
     SyncIndex reopened(file);
     EXPECT_EQ(reopened.search(QStringLiteral("kept"), 10).size(), 1);
     EXPECT_EQ(count(file, "SELECT count(*) FROM sqlite_master WHERE name = 'raw_capture'"), 0);
-    EXPECT_EQ(count(file, "PRAGMA user_version"), 2);
+    EXPECT_EQ(count(file, "PRAGMA user_version"), 3);
+}
+
+// A search with fewer hits than its limit also looks for notes placed with their title alone; in
+// a folder of thousands that look must not read every note.
+TEST(NoteIndex, TheNotesPlacedWithTheirTitleAloneAreFoundWithoutReadingEveryNote)
+{
+    NoteTestFolder folder;
+    const QString file = folder.dir.filePath(QStringLiteral("notes.sqlite"));
+    {
+        SyncIndex index(file);
+        index.upsert(note(QStringLiteral("a.md"), QStringLiteral("indexed")));
+    }
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement plan(db,
+                           "EXPLAIN QUERY PLAN SELECT id, path, title FROM note "
+                           "WHERE file_size = -1");
+    QStringList steps;
+    while (plan.executeStep())
+        steps.append(QString::fromStdString(plan.getColumn(3).getString()));
+    EXPECT_TRUE(steps.join(u'\n').contains(QStringLiteral("USING INDEX note_placed")))
+        << steps.join(u'\n').toStdString();
 }
 
 // On a file the search answers from the calling thread's own reader: it finds what every

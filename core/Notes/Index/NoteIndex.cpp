@@ -95,6 +95,12 @@ std::vector<Migration> migrations()
                         db.exec("CREATE INDEX note_modified ON note (modified_at DESC)");
                     } },
         Migration::sql(QStringLiteral("v2"), "DROP TABLE IF EXISTS raw_capture"),
+        // Notes placed with their title alone (file_size -1) are few and only there while a
+        // folder is being indexed, yet every search with fewer hits than its limit looks for
+        // them: without this index that look is a scan of every note.
+        Migration::sql(QStringLiteral("v3"),
+                       "CREATE INDEX IF NOT EXISTS note_placed ON note (file_size)\n"
+                       "WHERE file_size = -1"),
     };
 }
 } // namespace NoteIndexSchema
