@@ -36,6 +36,10 @@ class StatusLineView;
 class NoteEditorView final : public QWidget {
     Q_OBJECT
 public:
+    // While a long note is read away from the window, the page shows its head: at least this
+    // many characters, more than fill a tall screen.
+    static constexpr qsizetype headCharacters = 16 * 1024;
+
     // `send` is where the page's formatting bar sends its selection.
     NoteEditorView(NotebookModel &model, const NotebookJoins &joins, SelectionSend &send,
                    QWidget *parent = nullptr);
@@ -102,8 +106,6 @@ private:
     // The note whose draft is being read there, and the draft as it was given.
     std::optional<QUuid> m_reading;
     QString m_readDraft;
-    // The head shown meanwhile has at least this many characters: more than fill a tall screen.
-    static constexpr qsizetype headCharacters = 16 * 1024;
     // The page shows the head of the note being read.
     bool m_headShown = false;
     // Where a click on the head put the caret.

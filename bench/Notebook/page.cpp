@@ -9,12 +9,16 @@
 // A key typed at the end of the note is timed with spell checking on, as the application has it
 // (this machine's Enchant with the Hunspell en-US dictionary), the paragraphs in view checked
 // again before the frame.
+// The notes room opens a long note its own way (its head first, the whole page made on a worker
+// and put in place after); that way is timed too, beside the stock open.
 // Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteCapturePage.h"
+#include "app/Notebook/NoteEditorView.h"
 #include "app/Notebook/PageEditor.h"
 #include "app/Notebook/PageSpelling.h"
+#include "Editor/MarkdownHead.h"
 #include "Editor/MarkdownReader.h"
 #include "linux/Spelling/EnchantSpellChecker.h"
 #include "Spelling/Speller.h"
@@ -139,6 +143,28 @@ void pageOpen(benchmark::State &state)
     Page page;
     for (auto _ : state) {
         page.editor.open(text(state.range(0)));
+        paint(page.view.viewport());
+        afterFrame(state);
+    }
+}
+
+// The notes room's own way in, as the window's thread does it: the note's head read and painted
+// at once, then the whole page, made away from the window (untimed here, as on the room's
+// worker), put in its place and painted.
+void pageRoomOpen(benchmark::State &state)
+{
+    Page page;
+    const QString &markdown = text(state.range(0));
+    const qsizetype cut = MarkdownHead::length(markdown, NoteEditorView::headCharacters);
+    for (auto _ : state) {
+        page.editor.open(NoteBodyTextView::makePage(MarkdownReader::read(markdown.left(cut)),
+                                                    page.view.pageMaking()));
+        paint(page.view.viewport());
+        state.PauseTiming();
+        const NoteBodyTextView::MadePage made
+            = NoteBodyTextView::makePage(MarkdownReader::read(markdown), page.view.pageMaking());
+        state.ResumeTiming();
+        page.editor.open(made);
         paint(page.view.viewport());
         afterFrame(state);
     }
@@ -423,6 +449,7 @@ Quillora::Bench::Program Quillora::Bench::program()
         Bench::Program::Application::widgets,
         {
             { "PageOpen", pageOpen },
+            { "PageRoomOpen", pageRoomOpen },
             { "StockOpen", stockOpen },
             { "StockMarkdownOpen", stockMarkdownOpen },
             { "PageParse", pageParse },
@@ -457,6 +484,13 @@ Quillora::Bench::Program Quillora::Bench::program()
                         std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", work,
                                     size, ratio->run, ratio->reference, ratio->factor());
             }
+            std::printf("\nThe notes room's way in (head, then the page made aside) against"
+                        " stock QTextEdit's open:\n");
+            for (const char *size : { "100000", "1000000" })
+                if (const auto ratio
+                    = reporter.against("PageRoomOpen/"s + size, "StockOpen/"s + size))
+                    std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", "RoomOpen",
+                                size, ratio->run, ratio->reference, ratio->factor());
             std::printf(
                 "\nOpening against stock QTextEdit reading the same Markdown itself (the page's"
                 " reading alone beside it):\n");

@@ -49,6 +49,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using namespace Quillora;
@@ -277,9 +278,18 @@ struct Desktop {
     }
 };
 
+// Made on first use, by the first benchmark that needs it, and ended with the program.
+std::unique_ptr<Desktop> &madeDesktop()
+{
+    static std::unique_ptr<Desktop> made;
+    return made;
+}
+
 Desktop &desktop()
 {
-    static Desktop *made = new Desktop;
+    std::unique_ptr<Desktop> &made = madeDesktop();
+    if (!made)
+        made = std::make_unique<Desktop>();
     return *made;
 }
 
@@ -402,5 +412,6 @@ Quillora::Bench::Program Quillora::Bench::program()
 {
     return {
         .application = Bench::Program::Application::widgets,
+        .tearDown = [] { madeDesktop().reset(); },
     };
 }

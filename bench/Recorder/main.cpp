@@ -54,7 +54,10 @@ static void keyRoutedToTheRecordingRow(benchmark::State &state)
     }
     row.stop();
 }
-BENCHMARK(keyRoutedToTheRecordingRow);
+// A set count: the row's toggles between keys are untimed but cost far more than the key, and
+// Google Benchmark would raise the count until the timed part alone filled its time, which ran
+// this one benchmark for minutes.
+BENCHMARK(keyRoutedToTheRecordingRow)->Iterations(2000);
 
 // The reference: the same two events through the key path, nobody recording.
 static void keyThroughThePlainKeyPath(benchmark::State &state)

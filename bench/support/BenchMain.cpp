@@ -45,5 +45,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (program.report)
         program.report();
+    if (program.tearDown)
+        program.tearDown();
     return 0;
 }

@@ -29,6 +29,9 @@ struct Program {
     std::shared_ptr<benchmark::BenchmarkReporter> reporter = {};
     // Prints the program's own summary after the run (ratios, peak memory).
     std::function<void()> report = {};
+    // Ends what the fixtures started (a desktop's display, buses and sound server) once the
+    // summary is printed, while the application still exists: nothing is left running behind.
+    std::function<void()> tearDown = {};
 };
 
 // Each benchmark program defines this; the shared main asks it once, before anything else.

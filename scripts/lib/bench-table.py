@@ -36,6 +36,7 @@ REFERENCES = {
     },
     "bench_NotebookPage": {
         "PageOpen": "StockOpen",
+        "PageRoomOpen": "StockOpen",
         "PageParse": "StockParse",
         "PageOpenAtEnd": "StockOpenAtEnd",
         "PageKeystroke": "StockKeystroke",
