@@ -6,6 +6,7 @@
 
 #include "support/DesktopDriving.h"
 #include "support/RunTask.h"
+#include "support/ScriptedWindowModels.h"
 
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/SettingsRoomView.h"
@@ -121,7 +122,7 @@ public:
 private:
     // The window's own models, as a main window has them.
     MemoryPreferenceStore m_windowPreferences;
-    WindowModels m_windowModels { m_windowPreferences };
+    ScriptedWindowModels m_windowModels { m_windowPreferences };
     QString m_shotPrefix;
 };
 
