@@ -16,23 +16,33 @@ class StyleReason final {
 public:
     enum class Kind { pinned, shipped, developerTools, declared, fallback, note };
 
-    static StyleReason pinned(QString bundleID) { return { Kind::pinned, std::move(bundleID) }; }
-    static StyleReason shipped(QString bundleID) { return { Kind::shipped, std::move(bundleID) }; }
-    static StyleReason developerTools(QString bundleID)
+    static StyleReason pinned(QString bundleID)
     {
-        return { Kind::developerTools, std::move(bundleID) };
+        return { Kind::pinned, std::move(bundleID), {} };
+    }
+    static StyleReason shipped(QString bundleID)
+    {
+        return { Kind::shipped, std::move(bundleID), {} };
+    }
+    // `declaration` is the word of the application's own declaration that placed it (a desktop
+    // entry's "TerminalEmulator", "IDE"…); the explanation names it.
+    static StyleReason developerTools(QString bundleID, QString declaration = {})
+    {
+        return { Kind::developerTools, std::move(bundleID), std::move(declaration) };
     }
     // The application's own declaration of its kind placed it (in another category than code).
-    static StyleReason declared(QString bundleID)
+    static StyleReason declared(QString bundleID, QString declaration = {})
     {
-        return { Kind::declared, std::move(bundleID) };
+        return { Kind::declared, std::move(bundleID), std::move(declaration) };
     }
-    static StyleReason fallback() { return { Kind::fallback, {} }; }
-    static StyleReason note() { return { Kind::note, {} }; }
+    static StyleReason fallback() { return { Kind::fallback, {}, {} }; }
+    static StyleReason note() { return { Kind::note, {}, {} }; }
 
     Kind kind() const { return m_kind; }
     // The identifier of pinned, shipped, developerTools and declared; empty otherwise.
     const QString &bundleID() const { return m_bundleID; }
+    // The declared word of developerTools and declared; empty when unknown.
+    const QString &declaration() const { return m_declaration; }
 
     // Only an application nothing is known about is named to the model.
     bool carriesAppName() const { return m_kind == Kind::fallback; }
@@ -40,16 +50,22 @@ public:
     // `pinned`: the caller words the user's own placement.
     std::optional<QString> explanation(const std::optional<QString> &appName) const;
 
-    bool operator==(const StyleReason &other) const = default;
+    // The case and the identifier; the declared word only words the explanation.
+    bool operator==(const StyleReason &other) const
+    {
+        return m_kind == other.m_kind && m_bundleID == other.m_bundleID;
+    }
 
 private:
-    StyleReason(Kind kind, QString bundleID)
+    StyleReason(Kind kind, QString bundleID, QString declaration)
         : m_kind(kind)
         , m_bundleID(std::move(bundleID))
+        , m_declaration(std::move(declaration))
     {
     }
     Kind m_kind;
     QString m_bundleID;
+    QString m_declaration;
 };
 
 struct ResolvedStyle {
@@ -76,12 +92,18 @@ inline const QString developerToolsCategoryType
     = QStringLiteral("public.app-category.developer-tools");
 
 bool isDeveloperTool(const std::optional<QString> &applicationCategoryType);
+struct Declaration {
+    StyleCategory category;
+    // The declared word that decided it ("TerminalEmulator", "Email"…, or the category type).
+    QString word;
+    bool operator==(const Declaration &other) const = default;
+};
 // The category an application's declaration of its kind puts it in: the developer-tools category
-// type, or a desktop entry's Categories ("Utility;TextEditor;"): development tools, editors and
-// terminals write code, mail and word processors are read later, chat is people you know. None
-// for anything else.
-std::optional<StyleCategory>
-declaredCategory(const std::optional<QString> &applicationCategoryType);
+// type, or a desktop entry's Categories ("System;TerminalEmulator;"): development tools, IDEs,
+// debuggers, version control and terminals write code, mail and word processors are read later,
+// chat is people you know. A text editor alone ("Utility;TextEditor;") says nothing about code:
+// most of what is written in one is prose. None for anything else.
+std::optional<Declaration> declaredCategory(const std::optional<QString> &applicationCategoryType);
 // A user placement beats the shipped table, both beat the application's own declaration, and an
 // unknown application lands in `everythingElse`.
 CategoryPlacement category(const std::optional<QString> &bundleID, const StyleSettings &settings,

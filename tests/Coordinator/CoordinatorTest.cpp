@@ -197,15 +197,15 @@ TEST_F(CoordinatorTest, ABeginParkedBehindADrainHandsItsBackEndsItsOwnRequest)
     ASSERT_EQ(transcribers.requests.size(), 1U);
 
     // The user moves on to a code editor, where they speak German, while the first one polishes.
-    const QString mousepad = u"org.xfce.mousepad"_s;
+    const QString geany = u"geany"_s;
     const SpokenLanguage german(u"de-DE"_s);
     FrontApplication front;
-    front.bundleID = mousepad;
-    front.name = u"Mousepad"_s;
-    front.windowClass = u"mousepad"_s;
-    front.categoryType = u"Utility;TextEditor;GTK;"_s;
+    front.bundleID = geany;
+    front.name = u"Geany"_s;
+    front.windowClass = u"geany"_s;
+    front.categoryType = u"GTK;Development;IDE;TextEditor;"_s;
     fake.workspace->setFrontApplication(front);
-    spokenIn.insert(mousepad, german);
+    spokenIn.insert(geany, german);
     coordinator->beginDictation(false);
     settle();
     ASSERT_EQ(transcribers.count(), 1) << "the begin waits for the first dictation's polish";
@@ -222,7 +222,7 @@ TEST_F(CoordinatorTest, ABeginParkedBehindADrainHandsItsBackEndsItsOwnRequest)
     EXPECT_EQ(parked.language(), german);
     EXPECT_EQ(parked.style,
               (ResolvedStyle { StyleCategory::code, StyleRegister::off,
-                               StyleReason::developerTools(mousepad) }));
+                               StyleReason::developerTools(geany) }));
     EXPECT_EQ(parked.context.profile, StyleProfile::verbatim());
     EXPECT_EQ(parked.context.appName, std::nullopt);
     EXPECT_FALSE(parked.context.dictionary.contains(u"Tarnwick"_s));

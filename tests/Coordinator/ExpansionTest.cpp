@@ -58,8 +58,9 @@ TEST_F(ExpansionTest, ASpokenCommandIsPressedOneSettleDelayAfterTheTextAndAnnoun
 }
 
 // A plain editor known by its desktop entry (no alias, its id is not its class): the command
-// runs there, and the kind its entry declares places it among the editors.
-TEST_F(ExpansionTest, AnEditorKnownByItsDesktopEntryRunsCommandsAndWritesCode)
+// runs there, and an entry that says only "TextEditor" leaves it with the unknown applications,
+// whose words are polished.
+TEST_F(ExpansionTest, AnEditorKnownByItsDesktopEntryRunsCommandsAndIsPolished)
 {
     FrontApplication front;
     front.bundleID = u"org.xfce.mousepad"_s;
@@ -70,8 +71,8 @@ TEST_F(ExpansionTest, AnEditorKnownByItsDesktopEntryRunsCommandsAndWritesCode)
     dictate(u"please call me tomorrow press enter"_s);
     ASSERT_EQ(transcribers.requests.size(), 1U);
     EXPECT_EQ(transcribers.requests.back().style,
-              (ResolvedStyle { StyleCategory::code, StyleRegister::off,
-                               StyleReason::developerTools(u"org.xfce.mousepad"_s) }));
+              (ResolvedStyle { StyleCategory::everythingElse, StyleRegister::clean,
+                               StyleReason::fallback() }));
     advance(1);
     EXPECT_EQ(fake.keystrokes->posted(), (std::vector<FakeKeystrokePoster::Posted> { { 36, {} } }));
     EXPECT_FALSE(fake.focusedElement->text().contains(u"press enter"_s, Qt::CaseInsensitive));

@@ -485,7 +485,8 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
 // A plain GTK text editor as the user has it: its desktop entry has no StartupWMClass and its id
 // is not its window class, yet the application in front is named truthfully (by the identifier
 // the history, the style roster and the voice-command lists use), a voice command runs in it, and
-// the words land in its text. Last in the suite: the editor keeps the front afterwards.
+// the words land in its text polished: an entry that says only "TextEditor" is where prose is
+// written, not a developer tool. Last in the suite: the editor keeps the front afterwards.
 TEST_F(DictationOnADesktop, InMousepadTheFrontApplicationIsKnownAndAVoiceCommandRuns)
 {
     if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
@@ -516,9 +517,11 @@ TEST_F(DictationOnADesktop, InMousepadTheFrontApplicationIsKnownAndAVoiceCommand
     pump(300);
     const FrontApplication front = *workspace->frontApplication();
     EXPECT_EQ(front.name, u"Mousepad"_s);
-    EXPECT_EQ(StyleResolver::category(front.bundleID, StyleSettings(), front.categoryType).category,
-              StyleCategory::code)
-        << "a text editor writes in the code register";
+    const CategoryPlacement placed
+        = StyleResolver::category(front.bundleID, StyleSettings(), front.categoryType);
+    EXPECT_EQ(placed.category, StyleCategory::everythingElse)
+        << "a text editor alone is no developer tool";
+    EXPECT_EQ(placed.reason, StyleReason::fallback());
 
     restartAppOnTheDesktop(workspace, catalog);
     ASSERT_FALSE(HasFatalFailure());
@@ -526,16 +529,21 @@ TEST_F(DictationOnADesktop, InMousepadTheFrontApplicationIsKnownAndAVoiceCommand
     commands.isEnabled = true;
     app->parts().commands.setSettings(commands);
 
-    // A text editor writes in the code register, whose polish is off: the words are typed as
-    // heard, and the spoken command is pressed, not typed.
+    // With the default settings the words go to the polisher, and the spoken command is pressed,
+    // not typed.
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Please call me tomorrow."_s));
     heard = u"please call me tomorrow press enter"_s;
     dictate();
     const QList<Dictation> history = waitForHistory(1);
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].appBundleID, u"org.xfce.mousepad"_s);
     EXPECT_EQ(history[0].appName, u"Mousepad"_s);
-    EXPECT_EQ(history[0].text, u"please call me tomorrow"_s);
-    EXPECT_EQ(service.count(u"/v1/polish"_s), 0);
+    EXPECT_EQ(history[0].text, u"Please call me tomorrow."_s);
+    ASSERT_EQ(service.count(u"/v1/polish"_s), 1) << "the editor's words were never polished";
+    for (const Tests::RecordedRequest &request : service.requests()) {
+        if (request.path() == u"/v1/polish"_s)
+            EXPECT_TRUE(request.body.contains("please call me tomorrow")) << request.body.data();
+    }
 
     // What the editor holds, as it saves it: the words, and Enter pressed after them (a moment
     // after the words, so the editor is asked again until the line has ended or time is up).
@@ -550,7 +558,7 @@ TEST_F(DictationOnADesktop, InMousepadTheFrontApplicationIsKnownAndAVoiceCommand
             return saved.endsWith('\n');
         },
         10000);
-    EXPECT_EQ(saved, "please call me tomorrow\n");
+    EXPECT_EQ(saved, "Please call me tomorrow.\n");
 }
 
 } // namespace

@@ -41,6 +41,20 @@ const struct {
       "Type=Application\nCategories=Utility;TextEditor;GTK;\nMimeType=text/plain;\n"
       "Actions=new-window;\n\n[Desktop Action new-window]\nName=New Window\n"
       "Exec=mousepad --new-window\n" },
+    { "org.gnome.gedit.desktop",
+      "[Desktop Entry]\nName=Text Editor\nComment=Edit text files\nExec=gedit %U\n"
+      "Terminal=false\nType=Application\nStartupNotify=true\nMimeType=text/plain;\n"
+      "Icon=org.gnome.gedit\nCategories=GNOME;GTK;Utility;TextEditor;\n"
+      "DBusActivatable=true\n" },
+    { "org.kde.kate.desktop",
+      "[Desktop Entry]\nType=Application\nExec=kate -b %U\nIcon=kate\nName=Kate\n"
+      "GenericName=Advanced Text Editor\nMimeType=text/plain;\n"
+      "Categories=Qt;KDE;Utility;TextEditor;\nStartupWMClass=kate\n" },
+    { "code.desktop",
+      "[Desktop Entry]\nName=Visual Studio Code\nComment=Code Editing. Redefined.\n"
+      "GenericName=Text Editor\nExec=/usr/share/code/code %F\nIcon=vscode\nType=Application\n"
+      "StartupNotify=false\nStartupWMClass=Code\nCategories=TextEditor;Development;IDE;\n"
+      "MimeType=text/plain;inode/directory;application/x-code-workspace;\n" },
     { "org.gnome.Terminal.desktop",
       "[Desktop Entry]\nName=Terminal\nComment=Use the command line\nExec=gnome-terminal "
       "--window\nIcon=org.gnome.Terminal\nType=Application\n"
@@ -131,15 +145,15 @@ TEST_F(ApplicationIdentity, RealEntriesAndWindowsGiveIdentifierAndCategory)
           { u"mousepad"_s, u"Mousepad"_s, u"org.xfce.mousepad"_s, {} },
           u"org.xfce.mousepad"_s,
           u"Mousepad"_s,
-          StyleCategory::code,
-          K::developerTools,
+          StyleCategory::everythingElse,
+          K::fallback,
           true },
         { "the same editor by its class alone (last part of the id)",
           { u"mousepad"_s, u"Mousepad"_s, {}, {} },
           u"org.xfce.mousepad"_s,
           u"Mousepad"_s,
-          StyleCategory::code,
-          K::developerTools,
+          StyleCategory::everythingElse,
+          K::fallback,
           true },
         { "the desktop's terminal",
           { u"gnome-terminal-server"_s, u"Gnome-terminal"_s, u"org.gnome.Terminal"_s, {} },
@@ -282,6 +296,58 @@ TEST_F(ApplicationIdentity, RealEntriesAndWindowsGiveIdentifierAndCategory)
         EXPECT_EQ(CommandPolicy::decide(commandsOn, front.bundleID).kind()
                       == CommandDecision::Kind::run,
                   c.commandsRun);
+    }
+}
+
+// Editors, terminals and IDEs as their packages describe themselves: an entry that says only
+// "TextEditor" is where prose is written and lands with the unknown applications (so its words
+// are polished), one that also says "Development" or "IDE" writes code, and the chip says why in
+// the words of what the entry declares.
+TEST_F(ApplicationIdentity, EditorsTerminalsAndIdesAreSortedByWhatTheirEntriesDeclare)
+{
+    const struct {
+        const char *name;
+        WindowFacts window;
+        StyleCategory category;
+        QString chip;
+    } cases[] = {
+        { "Mousepad",
+          { u"mousepad"_s, u"Mousepad"_s, u"org.xfce.mousepad"_s, {} },
+          StyleCategory::everythingElse,
+          u"Quillora hasn't seen this app before."_s },
+        { "gedit",
+          { u"gedit"_s, u"Gedit"_s, u"org.gnome.gedit"_s, {} },
+          StyleCategory::everythingElse,
+          u"Quillora hasn't seen this app before."_s },
+        { "Kate",
+          { u"kate"_s, u"kate"_s, {}, u"org.kde.kate"_s },
+          StyleCategory::everythingElse,
+          u"Quillora hasn't seen this app before."_s },
+        { "VS Code, an editor that says it is an IDE",
+          { u"code"_s, u"Code"_s, {}, {} },
+          StyleCategory::code,
+          u"Visual Studio Code says it is a development environment."_s },
+        { "GNOME Terminal",
+          { u"gnome-terminal-server"_s, u"Gnome-terminal"_s, u"org.gnome.Terminal"_s, {} },
+          StyleCategory::code,
+          u"Terminal says it is a terminal."_s },
+        { "Konsole",
+          { u"konsole"_s, u"konsole"_s, {}, u"org.kde.konsole"_s },
+          StyleCategory::code,
+          u"Konsole says it is a terminal."_s },
+        { "an IDE",
+          { u"gnome-builder"_s, u"Gnome-builder"_s, u"org.gnome.Builder"_s, {} },
+          StyleCategory::code,
+          u"Builder says it is a development environment."_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FrontApplication front = identify(c.window, entries);
+        ASSERT_TRUE(front.bundleID.has_value());
+        const CategoryPlacement placed
+            = StyleResolver::category(front.bundleID, StyleSettings(), front.categoryType);
+        EXPECT_EQ(placed.category, c.category);
+        EXPECT_EQ(placed.reason.explanation(front.name), c.chip);
     }
 }
 

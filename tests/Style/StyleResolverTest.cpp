@@ -79,13 +79,19 @@ TEST(StyleResolver, ResolvesByPlacementShippedDeclarationAndFallback)
           { StyleCategory::messages, StyleRegister::verbatim,
             StyleReason::shipped(u"com.hnc.Discord"_s) } },
         // A desktop entry's Categories declare the kind too.
-        { "an editor's desktop entry",
+        { "a text editor alone is where prose is written",
           u"org.xfce.mousepad"_s,
           false,
           {},
           u"Utility;TextEditor;GTK;"_s,
+          { StyleCategory::everythingElse, StyleRegister::clean, StyleReason::fallback() } },
+        { "an editor that is also a development tool",
+          u"org.geany.Geany"_s,
+          false,
+          {},
+          u"GTK;Development;IDE;TextEditor;"_s,
           { StyleCategory::code, StyleRegister::off,
-            StyleReason::developerTools(u"org.xfce.mousepad"_s) } },
+            StyleReason::developerTools(u"org.geany.Geany"_s) } },
         { "a terminal's desktop entry",
           u"xterm"_s,
           false,
@@ -152,10 +158,18 @@ TEST(StyleResolver, AppNameAndExplanations)
     }
     EXPECT_EQ(StyleReason::shipped(u"com.apple.mail"_s).explanation(std::nullopt),
               u"com.apple.mail is one of the apps Quillora places here."_s);
-    EXPECT_EQ(StyleReason::developerTools(u"x"_s).explanation(u"Zed"_s),
+    EXPECT_EQ(StyleReason::developerTools(u"x"_s, StyleResolver::developerToolsCategoryType)
+                  .explanation(u"Zed"_s),
               u"Zed says it is a developer tool."_s);
-    EXPECT_EQ(StyleReason::declared(u"org.x"_s).explanation(std::nullopt),
-              u"org.x says what kind of app it is."_s);
+    // The explanation names what the application declares; the declared word is no part of
+    // equality.
+    const StyleResolver::Declaration terminal
+        = *StyleResolver::declaredCategory(u"GNOME;GTK;System;TerminalEmulator;"_s);
+    EXPECT_EQ(StyleReason::developerTools(u"x"_s, terminal.word).explanation(u"Terminal"_s),
+              u"Terminal says it is a terminal."_s);
+    EXPECT_EQ(StyleReason::developerTools(u"x"_s, u"IDE"_s), StyleReason::developerTools(u"x"_s));
+    EXPECT_EQ(StyleReason::declared(u"org.x"_s, u"Email"_s).explanation(std::nullopt),
+              u"org.x says it is a mail app."_s);
     EXPECT_EQ(StyleReason::pinned(u"x"_s).explanation(u"Zed"_s), std::nullopt);
     EXPECT_EQ(fallback.profile(), StyleProfile::clean());
     EXPECT_NE(StyleReason::pinned(u"a"_s), StyleReason::pinned(u"b"_s));
