@@ -88,7 +88,7 @@ public:
     WordList words() const override;
     QList<Snippet> snippets() const override;
     StyleSettings styleSettings() const override { return StyleSettings::defaults(); }
-    NotesSettings notesSettings() const override { return NotesSettings::defaultSettings(); }
+    NotesSettings notesSettings() const override;
     const CommandSettings &commandSettings() const override;
     bool hasAccount() const override;
     bool isInstallSane() const override { return true; }
@@ -218,10 +218,17 @@ public:
     std::unique_ptr<Coordinator> coordinator;
     QStringList notices;
     bool signedIn = true;
+    // The notes and capture settings (the cues among them) as the coordinator reads them.
+    NotesSettings notesSettings = NotesSettings::defaultSettings();
     int pillHides = 0;
     // Every state the pill was given, in order.
     QList<DictationState> pillStates;
 };
+
+inline NotesSettings FixtureSources::notesSettings() const
+{
+    return m_fixture.notesSettings;
+}
 
 inline WordList FixtureSources::words() const
 {

@@ -553,6 +553,26 @@ TEST_F(CoordinatorTest, AFailedDictationIsSeenHeardAndTold)
     }
 }
 
+// With the dictation cues switched off no cue plays, the failure's included: the pill and the
+// notice still tell of it.
+TEST_F(CoordinatorTest, AFailedDictationPlaysNoCueWithTheCuesOff)
+{
+    notesSettings.playsDictationCues = false;
+    coordinator->beginDictation(false);
+    settle();
+    transcribers.last().say(u"keep these words"_s);
+    settle();
+    transcribers.last().failStream(Error(u"socket lost"_s));
+    settle();
+    coordinator->endDictation();
+    settle();
+
+    ASSERT_FALSE(pillStates.isEmpty());
+    EXPECT_EQ(pillStates.last().kind(), DictationState::Kind::error);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(fake.sounds->plays().empty()) << "a cue played with the cues off";
+}
+
 // A failed dictation that nothing was transcribed of keeps its recording for another try, and
 // the notice says so, whatever kept the service from answering: out of reach, a server error, a
 // time-out, a reply that could not be read, a session refused for its sign-in or a service too

@@ -627,8 +627,10 @@ std::optional<QString> Coordinator::keepRecording(const Session &session, bool &
 void Coordinator::announceFailure(const Session &session, bool rescued,
                                   const std::optional<QString> &keptID, bool lost)
 {
+    // The failure is told by the pill and a notice; its sound is a cue like the others.
     const Microphone microphone = Quillora::microphone(*notesSettings());
-    m_platform.sounds->play(CueSound::failed(), microphone.cueVolume);
+    if (microphone.playsCues)
+        m_platform.sounds->play(CueSound::failed(), microphone.cueVolume);
     QString why;
     if (session.failure)
         why = *session.failure;
