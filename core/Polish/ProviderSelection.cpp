@@ -110,7 +110,7 @@ std::optional<TranscriptionProvider> readTranscription(const Environment &enviro
 std::optional<PolishProvider> readPolish(const Environment &environment)
 {
     return readProvider(environment, ProviderSelection::polishVariable, PolishProviders::allCases,
-                        { { u"onDevice", PolishProvider::ollama } });
+                        {});
 }
 
 } // namespace

@@ -54,8 +54,8 @@ inline constexpr PolishProvider defaultPolish = PolishProvider::quillora;
 
 // Both providers; a missing or unrecognised value gives the default. Values are matched whole,
 // ignoring case and surrounding white space. Besides the raw values, "appleOnDevice" (the name
-// earlier versions documented) still chooses the on-device recogniser, and "onDevice" as the
-// polisher chooses the model running on this computer (Ollama).
+// earlier versions documented) still chooses the on-device recogniser; a polisher is named only
+// by its raw value.
 ResolvedProviders resolve(const Environment &environment);
 // The polish provider, or nullopt when the variable is missing or not recognised.
 std::optional<PolishProvider> resolvePolish(const Environment &environment);

@@ -31,9 +31,13 @@ TEST(ProviderSelection, ResolveFromEnvironment)
         { "on-device by its earlier name",
           { { u"QUILLORA_STT"_s, u"appleondevice"_s } },
           { TranscriptionProvider::onDevice, PolishProvider::quillora } },
-        { "a polisher on this computer",
-          { { u"QUILLORA_POLISH"_s, u" ONDEVICE"_s } },
-          { TranscriptionProvider::quillora, PolishProvider::ollama } },
+        // The polisher is named by its own names only: another spelling means the service.
+        { "no other name for the local polisher",
+          { { u"QUILLORA_POLISH"_s, u"onDevice"_s } },
+          { TranscriptionProvider::quillora, PolishProvider::quillora } },
+        { "nor a local-sounding one",
+          { { u"QUILLORA_POLISH"_s, u"local"_s } },
+          { TranscriptionProvider::quillora, PolishProvider::quillora } },
         { "on-device is no prefix either",
           { { u"QUILLORA_STT"_s, u"device"_s } },
           { TranscriptionProvider::quillora, PolishProvider::quillora } },
@@ -69,6 +73,9 @@ TEST(ProviderSelection, ResolvePolishHasNoDefault)
         PolishProvider::ollama);
     EXPECT_EQ(ProviderSelection::resolvePolish(Environment({ { u"QUILLORA_POLISH"_s, u"off"_s } })),
               std::nullopt);
+    EXPECT_EQ(
+        ProviderSelection::resolvePolish(Environment({ { u"QUILLORA_POLISH"_s, u"onDevice"_s } })),
+        std::nullopt);
     EXPECT_EQ(ProviderSelection::resolvePolish(Environment()), std::nullopt);
 }
 
