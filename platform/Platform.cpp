@@ -3,6 +3,7 @@
 #include "Compositing.h"
 
 #include "linux/AudioInput/PulseAudioInput.h"
+#include "linux/DesktopShortcuts/DesktopShortcuts.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/LoginItem/XdgLoginItem.h"
@@ -21,7 +22,6 @@
 #include "unavailable/UnavailablePasteboard.h"
 #include "unavailable/UnavailablePermissions.h"
 #include "unavailable/UnavailableSpellChecker.h"
-#include "unavailable/UnavailableSystemHotkeysSource.h"
 #include "unavailable/UnavailableWorkspace.h"
 
 using namespace Qt::StringLiterals;
@@ -76,8 +76,8 @@ Platform createPlatform()
         .speech = speech,
         .legacySecrets = backendOrStandIn<UnavailableLegacySecretStore, LegacySecretStore>(
             nullptr, u"Earlier versions never ran on Linux, so there is no legacy item to find."_s),
-        .systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(
-            nullptr, u"Linux desktops keep no system shortcut list of that shape."_s),
+        // The running desktop's own shortcuts, where it keeps them.
+        .systemHotkeys = std::make_shared<LinuxSystemHotkeysSource>(Environment::system()),
         .permissions = backendOrStandIn<UnavailablePermissions, Permissions>(
             std::make_shared<LinuxPermissions>(audioInput, speech, focusedElement, keyEvents),
             u"The desktop's settings cannot be reached."_s),

@@ -143,13 +143,10 @@ std::optional<BindingWarning> warning(const ShortcutBinding &candidate,
     using Kind = BindingWarning::Kind;
     if (candidate.keys().count(KeyRef::key(Keycode::fn)))
         return BindingWarning::simple(Kind::fnMayNeverArrive);
+    // The desktop's own shortcuts, as it keeps them; no desktop of this system starts a
+    // dictation of its own on a lone Control.
     if (auto name = SystemHotkeyCatalog::collision(candidate, context.systemHotkeys))
         return BindingWarning::systemHotkey(std::move(*name));
-    if (candidate.keys().size() == 1) {
-        const KeyRef &key = *candidate.keys().begin();
-        if (key.isModifier() && key.modifierKind() == Modifier::control)
-            return BindingWarning::simple(Kind::systemDictation);
-    }
     if (const auto action = adjacentAction(candidate, context))
         return BindingWarning::adjacentTo(*action);
     if (isSingleBareModifier(candidate)) {

@@ -22,7 +22,6 @@ public:
         bareModifierPress,
         eitherSideModifier,
         fnMayNeverArrive,
-        systemDictation,
         systemHotkey,
         adjacentTo,
         bothHoldsAreBareModifiers,

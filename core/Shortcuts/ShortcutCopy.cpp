@@ -139,8 +139,6 @@ QString sentence(const BindingWarning &warning)
         return u"This also fires when you use that key for accented characters."_s;
     case Kind::fnMayNeverArrive:
         return u"Some keyboards never send fn to apps. Hold it now — if the ring doesn't fill, this is one of them."_s;
-    case Kind::systemDictation:
-        return u"The desktop may also start its own dictation on this."_s;
     case Kind::bothHoldsAreBareModifiers:
         return u"Both hold keys would be single modifiers, which is easy to hit together."_s;
     }

@@ -79,6 +79,8 @@ bool isArray(const QVariant &value)
 
 std::optional<QString> SystemHotkeyRecord::name() const
 {
+    if (!title.isEmpty())
+        return title;
     const auto &table = SystemHotkeyCatalog::names();
     if (const auto it = table.find(id); it != table.end())
         return it->second;
@@ -145,20 +147,6 @@ std::optional<QString> collision(const ShortcutBinding &binding,
         if (keys && sideAgnostic(*keys) == wanted)
             return name;
     }
-    return fallbackCollision(binding);
-}
-
-std::optional<QString> fallbackCollision(const ShortcutBinding &binding)
-{
-    const KeyCodeSet codes = binding.allKeycodes();
-    const bool hasCommand
-        = std::any_of(binding.keys().begin(), binding.keys().end(), [](const KeyRef &k) {
-              return k.isModifier() && k.modifierKind() == Modifier::command;
-          });
-    if (hasCommand && codes.count(Keycode::space))
-        return u"Siri and Spotlight"_s;
-    if (codes.count(Keycode::fn))
-        return u"the emoji picker"_s;
     return std::nullopt;
 }
 

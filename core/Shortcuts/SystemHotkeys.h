@@ -8,15 +8,30 @@
 
 namespace Quillora {
 
-// One system-wide shortcut as the operating system stores it.
+// One system-wide shortcut as the desktop stores it.
 struct SystemHotkeyRecord {
+    SystemHotkeyRecord() = default;
+    SystemHotkeyRecord(std::int64_t id, std::int64_t keycode, std::int64_t carbonModifiers,
+                       bool enabled, QString title = {})
+        : id(id)
+        , keycode(keycode)
+        , carbonModifiers(carbonModifiers)
+        , enabled(enabled)
+        , title(std::move(title))
+    {
+    }
+
     std::int64_t id = 0;
     std::int64_t keycode = 0;
     // Modifier bits: 0x100000 command, 0x20000 shift, 0x80000 option, 0x40000 control.
     std::int64_t carbonModifiers = 0;
     bool enabled = true;
+    // The desktop's own name for the shortcut, as it reads in a sentence ("GNOME's “Switch input
+    // source”"); empty for a shortcut known only by its catalogued id.
+    QString title;
 
-    // The catalog's name for `id`, if it is catalogued.
+    // The desktop's own name when there is one, else the catalog's name for `id`, if it is
+    // catalogued.
     std::optional<QString> name() const;
     // Either-side modifiers from the mask plus the key; nullopt when disabled or the code is
     // negative.
@@ -27,12 +42,11 @@ struct SystemHotkeyRecord {
 
 namespace SystemHotkeyCatalog {
 const std::map<std::int64_t, QString> &names();
-// The name of the enabled, catalogued system shortcut with exactly these keys (sides ignored),
-// else the built-in fallback; nullopt for a binding without keys.
+// The name of the first enabled, named system shortcut with exactly these keys (sides ignored);
+// nullopt for a binding without keys and where the records know of no such shortcut: a desktop
+// has no shortcuts beyond those it keeps.
 std::optional<QString> collision(const ShortcutBinding &binding,
                                  const QList<SystemHotkeyRecord> &records);
-// Command with Space is "Siri and Spotlight"; anything with fn is "the emoji picker".
-std::optional<QString> fallbackCollision(const ShortcutBinding &binding);
 KeySet sideAgnostic(const KeySet &keys);
 } // namespace SystemHotkeyCatalog
 

@@ -4,8 +4,7 @@
 
 namespace Quillora {
 
-// Stands in where the desktop keeps no shortcut domain of that shape: with no records, only the
-// built-in rules (Command with Space, fn) can name a collision.
+// Stands in where the desktop's shortcuts cannot be read: with no records, no collision is named.
 class UnavailableSystemHotkeysSource final : public SystemHotkeysSource {
 public:
     explicit UnavailableSystemHotkeysSource(QString reason)

@@ -23,6 +23,7 @@
 #include "support/SeededModels.h"
 #include "support/SettingsWindow.h"
 #include "Shortcuts/ShortcutStore.h"
+#include "linux/DesktopShortcuts/DesktopShortcuts.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "support/RunTask.h"
 
@@ -113,7 +114,10 @@ protected:
         run(u"setxkbmap"_s, { u"us"_s });
     }
 
-    void startKeys(const QString &dataFolder, QHash<QString, QString> env = {})
+    // `desktop` is where the desktop's own shortcuts are read, as the application reads them at
+    // start; none knows of no shortcut.
+    void startKeys(const QString &dataFolder, QHash<QString, QString> env = {},
+                   SystemHotkeysSource *desktop = nullptr)
     {
         files = std::make_unique<ShortcutFileStore>(dataFolder);
         tap = std::make_unique<X11KeyTap>(display);
@@ -138,6 +142,8 @@ protected:
                          [this](DictationTrigger trigger) { triggers.append(trigger); });
         tap->setClock(keys->clock());
         keys->setHeldKeysReader([source] { return source->heldKeys(); });
+        if (desktop)
+            keys->setSystemHotkeys(desktop->readSystemHotkeys());
         keys->load(files->load());
         ASSERT_EQ(tap->start(), ActionResult::ok);
         keys->tapStarted(u"X11 record"_s, tap->canSuppress());
@@ -311,6 +317,45 @@ TEST_F(KeysOnTheDesktop, ANewPushToTalkKeyIsRecordedAndWorksAtOnceElsewhere)
     focusWindow();
     EXPECT_TRUE(ptt->proofLabel()->text().startsWith(u"Live. "_s));
     EXPECT_NE(ptt->proofLabel()->text(), u"Live. Not used yet"_s);
+}
+
+// On GNOME, whose key-binding settings hold Super+Space for switching the input source:
+// recording Super+Space for push to talk warns in GNOME's own words, and names no other system's
+// features.
+TEST_F(KeysOnTheDesktop, RecordingAKeyGnomeUsesNamesGnomesAction)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString config = home.path() + u"/.config"_s;
+    ASSERT_TRUE(QDir().mkpath(config + u"/glib-2.0/settings"_s));
+    QFile keyfile(config + u"/glib-2.0/settings/keyfile"_s);
+    ASSERT_TRUE(keyfile.open(QIODevice::WriteOnly));
+    keyfile.write("[org/gnome/desktop/wm/keybindings]\n"
+                  "switch-input-source=['<Super>space']\n");
+    keyfile.close();
+    LinuxSystemHotkeysSource gnome(Environment({ { u"XDG_CURRENT_DESKTOP"_s, u"GNOME"_s },
+                                                 { u"HOME"_s, home.path() },
+                                                 { u"XDG_CONFIG_HOME"_s, config },
+                                                 { u"GSETTINGS_BACKEND"_s, u"keyfile"_s } }));
+    startKeys(folder.path(), {}, &gnome);
+    showRoom();
+    ShortcutRecorderView *ptt = row(0);
+    click(ptt->well());
+    ASSERT_TRUE(pumpUntil([&] { return ptt->isCapturing(); }));
+    constexpr KeyCode leftSuper = 55;
+    press(leftSuper, true);
+    press(space, true);
+    press(space, false);
+    press(leftSuper, false);
+    ASSERT_TRUE(pumpUntil([&] { return ptt->state().kind == RecorderState::Kind::judged; }))
+        << ptt->wellText().toStdString();
+    const QString said = ptt->messageLabel()->text();
+    EXPECT_TRUE(said.startsWith(u"This is also GNOME's “Switch input source”."_s))
+        << said.toStdString();
+    for (const char *elsewhere : { "Siri", "Spotlight", "emoji", "Mac" })
+        EXPECT_FALSE(said.contains(QLatin1String(elsewhere))) << said.toStdString();
+    shoot(u"desktop-shortcut"_s);
+    ptt->stop();
 }
 
 // The user clicks the push-to-talk well and goes to another application: a recorder still

@@ -113,11 +113,11 @@ TEST(BindingLegality, RulesApplyInOrder)
           V::okWarned(W::simple(W::Kind::eitherSideModifier)) },
         { "fn warning", hold({ KeyRef::key(63) }), context(ShortcutAction::pushToTalk),
           V::okWarned(W::simple(W::Kind::fnMayNeverArrive)) },
-        { "system dictation", hold({ rightControl }), context(ShortcutAction::pushToTalk),
-          V::okWarned(W::simple(W::Kind::systemDictation)) },
-        { "command space",
+        // The desktop keeps no shortcut on these: nothing is said of them.
+        { "a lone Control", hold({ rightControl }), context(ShortcutAction::pushToTalk), V::ok() },
+        { "Super with Space",
           ShortcutBinding({ rightCommand, KeyRef::key(49) }, ShortcutGesture::press),
-          context(ShortcutAction::cancel), V::okWarned(W::systemHotkey(u"Siri and Spotlight"_s)) },
+          context(ShortcutAction::cancel), V::ok() },
         { "adjacent", hold({ rightCommand }),
           context(ShortcutAction::voiceEdit,
                   { { ShortcutAction::pushToTalk, hold({ rightOption }) } }),
@@ -162,14 +162,15 @@ TEST(BindingLegality, UnseenKeysAreSortedByToken)
     EXPECT_EQ(keys, (std::vector<KeyRef> { KeyRef::key(105), leftControl, rightOption }));
 }
 
-TEST(BindingLegality, ControlAloneWarnsAboutSystemDictationUnlessAShortcutMatchesFirst)
+TEST(BindingLegality, ADesktopShortcutIsNamedInTheDesktopsOwnWords)
 {
     LegalityContext c = context(ShortcutAction::pushToTalk);
-    c.systemHotkeys = { SystemHotkeyRecord { 7, 62, 0, true } };
-    EXPECT_EQ(BindingLegality::judge(hold({ rightControl }), c),
-              V::okWarned(W::systemHotkey(u"Move focus to the panel"_s)));
+    c.systemHotkeys
+        = { SystemHotkeyRecord { 0, 49, 0x100000, true, u"GNOME's “Switch input source”"_s } };
+    EXPECT_EQ(BindingLegality::judge(hold({ rightCommand, KeyRef::key(49) }), c),
+              V::okWarned(W::systemHotkey(u"GNOME's “Switch input source”"_s)));
     EXPECT_EQ(BindingLegality::judge(hold({ control }), context(ShortcutAction::pushToTalk)),
-              V::okWarned(W::simple(W::Kind::systemDictation)));
+              V::okWarned(W::simple(W::Kind::eitherSideModifier)));
 }
 
 } // namespace

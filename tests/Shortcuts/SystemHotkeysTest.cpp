@@ -74,15 +74,19 @@ TEST(SystemHotkeyCatalog, CollisionsIgnoreSidesAndNeedExactKeys)
 
     EXPECT_EQ(SystemHotkeyCatalog::collision(press({ rightCommand, space }), spotlight),
               u"Spotlight"_s);
+    // Only what the desktop keeps is named: no built-in use is assumed.
     EXPECT_EQ(SystemHotkeyCatalog::collision(press({ rightCommand, shift, space }), spotlight),
-              u"Siri and Spotlight"_s);
+              std::nullopt);
     EXPECT_EQ(SystemHotkeyCatalog::collision(press({ rightCommand, space }),
                                              { { 64, 49, 1048576, false } }),
-              u"Siri and Spotlight"_s);
-    EXPECT_EQ(SystemHotkeyCatalog::collision(press({ rightCommand, space }), {}),
-              u"Siri and Spotlight"_s);
-    EXPECT_EQ(SystemHotkeyCatalog::collision(press({ KeyRef::key(63) }), {}),
-              u"the emoji picker"_s);
+              std::nullopt);
+    EXPECT_EQ(SystemHotkeyCatalog::collision(press({ rightCommand, space }), {}), std::nullopt);
+    EXPECT_EQ(SystemHotkeyCatalog::collision(press({ KeyRef::key(63) }), {}), std::nullopt);
+    // A shortcut the desktop names itself needs no catalogued id.
+    EXPECT_EQ(SystemHotkeyCatalog::collision(
+                  press({ rightCommand, space }),
+                  { { 0, 49, 1048576, true, u"GNOME's “Switch input source”"_s } }),
+              u"GNOME's “Switch input source”"_s);
     EXPECT_EQ(SystemHotkeyCatalog::collision(press({ KeyRef::key(63) }), { { 164, 63, 0, true } }),
               u"Do Not Disturb"_s);
     EXPECT_EQ(
