@@ -13,10 +13,19 @@ namespace Quillora::Wiring {
 
 std::unique_ptr<AccountStore>
 makeAccountStore(QuilloraSession &session, const Environment &environment,
-                 VocabularySyncService &sync, InterfaceLanguage &language, OpenBrowser openBrowser,
+                 VocabularySyncService &sync, InterfaceLanguage &language,
+                 const ReadinessStore &readiness, OpenBrowser openBrowser,
                  const QString &deviceName, const std::optional<QString> &fullName)
 {
     AccountStore::Hooks hooks;
+    // The window follows the signed-in state itself; the trail says where the gate stands.
+    hooks.accountGateReport = [readiness = &readiness] {
+        const auto word
+            = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+        return QStringLiteral("hasAccount=") + word(readiness->hasAccount())
+            + QStringLiteral(" step=") + onboardingStepName(readiness->step())
+            + QStringLiteral(" completed=") + word(readiness->progress().hasCompletedOnboarding);
+    };
     hooks.openBrowser = std::move(openBrowser);
     // The browser's answer goes to the account, and is dropped when the account is gone; the
     // account is made below, and only it calls the hook.

@@ -24,10 +24,11 @@ using OpenBrowser = std::function<void(const QUrl &, std::function<void(bool ope
 
 // The account over `session`: it signs in through the browser (`openBrowser`, the desktop's when
 // empty), signing out empties the words of `sync`, and the account's language is the one
-// `language` speaks.
+// `language` speaks. The sign-in trail reports the window's gate as `readiness` holds it.
 std::unique_ptr<AccountStore>
 makeAccountStore(QuilloraSession &session, const Environment &environment,
-                 VocabularySyncService &sync, InterfaceLanguage &language, OpenBrowser openBrowser,
+                 VocabularySyncService &sync, InterfaceLanguage &language,
+                 const ReadinessStore &readiness, OpenBrowser openBrowser,
                  const QString &deviceName, const std::optional<QString> &fullName);
 
 // What the user is told of the account, and readiness follows its signed-in state.

@@ -172,6 +172,7 @@ void AccountStore::beginSignIn()
     const QUrl accountBase = QuilloraSession::defaultAccountURL(m_environment);
     const QUrl url = m_pending->authorizationURL(accountBase, device, m_suggestedName);
     const quint64 attempt = ++m_browserAttempts;
+    m_awaitedBrowser = AwaitedBrowser { attempt, url, reused };
     if (!m_hooks.openBrowser) {
         browserAnswered(attempt, url, reused, false);
         return;
@@ -185,8 +186,14 @@ void AccountStore::beginSignIn()
 
 void AccountStore::browserAnswered(quint64 attempt, const QUrl &url, bool reused, bool opened)
 {
-    signInLog(QStringLiteral("beginSignIn host=") + hostOf(url) + QStringLiteral(" reusedPending=")
-              + yesNo(reused) + QStringLiteral(" opened=") + yesNo(opened));
+    if (m_awaitedBrowser && m_awaitedBrowser->attempt == attempt)
+        m_awaitedBrowser.reset();
+    // A callback that came first already wrote this attempt's line: the browser had opened.
+    if (attempt != m_browserLoggedEarly) {
+        signInLog(QStringLiteral("beginSignIn host=") + hostOf(url)
+                  + QStringLiteral(" reusedPending=") + yesNo(reused) + QStringLiteral(" opened=")
+                  + yesNo(opened));
+    }
     // A later attempt, a cancel or a callback that already came decide the state instead.
     if (opened || attempt != m_browserAttempts || !m_isWorking || !m_pending)
         return;
@@ -210,6 +217,14 @@ bool AccountStore::handleCallback(const QUrl &url)
                   + QStringLiteral(" hadPending=") + yesNo(m_pending.has_value())
                   + QStringLiteral(" code=absent → ignored"));
         return false;
+    }
+    // The launcher may answer only once the browser is closed again, long after the user came
+    // back: the trail still tells the sign-in in the order it happened.
+    if (const std::optional<AwaitedBrowser> awaited = std::exchange(m_awaitedBrowser, {})) {
+        m_browserLoggedEarly = awaited->attempt;
+        signInLog(QStringLiteral("beginSignIn host=") + hostOf(awaited->url)
+                  + QStringLiteral(" reusedPending=") + yesNo(awaited->reused)
+                  + QStringLiteral(" opened=true"));
     }
     signInLog(QStringLiteral("handleCallback host=") + hostOf(url)
               + QStringLiteral(" code=present → exchanging"));

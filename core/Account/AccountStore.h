@@ -126,6 +126,15 @@ private:
     bool m_isSigningOut = false;
     // Counts the browser openings, so a late answer about an earlier one changes nothing.
     quint64 m_browserAttempts = 0;
+    // The newest browser attempt whose answer is still awaited, with what its log line says.
+    struct AwaitedBrowser {
+        quint64 attempt = 0;
+        QUrl url;
+        bool reused = false;
+    };
+    std::optional<AwaitedBrowser> m_awaitedBrowser;
+    // The attempt whose line a callback wrote before its browser answered.
+    quint64 m_browserLoggedEarly = 0;
     Lifetime m_lifetime;
 };
 

@@ -72,7 +72,10 @@ protected:
         AccountStore::Hooks hooks;
         hooks.openBrowser = [this, browserOpens](const QUrl &url, auto answer) {
             opened.append(url);
-            answer(browserOpens);
+            if (browserAnswersLate)
+                lateAnswer = answer;
+            else
+                answer(browserOpens);
         };
         hooks.forgetLocalData = [this] { ++forgets; };
         hooks.reevaluateAccountGate = [this] { ++gateChecks; };
@@ -114,6 +117,9 @@ protected:
     InterfaceLanguage language;
     std::unique_ptr<AccountStore> account;
     QList<QUrl> opened;
+    // A browser whose launcher answers only when it is closed again, long after the sign-in.
+    bool browserAnswersLate = false;
+    std::function<void(bool)> lateAnswer;
     int forgets = 0;
     int gateChecks = 0;
     int syncs = 0;
@@ -163,6 +169,35 @@ TEST_F(AccountStoreTest, BrowserSignInCompletesWithTheMatchingCallbackOnly)
         // The exchange starts at once and writes its first line before it waits.
         QStringLiteral("exchange: completeLink start"),
         QStringLiteral("handleCallback host=auth hadPending=false code=absent → ignored"),
+        QStringLiteral("exchange: completeLink OK, token persisted=true"),
+        QStringLiteral("exchange: after refresh isSignedIn=true summary=true"),
+        QStringLiteral("exchange: gate hasAccount=true step=welcome"),
+    };
+    EXPECT_EQ(logLines().join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// The browser's launcher answers only once the browser is closed again, after the user came back
+// signed in: the trail still begins with the browser opening, before the callback and the
+// exchange, and says it once.
+TEST_F(AccountStoreTest, ABrowserThatAnswersLateIsStillFirstInTheTrail)
+{
+    browserAnswersLate = true;
+    make(false);
+    account->beginSignIn();
+    ASSERT_EQ(opened.size(), 1);
+    const QString state = QUrlQuery(opened[0]).queryItemValue(QStringLiteral("state"));
+    server.replace("POST", linkPath, ScriptedReply::json(200, tokenReply));
+    EXPECT_TRUE(account->handleCallback(callbackFor(state)));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return !account->isWorking(); }));
+    ASSERT_TRUE(lateAnswer);
+    lateAnswer(true);
+    EXPECT_TRUE(account->isSignedIn());
+    EXPECT_FALSE(account->problem());
+
+    const QStringList expected {
+        QStringLiteral("beginSignIn host=accounts.example reusedPending=false opened=true"),
+        QStringLiteral("handleCallback host=auth code=present → exchanging"),
+        QStringLiteral("exchange: completeLink start"),
         QStringLiteral("exchange: completeLink OK, token persisted=true"),
         QStringLiteral("exchange: after refresh isSignedIn=true summary=true"),
         QStringLiteral("exchange: gate hasAccount=true step=welcome"),

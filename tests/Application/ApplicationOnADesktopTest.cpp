@@ -74,11 +74,14 @@ protected:
         environment.insert(u"QUILLORA_API_URL"_s, service.baseURL().toString());
         environment.insert(u"QUILLORA_ACCOUNT_URL"_s, service.url(u"/account"_s).toString());
         environment.insert(u"QUILLORA_DIAG"_s, u"1"_s);
-        // The browser writes down each page it is asked to open.
+        // The browser writes down each page it is asked to open and, as a browser started for a
+        // link does, stays open until the user closes it (the test, by writing its file).
         const QString browser = desktop.home() + u"/browser"_s;
         QFile script(browser);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$1\" >> '" + openedFile().toUtf8() + "'\n");
+        script.write("#!/bin/sh\necho \"$1\" >> '" + openedFile().toUtf8() + "'\n"
+                     + "while [ ! -e '" + browserClosedFile().toUtf8()
+                     + "' ]; do sleep 0.2; done\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment.insert(u"BROWSER"_s, browser);
@@ -86,6 +89,7 @@ protected:
 
     void TearDown() override
     {
+        closeBrowser();
         if (running.state() != QProcess::NotRunning) {
             running.kill();
             running.waitForFinished(10000);
@@ -95,6 +99,7 @@ protected:
     QString dataHome() const { return desktop.home() + u"/.local/share"_s; }
     QString dataFolder() const { return dataHome() + u"/Quillora"_s; }
     QString openedFile() const { return desktop.home() + u"/opened"_s; }
+    QString browserClosedFile() const { return desktop.home() + u"/browser-closed"_s; }
 
     // Starts the running copy and waits until it listens for later copies and the desktop knows
     // it as the handler of its links.
@@ -187,6 +192,12 @@ exit 1)"_s;
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    void closeBrowser() const
+    {
+        QFile closed(browserClosedFile());
+        closed.open(QIODevice::WriteOnly);
+    }
+
     QString diagnostics() const
     {
         QFile file(dataFolder() + u"/diag.log"_s);
@@ -234,6 +245,7 @@ TEST_F(ApplicationOnADesktop, TheBrowsersCallbackReachesTheRunningCopyThroughThe
         if (QStandardPaths::findExecutable(row.program).isEmpty())
             FAIL() << row.program.toStdString() << " is not installed";
         QFile::remove(openedFile());
+        QFile::remove(browserClosedFile());
         QFile::remove(dataFolder() + u"/session.json"_s);
         QFile::remove(dataFolder() + u"/diag.log"_s);
         startRunningCopy();
@@ -254,6 +266,17 @@ TEST_F(ApplicationOnADesktop, TheBrowsersCallbackReachesTheRunningCopyThroughThe
         EXPECT_EQ(run(row.program, arguments, &said), 0) << said.toStdString();
         ASSERT_TRUE(waitForDiagnostics(u"exchange: completeLink OK"_s))
             << said.toStdString() << diagnostics().toStdString();
+        // The trail tells the sign-in in the order it happened, while the browser is still open.
+        ASSERT_TRUE(waitForDiagnostics(u"exchange: after refresh"_s))
+            << diagnostics().toStdString();
+        const QString trail = diagnostics();
+        const qsizetype begun = trail.indexOf(u"beginSignIn host="_s);
+        ASSERT_GE(begun, 0) << trail.toStdString();
+        EXPECT_LT(begun, trail.indexOf(u"handleCallback host=auth code=present"_s))
+            << trail.toStdString();
+        EXPECT_TRUE(trail.contains(u"beginSignIn host=127.0.0.1 reusedPending=false opened=true"_s))
+            << trail.toStdString();
+        closeBrowser();
         EXPECT_TRUE(QFile::exists(dataFolder() + u"/session.json"_s));
         const QList<Tests::RecordedRequest> exchanges
             = service.requestsTo(u"/v1/auth/link/complete"_s);
