@@ -98,6 +98,14 @@ std::optional<QString> systemFullName()
     return name;
 }
 
+// The name the service shows for this computer among the user's devices: its host name, or a
+// plain description when it has none.
+QString deviceNameOf(const AppContext::Options &options)
+{
+    const QString name = options.deviceName.trimmed();
+    return name.isEmpty() ? QStringLiteral("Linux computer") : name;
+}
+
 // Every capability is always there: a context made without its platform cannot run, and says so
 // where it is made instead of later, at the first key or sound.
 const Platform &givenPlatform(const AppContext::Options &options)
@@ -137,7 +145,7 @@ AppContext::AppContext(Options options)
     , m_session(std::make_unique<QuilloraSession>(
           options.serviceURL.isEmpty() ? QuilloraSession::defaultBaseURL(m_environment)
                                        : options.serviceURL,
-          m_tokens, options.deviceName, m_network.get(), m_clock))
+          m_tokens, deviceNameOf(options), m_network.get(), m_clock))
     , m_shortcuts(std::make_unique<ShortcutFileStore>(m_dataFolder))
     , m_onboarding(std::make_unique<OnboardingProgressFile>(m_dataFolder))
     , m_platform(givenPlatform(options))
@@ -209,6 +217,8 @@ AppContext::AppContext(Options options)
         { std::move(options.transcriberFactory), std::move(options.polisherFactory),
           options.polishWithService });
     m_onboardingProviders = backEnds.onboardingProviders;
+    // The permissions line comes first: the launch line follows what the process may do.
+    Wiring::logPermissions(m_owners->readiness(), *m_platform.permissions);
     DiagnosticsLog::diag(Wiring::launchLine(providers, m_environment, m_session->baseURL()));
     m_polishers = std::move(backEnds.polishers);
     m_dictation = std::make_unique<DictationController>(std::move(backEnds.transcriber),
@@ -216,9 +226,9 @@ AppContext::AppContext(Options options)
     m_vocabularySync = std::make_unique<VocabularySyncService>(
         &m_owners->words(), std::make_shared<QuilloraVocabularyExchange>(m_session.get()),
         m_dataFolder, m_clock);
-    m_account = Wiring::makeAccountStore(*m_session, m_environment, *m_vocabularySync,
-                                         *m_interfaceLanguage, options.openBrowser,
-                                         options.deviceName, options.fullName);
+    m_account = Wiring::makeAccountStore(
+        *m_session, m_environment, *m_vocabularySync, *m_interfaceLanguage, m_owners->readiness(),
+        options.openBrowser, deviceNameOf(options), options.fullName);
 
     m_noticeBudgets = std::make_unique<NoticeBudgetStore>(m_dataFolder);
 
@@ -360,7 +370,6 @@ AppContext::~AppContext()
 void AppContext::wire()
 {
     Wiring::connectKeySource(m_platform, *m_keyPath);
-    Wiring::logPermissions(m_owners->readiness(), *m_platform.permissions);
     m_historySweep = Wiring::sweepOldHistory(m_owners->notes(), m_owners->history(), *m_clock);
     // Recordings older than a week go at start, not only when they are next looked at.
     m_owners->kept().recordings();

@@ -73,10 +73,33 @@ TEST_F(LaunchLine, ThePermissionsLineFollowsCompletedOnboarding)
     OnboardingProgress progress;
     progress.hasCompletedOnboarding = true;
     ASSERT_TRUE(OnboardingProgressFile(folder.path()).save(progress));
+    QFile::remove(folder.filePath(u"diag.log"_s));
     build();
     EXPECT_EQ(diagLines(u"permissions · "_s),
               QStringList { u"permissions · mic DENIED · speech authorized · accessibility NO (no "
                             u"text will be inserted) · input-monitoring yes"_s });
+    // What the process may do comes first; the launch line follows it.
+    const QStringList both = diagLines(QString());
+    const auto first = [&both](const QString &marker) {
+        for (qsizetype i = 0; i < both.size(); ++i) {
+            if (both[i].contains(marker))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    ASSERT_GE(first(u"permissions · "_s), 0);
+    EXPECT_LT(first(u"permissions · "_s), first(u"launch · "_s)) << both.join(u'\n').toStdString();
+}
+
+// A computer without a host name is still named to the service: the session and the sign-in
+// link carry a plain description, never an empty name.
+TEST_F(LaunchLine, AComputerWithoutAHostNameIsStillNamed)
+{
+    build([](AppContext::Options &options) { options.deviceName = QString(); });
+    EXPECT_EQ(context->parts().session.deviceName(), u"Linux computer"_s);
+    context.reset();
+    build([](AppContext::Options &options) { options.deviceName = u"atelier"_s; });
+    EXPECT_EQ(context->parts().session.deviceName(), u"atelier"_s);
 }
 
 // "none" is what the launch line says it is: the dictation is inserted as heard, with no
