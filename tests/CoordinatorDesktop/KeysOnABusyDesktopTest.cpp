@@ -2,6 +2,12 @@
 
 #include "Hotkeys/KeyPath.h"
 
+#include <QtCore/QThread>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace Quillora;
 using namespace Qt::StringLiterals;
 using namespace Quillora::DesktopDictation;
@@ -211,4 +217,79 @@ TEST_F(DictationOnADesktop, APressMadeBeforeARestartFinishedIsHeardWhole)
     hands.key(pushToTalk, false);
     EXPECT_TRUE(hands.typed(heard)) << "typed: " << target->text(u"line"_s).toStdString();
     EXPECT_EQ(waitForHistory(2).size(), 2);
+}
+
+// Busy work on half the cores for as long as it lives: the machine the application restarts
+// on is a busy one.
+class BusyMachine {
+public:
+    BusyMachine()
+    {
+        const int count = std::max(1, QThread::idealThreadCount() / 2);
+        for (int i = 0; i < count; ++i) {
+            m_threads.emplace_back([this] {
+                volatile std::uint64_t sink = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    sink = sink + 1;
+            });
+        }
+    }
+    ~BusyMachine()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::vector<std::thread> m_threads;
+};
+
+// The application starts again, and the user double-taps the dictation key at once: the first
+// press while the application is still starting (before it listens to the keys at all), or the
+// whole double tap while the start is still running, or the moment it is done. Every time, on a
+// busy machine, both presses are heard whole: the dictation locks hands-free, and the words are
+// typed.
+TEST_F(DictationOnADesktop, ADoubleTapRightAfterARestartLocksHandsFreeEveryTime)
+{
+    BusyHands hands(app, fakes, *fingers, *target);
+    ASSERT_TRUE(focus(u"line"_s));
+    BusyMachine machine;
+    enum class When { pressedBeforeTheStart, duringTheStart, rightAfterTheStart };
+    for (int round = 1; round <= 15; ++round) {
+        const When when = static_cast<When>(round % 3);
+        SCOPED_TRACE(round);
+        heard = u"Restart number %1."_s.arg(round);
+        service.replace("POST", u"/v1/polish"_s, polishing(heard));
+        ASSERT_EQ(target->ask(u"set line 0 "_s), u"ok"_s);
+        closeApp();
+        // The first press is made while nothing listens yet; the rest of the double tap follows
+        // once the application is up.
+        if (when == When::pressedBeforeTheStart)
+            hands.key(pushToTalk, true);
+        const auto rest = [&] {
+            if (when != When::pressedBeforeTheStart)
+                hands.key(pushToTalk, true);
+            hands.key(pushToTalk, false);
+            hands.key(pushToTalk, true);
+            hands.key(pushToTalk, false);
+        };
+        if (when != When::rightAfterTheStart)
+            duringStart = rest;
+        makeApp(fakes.platform());
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(duringStart) << "the start never ran the taps";
+        if (when == When::rightAfterTheStart)
+            rest();
+        ASSERT_TRUE(hands.listening()) << "the double tap began no dictation";
+        ASSERT_TRUE(pumpUntil([&] { return hands.lockedHandsFree(); }, 30000))
+            << "the double tap was not heard as one";
+        hands.speak();
+        ASSERT_TRUE(app->parts().coordinator.isDictating())
+            << "the hands-free dictation ended on its own";
+        hands.key(pushToTalk, true);
+        hands.key(pushToTalk, false);
+        ASSERT_TRUE(hands.typed(heard)) << "typed: " << target->text(u"line"_s).toStdString();
+    }
 }

@@ -55,7 +55,7 @@ void recordCallback(XPointer closure, XRecordInterceptData *data)
 {
     auto *tap = reinterpret_cast<X11KeyTap *>(closure);
     if (data->category == XRecordStartOfData)
-        tap->recordingSettled();
+        tap->recordingStarted();
     if (data->category == XRecordFromServer && data->data) {
         const auto *event = reinterpret_cast<const xEvent *>(data->data);
         const int type = event->u.u.type & 0x7F;
@@ -141,11 +141,11 @@ ActionResult X11KeyTap::start()
     m_recordThread = std::thread([this] { recordLoop(); });
     m_grabThread = std::thread([this] { grabLoop(); });
     // A key pressed before the server began the recording would go unheard: the application
-    // says it listens only once it does.
+    // says it listens only once it does. The server always answers the enable, however busy the
+    // machine is (a refusal settles it too).
     {
         std::unique_lock guard(m_lock);
-        m_recordSettledChanged.wait_for(guard, std::chrono::seconds(2),
-                                        [this] { return m_recordSettled; });
+        m_recordSettledChanged.wait(guard, [this] { return m_recordSettled; });
     }
     m_live = true;
     // Swallowing works on this display; which keys it works for the grabs say, key by key.
@@ -274,6 +274,30 @@ void X11KeyTap::recordLoop()
     recordingSettled();
 }
 
+void X11KeyTap::recordingStarted()
+{
+    // A key already down when the recording began was pressed unheard, and its release would
+    // come alone: a double tap begun a moment before would lose its first press. Each is heard as
+    // pressed now, before any key the recording brings, and as already let through (it reached
+    // the focused application). A key pressed after the start is recorded as well, and is then
+    // heard as a repeat of this press.
+    char keys[32] = {};
+    XQueryKeymap(m_control, keys);
+    const double now = m_stampClock->uptime();
+    for (unsigned xKeycode = 8; xKeycode < 256; ++xKeycode) {
+        if (!(keys[xKeycode / 8] & (1 << (xKeycode % 8))) || !m_held.insert(xKeycode).second)
+            continue;
+        const auto rule = m_keyMap.toRuleCode(xKeycode);
+        if (!rule)
+            continue;
+        RawKeyEvent event { *rule, RawKeyEvent::Phase::down, now, false };
+        event.letThrough = true;
+        QMetaObject::invokeMethod(
+            this, [this, xKeycode, event] { decide(xKeycode, event, 0, 0); }, Qt::QueuedConnection);
+    }
+    recordingSettled();
+}
+
 void X11KeyTap::recordingSettled()
 {
     {
@@ -324,7 +348,8 @@ void X11KeyTap::decide(unsigned xKeycode, RawKeyEvent event, unsigned modifiers,
     {
         std::lock_guard guard(m_lock);
         grabbed = isGrabbedLocked(xKeycode, modifiers);
-        if (down && grabbed && !heldBySwallow) {
+        // A press heard as let through from the start waits for no answer.
+        if (down && grabbed && !heldBySwallow && !event.letThrough) {
             // A press the grab stopped waiting for already reached the focused window: the
             // handler hears that it did, and nobody waits for its answer.
             auto &replayed = m_letThrough[xKeycode];

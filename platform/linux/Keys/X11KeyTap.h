@@ -56,6 +56,8 @@ public:
     // Called on the recording thread with the server's timestamp of the key; public for the C
     // callback only.
     void recorded(unsigned xKeycode, bool down, unsigned modifiers, std::uint32_t serverMs);
+    // Called on the recording thread when the server began the recording.
+    void recordingStarted();
     // Called on the recording thread once the server began the recording or refused it.
     void recordingSettled();
 
