@@ -541,8 +541,9 @@ TEST_F(DictationOnADesktop, InMousepadTheFrontApplicationIsKnownAndAVoiceCommand
     EXPECT_EQ(history[0].text, u"Please call me tomorrow."_s);
     ASSERT_EQ(service.count(u"/v1/polish"_s), 1) << "the editor's words were never polished";
     for (const Tests::RecordedRequest &request : service.requests()) {
-        if (request.path() == u"/v1/polish"_s)
+        if (request.path() == u"/v1/polish"_s) {
             EXPECT_TRUE(request.body.contains("please call me tomorrow")) << request.body.data();
+        }
     }
 
     // What the editor holds, as it saves it: the words, and Enter pressed after them (a moment
