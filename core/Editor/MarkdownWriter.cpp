@@ -4,6 +4,7 @@
 #include "Editor/MarkdownWriter.h"
 
 #include "Editor/MarkdownWriterParts.h"
+#include "Editor/ParagraphPieces.h"
 
 #include <QtCore/QScopeGuard>
 
@@ -157,6 +158,9 @@ qsizetype spelledSize(const NoteDocument &document)
 
 QString write(const NoteDocument &document)
 {
+    // A paragraph held in pieces is written as the one paragraph it is.
+    if (ParagraphPieces::isPieced(document))
+        return write(ParagraphPieces::joined(document));
     DocumentWriter writer(document, lineEndingOf(document), std::nullopt);
     const qsizetype size = spelledSize(document);
     writer.out.reserve(size + size / 16);
@@ -233,6 +237,12 @@ QString WrittenNote::writeWhole(const NoteDocument &document)
 
 QString WrittenNote::write(const NoteDocument &document)
 {
+    // Pieces are told as blocks of their own but written as their paragraph: such a note is
+    // written whole.
+    if (ParagraphPieces::isPieced(document)) {
+        clear();
+        return MarkdownWriter::write(document);
+    }
     const qsizetype n = document.blocks.size();
     const qsizetype w = m_entries.size();
     if (!m_known || m_count != n || document.prologue != m_prologue

@@ -242,7 +242,8 @@ bool operator==(const Block &a, const Block &b)
         || a.m_listPath != b.m_listPath || a.m_quoteDepth != b.m_quoteDepth
         || a.m_checkbox != b.m_checkbox || a.m_spelling != b.m_spelling
         || a.m_isEdited != b.m_isEdited || a.m_structureIsOriginal != b.m_structureIsOriginal
-        || a.m_readAfter != b.m_readAfter || a.m_wasRead != b.m_wasRead)
+        || a.m_readAfter != b.m_readAfter || a.m_wasRead != b.m_wasRead
+        || a.m_isPiece != b.m_isPiece)
         return false;
     // Copies of one block share what it was read as; while neither changed, that is what both
     // hold, compared above.
@@ -264,6 +265,13 @@ bool Block::isAsRead() const
     if (!m_spelling)
         return false;
     return !m_isEdited || (standsAsRead() && readContent() == m_content);
+}
+
+Block Block::settingPiece(bool piece) const
+{
+    Block copy = *this;
+    copy.m_isPiece = piece;
+    return copy;
 }
 
 Block Block::settingContent(InlineRuns runs) const
@@ -538,8 +546,11 @@ NoteDocument NoteDocument::excerpt(DocumentPosition lower, DocumentPosition uppe
         std::optional<SourceSpelling> spelling;
         if (whole && block.kind().is(BlockKind::Case::verbatim))
             spelling = block.spelling();
+        // A piece of a long paragraph stays one with the piece before it: copied across a join,
+        // the paragraph is one paragraph.
         result.blocks.append(Block(block.kind(), block.runs(start, end), block.listPath(),
-                                   block.quoteDepth(), block.checkbox(), spelling, true, false));
+                                   block.quoteDepth(), block.checkbox(), spelling, true, false)
+                                 .settingPiece(block.isPiece() && !result.blocks.isEmpty()));
     }
     return result;
 }

@@ -181,6 +181,11 @@ public:
     // untouched, the bytes between them are still the ones read.
     std::optional<BlockID> readAfter() const { return m_readAfter; }
     void setReadAfter(std::optional<BlockID> previous) { m_readAfter = previous; }
+    // A piece of the paragraph before it: a long paragraph is held as pieces of a few thousand
+    // characters so that an edit works on one of them; they are written as one paragraph, with
+    // nothing between them.
+    bool isPiece() const { return m_isPiece; }
+    Block settingPiece(bool piece) const;
 
     // What the block held when it was read: its runs and where it stood (kind, list path, quote
     // depth, checkbox). None for blocks made in the editor.
@@ -255,6 +260,7 @@ private:
     // Whether the block was read with the note (and is not the editor's own).
     bool m_wasRead = false;
     std::optional<BlockID> m_readAfter;
+    bool m_isPiece = false;
     // What it was read as, once it changed; none while it still holds that. Most blocks of a long
     // note never change, and a copy of each block's reading would double what the note's blocks
     // take; a changed block's copies share theirs.

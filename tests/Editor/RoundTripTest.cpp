@@ -8,6 +8,7 @@
 #include "Editor/ListReturn.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
+#include "Editor/ParagraphPieces.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -456,6 +457,85 @@ TEST(RoundTrip, RestructuredBlocksReadBackUnchanged)
         // Lists keep their numbers: two lists in a row stay two.
         EXPECT_EQ(listPaths(reread), listPaths(expected)) << written.toStdString();
     }
+}
+
+// A long paragraph is held as pieces while it is edited: whatever is typed or deleted in a
+// piece or across the joins between pieces, the note is written as the one paragraph it holds,
+// and undoing every edit gives back the bytes read.
+TEST(RoundTrip, ALongParagraphEditedInItsPiecesIsWrittenAsOneParagraph)
+{
+    QString log;
+    for (int i = 0; i < 12; ++i)
+        log += u"line "_s + QString::number(i) + u" was recieved at 10:0"_s + QString::number(i)
+            + u" "_s;
+    log = log.trimmed();
+    const QString note = u"# Log\n\n"_s + log + u"\n\nAfter it.\n"_s;
+    const NoteDocument read = MarkdownReader::read(note);
+    ASSERT_EQ(read.blocks.size(), 3);
+    const NoteDocument pieced = ParagraphPieces::pieced(read, 40);
+    ASSERT_GE(pieced.blocks.size(), 8) << "the paragraph is held in pieces";
+    EXPECT_FALSE(pieced.blocks.at(1).isPiece());
+    EXPECT_TRUE(pieced.blocks.at(2).isPiece());
+    EXPECT_FALSE(pieced.blocks.last().isPiece());
+    EXPECT_EQ(pieced.blocks.at(1).id(), read.blocks.at(1).id());
+    for (qsizetype k = 1; k + 2 < pieced.blocks.size(); ++k)
+        EXPECT_TRUE(pieced.blocks.at(k).text().endsWith(u' ')) << "a piece ends after a space";
+
+    // The paragraph's text as the pieces hold it, and the place of piece `k`'s start in it.
+    const auto startOf = [&](qsizetype k) {
+        qsizetype at = 0;
+        for (qsizetype i = 1; i < k; ++i)
+            at += pieced.blocks.at(i).characterCount();
+        return at;
+    };
+    const qsizetype middle = pieced.blocks.size() / 2;
+    const Block &piece = pieced.blocks.at(middle);
+    const qsizetype join = startOf(middle);
+    // The Markdown of the paragraph with `text` in place of its characters [from, to).
+    const auto expected = [&](qsizetype from, qsizetype to, const QString &text) {
+        QString edited = log;
+        edited.replace(from, to - from, text);
+        return QString(u"# Log\n\n"_s + edited + u"\n\nAfter it.\n"_s);
+    };
+    struct Edit {
+        const char *name;
+        qsizetype block;
+        qsizetype from;
+        qsizetype to;
+        QString text;
+        qsizetype at; // where the change lands in the paragraph
+    };
+    const qsizetype last = piece.characterCount();
+    const Edit edits[] = {
+        { "a key typed in the middle of a piece", middle, 5, 5, u"X"_s, join + 5 },
+        { "a key deleted in the middle of a piece", middle, 5, 6, QString(), join + 5 },
+        { "a word typed at the start of a piece", middle, 0, 0, u"new "_s, join },
+        { "the space before a join deleted: a word runs across it", middle - 1,
+          pieced.blocks.at(middle - 1).characterCount() - 1,
+          pieced.blocks.at(middle - 1).characterCount(), QString(), join - 1 },
+        { "a word wrapped at the end of a piece, across the join", middle, last, last, u"wrapped"_s,
+          join + last },
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        NoteDocument document = pieced;
+        const Block &block = document.blocks.at(edit.block);
+        document.replace(edit.block, block.replacingCharacters(edit.from, edit.to, edit.text));
+        const QString written = MarkdownWriter::write(document);
+        EXPECT_EQ(written.toStdString(),
+                  expected(edit.at, edit.at + (edit.to - edit.from), edit.text).toStdString());
+        MarkdownWriter::WrittenNote incremental;
+        EXPECT_EQ(incremental.write(document), written);
+        // What is written reads back as one paragraph.
+        EXPECT_EQ(MarkdownReader::read(written).blocks.size(), 3);
+        // Undone: the piece as it was gives the bytes read.
+        document.replace(edit.block, pieced.blocks.at(edit.block));
+        EXPECT_EQ(MarkdownWriter::write(document).toStdString(), note.toStdString());
+    }
+    EXPECT_EQ(MarkdownWriter::write(pieced).toStdString(), note.toStdString());
+    EXPECT_EQ(MarkdownWriter::write(ParagraphPieces::joined(pieced)).toStdString(),
+              note.toStdString());
+    EXPECT_EQ(ParagraphPieces::joined(pieced).blocks.size(), 3);
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+#include "Editor/ParagraphPieces.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Quillora::ParagraphPieces {
+
+namespace {
+
+bool isBody(const Block &block)
+{
+    return block.kind().is(BlockKind::Case::paragraph) && block.listPath().isEmpty()
+        && block.quoteDepth() == 0 && !block.checkbox();
+}
+
+// Where a piece may end in `text` at or after `from`: after a space that the next character does
+// not combine with, so both the word and the character stay whole. The text's end when there is
+// none.
+qsizetype cutAfter(QStringView text, qsizetype from)
+{
+    for (qsizetype at = std::max<qsizetype>(from, 0); at + 1 < text.size(); ++at) {
+        if (text[at] != u' ')
+            continue;
+        const QChar next = text[at + 1];
+        if (next.isMark() || next.isLowSurrogate() || next == QChar(0x200D)
+            || next.category() == QChar::Other_Format)
+            continue;
+        return at + 1;
+    }
+    return text.size();
+}
+
+// The runs of one long paragraph cut into pieces' runs of about `size` units each.
+QList<InlineRuns> cut(const InlineRuns &runs, qsizetype size)
+{
+    QList<InlineRuns> pieces(1);
+    qsizetype filled = 0;
+    for (const InlineRun &run : runs) {
+        qsizetype at = 0;
+        while (at < run.text.size()) {
+            const qsizetype end = cutAfter(run.text, at + std::max<qsizetype>(size - filled, 0));
+            InlineRun part = run;
+            part.text = run.text.mid(at, end - at);
+            filled += part.text.size();
+            pieces.last().append(std::move(part));
+            at = end;
+            // A run that ends in the middle of a word goes on in the next one: no cut there.
+            if (end < run.text.size() || (filled >= size && run.text.endsWith(u' '))) {
+                pieces.append(InlineRuns());
+                filled = 0;
+            }
+        }
+    }
+    if (pieces.size() > 1 && pieces.last().isEmpty())
+        pieces.removeLast();
+    return pieces;
+}
+
+qsizetype units(const Block &block)
+{
+    qsizetype count = 0;
+    for (const InlineRun &run : block.content())
+        count += run.text.size();
+    return count;
+}
+
+} // namespace
+
+NoteDocument pieced(NoteDocument document, qsizetype size)
+{
+    size = std::max<qsizetype>(size, 1);
+    // Pieces run from `size` to twice that: a piece grown past it by typing is cut again.
+    const auto isLong
+        = [size](const Block &block) { return isBody(block) && units(block) > 2 * size; };
+    if (std::none_of(document.blocks.cbegin(), document.blocks.cend(), isLong))
+        return document;
+    QList<Block> blocks;
+    blocks.reserve(document.blocks.size());
+    for (const Block &block : std::as_const(document.blocks)) {
+        const QList<InlineRuns> pieces
+            = isLong(block) ? cut(block.content(), size) : QList<InlineRuns>();
+        if (pieces.size() < 2) {
+            blocks.append(block);
+            continue;
+        }
+        // The first keeps the paragraph's identity and reading (the block after the paragraph
+        // was read after it), and stays a piece when it was one.
+        blocks.append(block.settingContent(pieces.first()));
+        for (qsizetype k = 1; k < pieces.size(); ++k)
+            blocks.append(Block(BlockKind::paragraph(), pieces.at(k), {}, 0, std::nullopt,
+                                std::nullopt, true, false)
+                              .settingPiece(true));
+    }
+    document.blocks = std::move(blocks);
+    return document;
+}
+
+bool joins(const Block &before, const Block &piece)
+{
+    return piece.isPiece() && isBody(piece) && isBody(before);
+}
+
+bool wordAcross(const Block &before)
+{
+    const InlineRuns &runs = before.content();
+    return !runs.isEmpty() && !runs.last().text.endsWith(u' ');
+}
+
+bool joinsPrevious(const NoteDocument &document, qsizetype index)
+{
+    if (index <= 0 || index >= document.blocks.size())
+        return false;
+    return joins(document.blocks.at(index - 1), document.blocks.at(index));
+}
+
+bool joinsNext(const NoteDocument &document, qsizetype index)
+{
+    return joinsPrevious(document, index + 1);
+}
+
+NoteDocument joined(const NoteDocument &document)
+{
+    if (!isPieced(document))
+        return document;
+    NoteDocument whole = document;
+    whole.blocks.clear();
+    whole.blocks.reserve(document.blocks.size());
+    for (qsizetype i = 0; i < document.blocks.size();) {
+        qsizetype end = i + 1;
+        while (joinsPrevious(document, end))
+            ++end;
+        const Block &first = document.blocks.at(i);
+        if (end == i + 1) {
+            whole.blocks.append(first.isPiece() ? first.settingPiece(false) : first);
+        } else {
+            InlineRuns runs;
+            for (qsizetype k = i; k < end; ++k)
+                runs += document.blocks.at(k).content();
+            whole.blocks.append(first.settingPiece(false).settingContent(runs));
+        }
+        i = end;
+    }
+    return whole;
+}
+
+DocumentPosition located(const NoteDocument &document, DocumentPosition position)
+{
+    const auto index = document.index(position.block);
+    if (!index)
+        return position;
+    qsizetype i = *index;
+    std::int64_t offset = position.offset;
+    for (;;) {
+        const qsizetype count = document.blocks.at(i).characterCount();
+        if (offset <= count || !joinsPrevious(document, i + 1))
+            return DocumentPosition(document.blocks.at(i).id(), offset);
+        offset -= count;
+        ++i;
+    }
+}
+
+bool isPieced(const NoteDocument &document)
+{
+    return std::any_of(document.blocks.cbegin(), document.blocks.cend(),
+                       [](const Block &block) { return block.isPiece(); });
+}
+
+} // namespace Quillora::ParagraphPieces

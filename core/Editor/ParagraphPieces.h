@@ -1,0 +1,38 @@
+#pragma once
+
+// A long paragraph (a pasted log of megabytes) held as pieces: the page edits, lays out and
+// checks one piece of a few thousand characters where it would otherwise go over the whole
+// paragraph at every key. The first piece keeps the paragraph's identity and what it was read
+// as; each piece after it is a body paragraph marked as a piece of the one before. Joined back,
+// the pieces are the paragraph again, so what is written is what the paragraph holds, byte for
+// byte when it holds what was read.
+
+#include "Editor/NoteDocument.h"
+
+namespace Quillora::ParagraphPieces {
+
+// About the characters (UTF-16 units) a piece holds: a piece ends after the first space from
+// here on, so a word never straddles two pieces.
+inline constexpr qsizetype pieceCharacters = 4096;
+
+// The document with each body paragraph (or piece) longer than twice `size` held as pieces. A
+// document without such a paragraph is given back as it is.
+NoteDocument pieced(NoteDocument document, qsizetype size = pieceCharacters);
+// The document with every piece joined to the paragraph it continues. A piece that no longer
+// follows a body paragraph of its kind stands as a paragraph of its own.
+NoteDocument joined(const NoteDocument &document);
+// Whether any block of `document` is a piece.
+bool isPieced(const NoteDocument &document);
+// Whether block `index` is continued by a piece, or continues the block before it, that is:
+// whether the two are one paragraph.
+bool joinsNext(const NoteDocument &document, qsizetype index);
+bool joinsPrevious(const NoteDocument &document, qsizetype index);
+// Whether `piece` would go on from `before` as one paragraph (both body paragraphs, `piece` a
+// piece), and whether a word would run across that join (`before` does not end with a space).
+bool joins(const Block &before, const Block &piece);
+bool wordAcross(const Block &before);
+// `position` counted into its block's paragraph as `document` holds it: an offset past the end
+// of its block goes on into the pieces after it (a place in a paragraph that was just cut).
+DocumentPosition located(const NoteDocument &document, DocumentPosition position);
+
+} // namespace Quillora::ParagraphPieces
