@@ -21,6 +21,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFrame>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
@@ -495,8 +496,61 @@ void NoteBodyTextView::keyPressEvent(QKeyEvent *event)
         replaceText(c.selectionStart(), c.selectionEnd(), event->text(), EditOrigin::typing);
     } else if (!isStockEdit(event)) {
         editor->breakTyping();
+        const int from = textCursor().position();
+        const QRect caret = cursorRect();
         QTextEdit::keyPressEvent(event);
+        acrossJoins(event, from, caret);
     }
+}
+
+namespace {
+
+// A piece of a long paragraph whose first line goes on beside the last line of the paragraph
+// before it.
+bool goesOn(const QTextBlock &block)
+{
+    if (!block.isValid() || !block.blockFormat().boolProperty(PageText::pieceProperty))
+        return false;
+    const QTextLayout *layout = block.layout();
+    return layout && layout->lineCount() > 0 && layout->lineAt(0).x() > 0.5;
+}
+
+} // namespace
+
+void NoteBodyTextView::acrossJoins(QKeyEvent *event, int from, const QRect &caret)
+{
+    // The end of one piece and the start of the next are one place of the paragraph: a move
+    // that only crossed the join goes on, and the ends of a line are the paragraph's.
+    QTextCursor c = textCursor();
+    if (c.position() == from)
+        return;
+    const auto mode = event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                             : QTextCursor::MoveAnchor;
+    const bool vertical = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    const bool home = event->matches(QKeySequence::MoveToStartOfLine)
+        || event->matches(QKeySequence::SelectStartOfLine);
+    const bool end = event->matches(QKeySequence::MoveToEndOfLine)
+        || event->matches(QKeySequence::SelectEndOfLine);
+    if (home && c.atBlockStart() && goesOn(c.block())) {
+        c.setPosition(c.position() - 1, mode);
+        c.movePosition(QTextCursor::StartOfLine, mode);
+        setTextCursor(c);
+        return;
+    }
+    if (end && c.atBlockEnd() && goesOn(c.block().next())) {
+        c.setPosition(c.position() + 1, mode);
+        c.movePosition(QTextCursor::EndOfLine, mode);
+        setTextCursor(c);
+        return;
+    }
+    const int later = std::max(from, c.position());
+    const QTextBlock after = document()->findBlock(later);
+    const bool overJoin = std::min(from, c.position()) == later - 1 && after.position() == later
+        && after.blockFormat().boolProperty(PageText::pieceProperty);
+    const bool sameLine = vertical && cursorRect().top() == caret.top()
+        && (goesOn(c.block()) || goesOn(c.block().next()));
+    if (sameLine || overJoin)
+        QTextEdit::keyPressEvent(event);
 }
 
 void NoteBodyTextView::inputMethodEvent(QInputMethodEvent *event)

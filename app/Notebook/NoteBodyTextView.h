@@ -252,6 +252,10 @@ private:
     // scanned.
     qsizetype restyleBlocks(qsizetype first, qsizetype scan, qsizetype &budget);
     bool handleFormatKey(QKeyEvent *event);
+    // After a caret key moved the caret from `from` (drawn at `caret`): a move that only went
+    // over the join between two pieces of a paragraph goes on, and Home and End reach the
+    // ends of the line as the paragraph shows it.
+    void acrossJoins(QKeyEvent *event, int from, const QRect &caret);
     void dim(std::optional<std::pair<int, int>> utf16);
     bool marksHeld() const;
     bool insertMime(const QMimeData *source);

@@ -5,6 +5,8 @@
 
 #include "app/Notebook/PageLayout.h"
 
+#include "Editor/ParagraphPieces.h"
+
 #include <QtCore/QThread>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
@@ -59,6 +61,8 @@ NoteBodyTextView::PageMaking NoteBodyTextView::pageMaking() const
 NoteBodyTextView::MadePage NoteBodyTextView::makePage(NoteDocument document,
                                                       const PageMaking &making, QThread *owner)
 {
+    // A long paragraph is held in pieces: a key in it costs what a key in a short one does.
+    document = ParagraphPieces::pieced(std::move(document));
     auto page = std::make_unique<QTextDocument>();
     page->setUndoRedoEnabled(false);
     page->setDefaultFont(making.font);

@@ -8,6 +8,7 @@
 #include "Editor/ListReturn.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
+#include "Editor/ParagraphPieces.h"
 #include "Editor/TextOffsets.h"
 
 #include <QtGui/QTextBlock>
@@ -409,6 +410,58 @@ bool PageEditor::commitBlocks(Span span, const QList<Block> &edited, const Docum
 {
     if (!m_view)
         return false;
+    // A word never runs across the join of two pieces: a piece an edit left ending inside a word
+    // takes in the piece after it, and a piece that now starts inside one goes into the piece
+    // before it, so spelling, word moves and word selection see whole words.
+    const NoteDocument &current = m_view->noteDocument();
+    const qsizetype next = span.first + span.oldCount;
+    if (!made.isEmpty() && next < current.blocks.size()
+        && ParagraphPieces::joins(made.last(), current.blocks.at(next))
+        && ParagraphPieces::wordAcross(made.last())) {
+        QList<Block> merged = made;
+        merged.last() = merged.last().settingContent(merged.last().content()
+                                                     + current.blocks.at(next).content());
+        return commitBlocks(Span { span.first, span.oldCount + 1, span.newCount }, merged,
+                            selection, typing);
+    }
+    if (!made.isEmpty() && span.first > 0
+        && ParagraphPieces::joins(current.blocks.at(span.first - 1), made.first())
+        && ParagraphPieces::wordAcross(current.blocks.at(span.first - 1))) {
+        const Block &before = current.blocks.at(span.first - 1);
+        QList<Block> merged = made;
+        const BlockID gone = merged.first().id();
+        merged.first() = before.settingContent(before.content() + merged.first().content());
+        const qsizetype shift = before.characterCount();
+        const auto moved = [&](DocumentPosition at) {
+            return at.block == gone ? DocumentPosition(before.id(), at.offset + shift) : at;
+        };
+        return commitBlocks(Span { span.first - 1, span.oldCount + 1, span.newCount }, merged,
+                            DocumentRange(moved(selection.lowerBound), moved(selection.upperBound)),
+                            typing);
+    }
+    // A long paragraph an edit made (a pasted log, pieces merged) goes in as pieces, the
+    // selection where its characters went.
+    if (std::any_of(made.cbegin(), made.cend(), [](const Block &block) {
+            qsizetype units = 0;
+            for (const InlineRun &run : block.content())
+                units += run.text.size();
+            return units > 2 * ParagraphPieces::pieceCharacters;
+        })) {
+        NoteDocument pieces;
+        pieces.blocks = made;
+        pieces = ParagraphPieces::pieced(std::move(pieces));
+        span.newCount = pieces.blocks.size();
+        return commitPieces(span, pieces.blocks,
+                            DocumentRange(ParagraphPieces::located(pieces, selection.lowerBound),
+                                          ParagraphPieces::located(pieces, selection.upperBound)),
+                            typing);
+    }
+    return commitPieces(span, made, selection, typing);
+}
+
+bool PageEditor::commitPieces(Span span, const QList<Block> &edited, const DocumentRange &selection,
+                              bool typing)
+{
     const NoteDocument &current = m_view->noteDocument();
     // The items after an item put in or taken out count on, on the page and in the file alike:
     // the edit takes in those it renumbers.
@@ -607,6 +660,11 @@ bool PageEditor::backspace(bool word)
         }
         cursor.movePosition(word ? QTextCursor::PreviousWord : QTextCursor::PreviousCharacter,
                             QTextCursor::KeepAnchor);
+        // At the start of a piece the character before is the last of the piece before: the
+        // join between them is no character.
+        if (at->offset == 0 && ParagraphPieces::joinsPrevious(document, index))
+            cursor.movePosition(word ? QTextCursor::PreviousWord : QTextCursor::PreviousCharacter,
+                                QTextCursor::KeepAnchor);
     }
     return replace(*m_view, cursor.selectionStart(), cursor.selectionEnd(), QString(),
                    EditOrigin::typing);
@@ -617,9 +675,18 @@ bool PageEditor::deleteForward(bool word)
     if (!m_view)
         return false;
     QTextCursor cursor = m_view->textCursor();
-    if (!cursor.hasSelection())
+    if (!cursor.hasSelection()) {
+        // At the end of a piece the next character is the first of the piece after it.
+        const auto at = position(cursor.position());
+        const NoteDocument &document = m_view->noteDocument();
+        const auto index = at ? indexOf(document, at->block) : std::nullopt;
+        const bool beforeJoin
+            = index && cursor.atBlockEnd() && ParagraphPieces::joinsNext(document, *index);
+        if (beforeJoin)
+            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
         cursor.movePosition(word ? QTextCursor::NextWord : QTextCursor::NextCharacter,
                             QTextCursor::KeepAnchor);
+    }
     if (!cursor.hasSelection())
         return false;
     return replace(*m_view, cursor.selectionStart(), cursor.selectionEnd(), QString(),

@@ -179,6 +179,9 @@ private:
     bool commit(const NoteDocument &next, const DocumentRange &selection, bool typing);
     bool commitBlocks(Span span, const QList<Block> &edited, const DocumentRange &selection,
                       bool typing);
+    // The same with every long paragraph of `made` in pieces already.
+    bool commitPieces(Span span, const QList<Block> &made, const DocumentRange &selection,
+                      bool typing);
     bool spliceBlocks(const Span &span, const QList<Block> &made);
     bool blockRule(
         const DocumentPosition &at,

@@ -2,8 +2,10 @@
 
 #include "app/Kit/IconButtons.h"
 #include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/PageText.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -57,6 +59,36 @@ QList<std::pair<int, int>> PageFindBar::matches(const QString &text, const QStri
     while ((at = text.indexOf(needle, at, Qt::CaseInsensitive)) >= 0) {
         found.append({ int(at), int(at + needle.size()) });
         at += needle.size();
+    }
+    return found;
+}
+
+QList<std::pair<int, int>> PageFindBar::pageMatches(const QString &needle) const
+{
+    // The joins between the pieces of a long paragraph are no characters of it: the text is
+    // searched without them, and each match is placed back on the page over the joins it spans.
+    QString text = m_page->toPlainText();
+    QList<int> joins;
+    for (QTextBlock block = m_page->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().boolProperty(PageText::pieceProperty))
+            joins.append(block.position() - 1);
+    }
+    if (joins.isEmpty())
+        return matches(text, needle);
+    QString joined;
+    joined.reserve(text.size());
+    qsizetype from = 0;
+    QList<int> at; // where each join stood in the joined text
+    for (const int join : std::as_const(joins)) {
+        joined.append(QStringView(text).mid(from, join - from));
+        at.append(int(joined.size()));
+        from = join + 1;
+    }
+    joined.append(QStringView(text).mid(from));
+    QList<std::pair<int, int>> found = matches(joined, needle);
+    for (auto &[start, end] : found) {
+        start += int(std::upper_bound(at.cbegin(), at.cend(), start) - at.cbegin());
+        end += int(std::lower_bound(at.cbegin(), at.cend(), end) - at.cbegin());
     }
     return found;
 }
@@ -155,7 +187,7 @@ void PageFindBar::previous()
 void PageFindBar::refresh()
 {
     const QString needle = m_field->text();
-    m_matches = m_page ? matches(m_page->toPlainText(), needle) : QList<std::pair<int, int>> {};
+    m_matches = m_page ? pageMatches(needle) : QList<std::pair<int, int>> {};
     m_current = -1;
     if (m_matches.isEmpty()) {
         m_count->setText(countText(-1, 0, !needle.isEmpty()));

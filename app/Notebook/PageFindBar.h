@@ -27,6 +27,9 @@ public:
     // The UTF-16 ranges of `needle` in `text`, ignoring case, in order and without overlaps;
     // none for an empty needle.
     static QList<std::pair<int, int>> matches(const QString &text, const QString &needle);
+    // The same over the page's text as it reads: a match may span the join between two pieces
+    // of a long paragraph.
+    QList<std::pair<int, int>> pageMatches(const QString &needle) const;
     // "2 of 5", "No matches", or empty for an empty field.
     static QString countText(int current, int count, bool searching);
 

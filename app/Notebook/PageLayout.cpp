@@ -155,7 +155,8 @@ bool PageLayout::layIn(const QTextBlock &block)
     const bool moved = laid.height != extent.height || laid.before != extent.before;
     extent = laid;
     --m_unlaid;
-    return moved;
+    // The pieces after it go on from its last line.
+    return rejoinAfter(block) || moved;
 }
 
 void PageLayout::ensureLaid(const QTextBlock &block)
@@ -396,8 +397,15 @@ void PageLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     m_extents.erase(m_extents.begin() + firstIndex, m_extents.begin() + lastOld + 1);
     m_extents.insert(m_extents.begin() + firstIndex, fresh.begin(), fresh.end());
     // The space before the next block depends on the bottom margin of the last changed one.
-    if (const QTextBlock next = last.next(); next.isValid())
+    if (const QTextBlock next = last.next();
+        next.isValid() && m_extents[std::size_t(next.blockNumber())].joinX < 0)
         m_extents[std::size_t(next.blockNumber())].before = spaceBefore(next);
+    // A piece goes on from the lines of the paragraph before it, as they are now; those after
+    // the change go on from its last line. Either stops at the first piece that starts where it
+    // did.
+    if (const QTextBlock previous = first.previous(); previous.isValid())
+        rejoinAfter(previous);
+    rejoinAfter(last);
     shiftFrom(firstIndex);
     announce(top(firstIndex) - m_extents[std::size_t(firstIndex)].before);
 }
@@ -522,9 +530,14 @@ int PageLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
         return accuracy == Qt::ExactHit ? -1 : 0;
     if (const qsizetype at = blockAt(point.y()); !m_extents[std::size_t(at)].laid && !m_drawing)
         self()->layoutAround(at);
-    const QTextBlock block = doc->findBlockByNumber(int(blockAt(point.y())));
+    QTextBlock block = doc->findBlockByNumber(int(blockAt(point.y())));
     if (!block.isValid())
         return -1;
+    // Left of where a piece goes on, its first line is the paragraph before's last.
+    if (const Extent &extent = m_extents[std::size_t(block.blockNumber())]; extent.joinX >= 0
+        && point.y() < top(block.blockNumber()) + extent.joinLine
+        && point.x() < m_geometry.left + extent.joinX && block.previous().isValid())
+        block = block.previous();
     place(block);
     if (const Flow *lines = flowOf(block.blockNumber())) {
         if (lines->pen.y < point.y() - top(block.blockNumber()))

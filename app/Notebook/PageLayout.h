@@ -152,6 +152,11 @@ private:
         qreal before = 0;
         qreal height = 0;
         bool laid = false;
+        // For a piece of the paragraph before it: where its first line goes on from that
+        // paragraph's last line (layout x), and the advance of that line; -1 when it starts a
+        // line of its own.
+        qreal joinX = -1;
+        qreal joinLine = 0;
     };
     // What a block's estimate reads off its block and character formats.
     struct Shape {
@@ -173,6 +178,8 @@ private:
         qreal xLeft = 0;
         bool rtl = false;
         bool wordOrAnywhere = false;
+        // Where the first line starts when it goes on from the paragraph before (a piece).
+        qreal joinX = -1;
     };
     // Where the next line of a layout goes (block coordinates) and how far its lines reach.
     struct Pen {
@@ -216,6 +223,13 @@ private:
     };
 
     Geometry geometry() const;
+    // For a piece of the paragraph before it: where its first line goes on (layout x) and the
+    // advance of the line it goes on, when the paragraph before is laid out and the piece's first
+    // word fits beside its last line; none otherwise.
+    std::optional<std::pair<qreal, qreal>> joinOf(const QTextBlock &block) const;
+    // Lays out again the pieces after `block` whose first line no longer goes on where that
+    // block's lines now end; true when any extent changed.
+    bool rejoinAfter(const QTextBlock &block);
     Lines linesOf(const QTextBlock &block) const;
     // Makes lines of the open `layout` until they reach down to `untilY` (block coordinates) or
     // hold `stopAt` characters, closing the layout after its last line.

@@ -3,6 +3,8 @@
 
 #include "app/Notebook/PageLayout.h"
 
+#include "app/Notebook/PageText.h"
+
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
@@ -108,12 +110,90 @@ PageLayout::Extent PageLayout::layoutBlock(const QTextBlock &block) const
     layout->setCacheEnabled(false);
     Lines lines = linesOf(block);
     layout->setTextOption(lines.option);
+    if (const auto join = joinOf(block)) {
+        // A piece's first line goes on beside the last line of the paragraph before it, up at
+        // that line: the two read as one paragraph.
+        lines.joinX = join->first;
+        extent.joinX = join->first;
+        extent.joinLine = join->second;
+        extent.before = -join->second;
+    }
     layout->beginLayout();
     Pen pen;
     makeLines(layout, lines, pen, everything, std::numeric_limits<int>::max());
     m_longestLayout = std::max<qsizetype>(m_longestLayout, block.length() - 1);
     extent.height = std::max(pen.y, pen.bottom);
     return extent;
+}
+
+std::optional<std::pair<qreal, qreal>> PageLayout::joinOf(const QTextBlock &block) const
+{
+    if (!block.blockFormat().boolProperty(PageText::pieceProperty) || block.length() <= 1)
+        return std::nullopt;
+    const QTextBlock previous = block.previous();
+    const qsizetype index = previous.blockNumber();
+    if (!previous.isValid() || !previous.isVisible() || index >= qsizetype(m_extents.size())
+        || !m_extents[std::size_t(index)].laid || flowOf(index))
+        return std::nullopt;
+    const QTextLayout *before = previous.layout();
+    if (before->lineCount() == 0)
+        return std::nullopt;
+    const QTextLine last = before->lineAt(before->lineCount() - 1);
+    const qreal x = last.cursorToX(last.textStart() + last.textLength());
+    const Lines lines = linesOf(block);
+    const qreal room = lines.right - lines.xLeft - x;
+    if (room <= 0 || lines.rtl)
+        return std::nullopt;
+    // Does the piece's first word fit there? Then its line takes what a line of the whole
+    // paragraph would.
+    QTextLayout trial(block.text(), document()->defaultFont());
+    QTextOption option = lines.option;
+    option.setWrapMode(QTextOption::WordWrap);
+    trial.setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    const int start = block.position();
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        QTextLayout::FormatRange range;
+        range.start = fragment.position() - start;
+        range.length = fragment.length();
+        range.format = fragment.charFormat();
+        range.format.setFont(range.format.font());
+        formats.append(range);
+    }
+    trial.setFormats(formats);
+    trial.beginLayout();
+    QTextLine line = trial.createLine();
+    bool fits = false;
+    if (line.isValid()) {
+        line.setLineWidth(room);
+        fits = line.textLength() > 0 && fixed(line.naturalTextWidth()) <= room;
+    }
+    trial.endLayout();
+    if (!fits)
+        return std::nullopt;
+    return std::pair(x, lineMetrics(previous.blockFormat(), last).height);
+}
+
+bool PageLayout::rejoinAfter(const QTextBlock &block)
+{
+    bool changed = false;
+    for (QTextBlock next = block.next();
+         next.isValid() && next.blockFormat().boolProperty(PageText::pieceProperty);
+         next = next.next()) {
+        const qsizetype index = next.blockNumber();
+        if (index >= qsizetype(m_extents.size()) || !m_extents[std::size_t(index)].laid)
+            break;
+        Extent &extent = m_extents[std::size_t(index)];
+        const auto join = joinOf(next);
+        if (join ? (extent.joinX == join->first && extent.joinLine == join->second)
+                 : extent.joinX < 0)
+            break;
+        const Extent laid = layoutBlock(next);
+        changed = changed || laid.height != extent.height || laid.before != extent.before;
+        extent = laid;
+    }
+    return changed;
 }
 
 PageLayout::Lines PageLayout::linesOf(const QTextBlock &block) const
@@ -161,7 +241,10 @@ void PageLayout::makeLines(QTextLayout *layout, Lines &lines, Pen &pen, qreal un
         line.setLeadingIncluded(true);
         qreal left = lines.left;
         qreal right = lines.right;
-        if (pen.firstLine) {
+        if (pen.firstLine && lines.joinX >= 0) {
+            left = lines.xLeft + lines.joinX;
+            pen.firstLine = false;
+        } else if (pen.firstLine) {
             const qreal textIndent = fixed(lines.format.textIndent());
             if (lines.rtl)
                 right -= textIndent;

@@ -1,6 +1,7 @@
 #include "app/Notebook/PageText.h"
 
 #include "Editor/DocumentRenderer.h"
+#include "Editor/ParagraphPieces.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QTextBlock>
@@ -50,9 +51,24 @@ struct Paragraph final {
     ParagraphSpec spec;
     double nextSpacingBefore = 0;
     bool first = false;
+    // A piece of the paragraph before it: its lines go on from that paragraph's last.
+    bool piece = false;
 
     friend bool operator==(const Paragraph &, const Paragraph &) = default;
 };
+
+// The pieces of one paragraph sit as its lines do: nothing between them.
+void joinPieces(Paragraph &p, qsizetype index, const NoteDocument &document)
+{
+    if (ParagraphPieces::joinsNext(document, index)) {
+        p.spec.spacingAfter = 0;
+        p.nextSpacingBefore = 0;
+    }
+    if (ParagraphPieces::joinsPrevious(document, index)) {
+        p.spec.spacingBefore = 0;
+        p.piece = true;
+    }
+}
 
 Paragraph paragraph(qsizetype index, const NoteDocument &document, const Look &look)
 {
@@ -62,6 +78,7 @@ Paragraph paragraph(qsizetype index, const NoteDocument &document, const Look &l
     if (index + 1 < document.blocks.size())
         p.nextSpacingBefore
             = DocumentRenderer::paragraphSpec(index + 1, document, look.step).spacingBefore;
+    joinPieces(p, index, document);
     return p;
 }
 
@@ -78,6 +95,8 @@ QTextBlockFormat format(const Paragraph &p)
     format.setRightMargin(spec.tailIndent);
     format.setAlignment(spec.alignment == TextAlignment::leading ? Qt::AlignLeft : Qt::AlignRight);
     format.setLineHeight(spec.maximumLineHeight, QTextBlockFormat::FixedHeight);
+    if (p.piece)
+        format.setProperty(pieceProperty, true);
     return format;
 }
 
@@ -382,6 +401,7 @@ void render(QTextDocument *page, const NoteDocument &document, const Look &look)
             next = DocumentRenderer::paragraphSpec(i + 1, document, look.step);
             p.nextSpacingBefore = next->spacingBefore;
         }
+        joinPieces(p, i, document);
         // The paragraph break before a block belongs to that block.
         const QTextCharFormat plain = formats(InlineRun(), block);
         if (i > 0 && p == previous) {

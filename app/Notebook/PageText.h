@@ -26,6 +26,9 @@ namespace Quillora::PageText {
 
 // The raw InlineStyle of the character's run (0 for separators and plain text).
 inline constexpr int inlineProperty = QTextFormat::UserProperty + 2;
+// Set on a paragraph that is a piece of the one before (a long paragraph is held in pieces): the
+// layout goes on with its lines where that paragraph's last line ends.
+inline constexpr int pieceProperty = QTextFormat::UserProperty + 3;
 
 // The step and appearance a page is drawn at.
 struct Look final {

@@ -3,6 +3,8 @@
 // in the same run, and beside the same bytes cut into paragraphs of 80 characters (unchecked). The
 // checker is this machine's (Enchant with the Hunspell en-US dictionary), as the application uses
 // it. Each open is one stretch of the interface thread: its time is the longest the window is held.
+// A key typed in the middle and at the end of the paragraph is timed beside the same key in the
+// same bytes as paragraphs of 80 characters.
 // Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 
 #include "app/Notebook/NoteBodyTextView.h"
@@ -13,6 +15,7 @@
 #include "Spelling/Speller.h"
 #include "support/RatioProgram.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtGui/QTextCursor>
 #include <QtTest/QTest>
@@ -22,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -132,9 +136,10 @@ void shown(benchmark::State &state)
     }
 }
 
-// One character typed in the middle of the paragraph (or of the split page) of a focused page,
-// until it is painted.
-void typing(benchmark::State &state, bool split)
+// One character typed in the middle or at the end of the paragraph (or of the split page) of a
+// focused page, until it is painted and the events it left are handled: the time the window is
+// held. The longest key is reported as "longest" (ms).
+void typing(benchmark::State &state, bool split, bool atEnd)
 {
     const QString &log = split ? splitLog(state.range(0)) : pastedLog(state.range(0));
     auto view = std::make_unique<NoteBodyTextView>();
@@ -143,24 +148,42 @@ void typing(benchmark::State &state, bool split)
     editor.open(log);
     view->activateWindow();
     view->setFocus();
-    QTextCursor middle(view->document());
-    middle.setPosition(view->document()->characterCount() / 2);
-    view->setTextCursor(middle);
+    QTextCursor caret(view->document());
+    if (atEnd)
+        caret.movePosition(QTextCursor::End);
+    else
+        caret.setPosition(view->document()->characterCount() / 2);
+    view->setTextCursor(caret);
+    view->ensureCursorVisible();
     view->viewport()->repaint();
     QApplication::processEvents();
+    double longest = 0;
+    QElapsedTimer clock;
     for (auto _ : state) {
+        clock.start();
         QTest::keyClick(view.get(), Qt::Key_A);
         view->viewport()->repaint();
+        QApplication::processEvents();
+        longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
     }
+    state.counters["longest"] = longest;
 }
 
 void longTyping(benchmark::State &state)
 {
-    typing(state, false);
+    typing(state, false, false);
 }
 void splitTyping(benchmark::State &state)
 {
-    typing(state, true);
+    typing(state, true, false);
+}
+void longTypingAtEnd(benchmark::State &state)
+{
+    typing(state, false, true);
+}
+void splitTypingAtEnd(benchmark::State &state)
+{
+    typing(state, true, true);
 }
 
 void checkedOpen(benchmark::State &state)
@@ -185,7 +208,9 @@ Quillora::Bench::Program Quillora::Bench::program()
                                      { "UncheckedSplitParagraphsOpen", splitOpen },
                                      { "UncheckedLongParagraphShown", shown },
                                      { "TypingInTheLongParagraph", longTyping },
-                                     { "TypingInTheSplitParagraphs", splitTyping } };
+                                     { "TypingInTheSplitParagraphs", splitTyping },
+                                     { "TypingAtTheEndOfTheLongParagraph", longTypingAtEnd },
+                                     { "TypingAtTheEndOfTheSplitParagraphs", splitTypingAtEnd } };
     const auto sizes = [](benchmark::internal::Benchmark *benchmark) {
         benchmark->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
     };
@@ -216,7 +241,9 @@ Quillora::Bench::Program Quillora::Bench::program()
             line(size, "UncheckedLongParagraphOpen", "UncheckedSplitParagraphsOpen",
                  "one paragraph", "split");
             line(size, "TypingInTheLongParagraph", "TypingInTheSplitParagraphs",
-                 "a key typed in it", "split");
+                 "a key typed in its middle", "split");
+            line(size, "TypingAtTheEndOfTheLongParagraph", "TypingAtTheEndOfTheSplitParagraphs",
+                 "a key typed at its end", "split");
         }
     };
     return Bench::ratioProgram(Bench::Program::Application::widgets, std::move(cases), sizes,

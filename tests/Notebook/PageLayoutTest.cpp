@@ -555,10 +555,12 @@ TEST_F(PageLayoutTest, EditsWhileTheRestOfTheNoteTakesTheNewSizeKeepIt)
     expectInvariants();
 }
 
-// A pasted log: one paragraph of about `size` characters between a title and a closing line.
+// A pasted log: one paragraph of about `size` characters between a title and a closing line. It
+// is quoted: the page holds a long body paragraph in pieces, but a quote, a list item or a code
+// block stays one paragraph of the page however long it is, and is laid out a screen at a time.
 QString pastedLog(int size)
 {
-    QString log = u"# Log\n\n"_s;
+    QString log = u"# Log\n\n> "_s;
     for (int i = 0; log.size() < size; ++i)
         log += u"ERROR worker "_s + QString::number(i) + u" the request was answered in time "_s;
     return log + u"\n\nAfter the log.\n"_s;
