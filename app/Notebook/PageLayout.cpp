@@ -202,12 +202,18 @@ void PageLayout::slice()
         Q_EMIT reflowing();
         qsizetype first = count;
         int budget = sliceBlocks;
+        // The pieces of a long paragraph are blocks of thousands of characters: a slice also
+        // ends after about as many characters as a slice of a long block's lines makes.
+        qsizetype characters = 0;
         const auto lay = [&](const QTextBlock &block) {
             if (m_extents[std::size_t(block.blockNumber())].laid)
                 return false;
             if (layIn(block))
                 first = std::min(first, qsizetype(block.blockNumber()));
             --budget;
+            characters += block.length();
+            if (characters > sliceCharacters)
+                budget = 0;
             return true;
         };
         // The screens around the place last painted first, where the user is about to look.

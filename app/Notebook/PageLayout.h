@@ -65,6 +65,12 @@ public:
     // The pieces whose shaped text is kept at once; the others keep where their lines start and
     // are laid out again when painted.
     static constexpr int keptPieces = 48;
+    // How many pieces of a paragraph held in pieces an edit lays out again at once when its lines
+    // move the ones after it; the rest wait for a slice or the paint that meets them.
+    static constexpr int rejoinedAtOnce = 1;
+    // The characters of a piece a layout of its first line is tried with, to see whether its first
+    // word fits beside the line of the paragraph before: more than any line holds.
+    static constexpr int trialCharacters = 600;
 
     explicit PageLayout(QTextDocument &document);
 

@@ -145,8 +145,10 @@ std::optional<std::pair<qreal, qreal>> PageLayout::joinOf(const QTextBlock &bloc
     if (room <= 0 || lines.rtl)
         return std::nullopt;
     // Does the piece's first word fit there? Then its line takes what a line of the whole
-    // paragraph would.
-    QTextLayout trial(block.text(), document()->defaultFont());
+    // paragraph would. The first line of what is left of a line is asked about: the text it can
+    // hold, not the piece's.
+    const int length = std::min(int(block.length() - 1), trialCharacters);
+    QTextLayout trial(block.text().left(length), document()->defaultFont());
     QTextOption option = lines.option;
     option.setWrapMode(QTextOption::WordWrap);
     trial.setTextOption(option);
@@ -159,6 +161,9 @@ std::optional<std::pair<qreal, qreal>> PageLayout::joinOf(const QTextBlock &bloc
         range.length = fragment.length();
         range.format = fragment.charFormat();
         range.format.setFont(range.format.font());
+        if (range.start >= length)
+            break;
+        range.length = std::min(range.start + range.length, length) - range.start;
         formats.append(range);
     }
     trial.setFormats(formats);
@@ -177,6 +182,10 @@ std::optional<std::pair<qreal, qreal>> PageLayout::joinOf(const QTextBlock &bloc
 
 bool PageLayout::rejoinAfter(const QTextBlock &block)
 {
+    // A change of a piece's lines may move every line of the paragraph after it, as it would in
+    // one paragraph: the next piece is laid out again now, the ones after it wait for a slice
+    // (or the paint that meets them), so an edit costs a piece or two whatever follows.
+    int eager = rejoinedAtOnce;
     bool changed = false;
     for (QTextBlock next = block.next();
          next.isValid() && next.blockFormat().boolProperty(PageText::pieceProperty);
@@ -189,6 +198,13 @@ bool PageLayout::rejoinAfter(const QTextBlock &block)
         if (join ? (extent.joinX == join->first && extent.joinLine == join->second)
                  : extent.joinX < 0)
             break;
+        if (eager-- <= 0) {
+            extent.laid = false;
+            ++m_unlaid;
+            if (!m_slicer.isActive())
+                m_slicer.start();
+            break;
+        }
         const Extent laid = layoutBlock(next);
         changed = changed || laid.height != extent.height || laid.before != extent.before;
         extent = laid;

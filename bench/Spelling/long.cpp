@@ -9,6 +9,7 @@
 
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageLayout.h"
 #include "app/Notebook/PageSpelling.h"
 #include "Editor/MarkdownReader.h"
 #include "linux/Spelling/EnchantSpellChecker.h"
@@ -136,9 +137,11 @@ void shown(benchmark::State &state)
     }
 }
 
-// One character typed in the middle or at the end of the paragraph (or of the split page) of a
-// focused page, until it is painted and the events it left are handled: the time the window is
-// held. The longest key is reported as "longest" (ms).
+// Ten characters typed one by one in the middle or at the end of the paragraph (or of the split
+// page) of a focused page, each until it is painted and the events it left are handled: the time
+// the window is held. The longest key is reported as "longest" (ms).
+constexpr int keysPerIteration = 10;
+
 void typing(benchmark::State &state, bool split, bool atEnd)
 {
     const QString &log = split ? splitLog(state.range(0)) : pastedLog(state.range(0));
@@ -156,17 +159,28 @@ void typing(benchmark::State &state, bool split, bool atEnd)
     view->setTextCursor(caret);
     view->ensureCursorVisible();
     view->viewport()->repaint();
+    // The page laid out to its end first: the keys are timed, not the opening's idle layout.
+    auto *layout = qobject_cast<PageLayout *>(view->document()->documentLayout());
+    if (layout)
+        layout->finishLayout();
     QApplication::processEvents();
+    const qsizetype laid = layout ? layout->blocksLaidOut() : 0;
     double longest = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
-        clock.start();
-        QTest::keyClick(view.get(), Qt::Key_A);
-        view->viewport()->repaint();
-        QApplication::processEvents();
-        longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+        for (int key = 0; key < keysPerIteration; ++key) {
+            clock.start();
+            QTest::keyClick(view.get(), Qt::Key_A);
+            view->viewport()->repaint();
+            QApplication::processEvents();
+            longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+        }
     }
     state.counters["longest"] = longest;
+    // The paragraphs laid out again per key (the pieces of a long one a key reflows included).
+    if (layout)
+        state.counters["laid"] = benchmark::Counter(
+            double(layout->blocksLaidOut() - laid) / double(state.iterations() * keysPerIteration));
 }
 
 void longTyping(benchmark::State &state)

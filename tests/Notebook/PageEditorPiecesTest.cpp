@@ -115,11 +115,13 @@ TEST_F(PageEditorPiecesTest, EditsInAndAcrossThePiecesAreEditsOfOneParagraph)
     key(Qt::Key_Delete, Qt::ControlModifier);
     expected.remove(before, expected.indexOf(u' ', before) + 1 - before);
     EXPECT_EQ(editor.markdown(), written(expected));
-    caretAtPage(pagePosition(before) + 1);
+    // (The deletion joined the two pieces and cut the paragraph again: the joins moved.)
+    const qsizetype after = pieceStart(3);
+    caretAtPage(pagePosition(after) + 1);
     ASSERT_TRUE(view.textCursor().atBlockStart());
     key(Qt::Key_Backspace, Qt::ControlModifier);
-    const qsizetype wordStart = expected.lastIndexOf(u' ', before - 2) + 1;
-    expected.remove(wordStart, before - wordStart);
+    const qsizetype wordStart = expected.lastIndexOf(u' ', after - 2) + 1;
+    expected.remove(wordStart, after - wordStart);
     EXPECT_EQ(editor.markdown(), written(expected));
     // A word typed where a piece starts wraps with the paragraph.
     const qsizetype start = pieceStart(4);
@@ -173,6 +175,8 @@ protected:
     {
         return block.layout()->lineCount() > 0 && block.layout()->lineAt(0).x() > 0.5;
     }
+    // The lines of the pieces start where a layout of `text` whole starts them.
+    void expectLinesOfOneParagraph(const QString &text);
 };
 
 // The lines are those of one paragraph: each piece's first line goes on beside the last line of
@@ -180,11 +184,32 @@ protected:
 // character a layout of the whole paragraph starts it at.
 TEST_F(PageEditorPiecesShownTest, ThePiecesWrapAsOneParagraph)
 {
+    expectLinesOfOneParagraph(paragraph);
+}
+
+// A key in a piece lays out that piece and at most the next at once, however far the lines after
+// it move; once the rest is laid out the lines are again those of one paragraph.
+TEST_F(PageEditorPiecesShownTest, AKeyLaysOutAPieceOrTwo)
+{
+    const qsizetype at = pieceStart(2) + 40;
+    caretAtPage(pagePosition(at));
+    const qsizetype laid = layout()->blocksLaidOut();
+    type(u"x"_s);
+    EXPECT_LE(layout()->blocksLaidOut() - laid, 2);
+    view.viewport()->repaint();
+    layout()->finishLayout();
+    QString typed = paragraph;
+    typed.insert(at, u"x"_s);
+    expectLinesOfOneParagraph(typed);
+}
+
+void PageEditorPiecesShownTest::expectLinesOfOneParagraph(const QString &text)
+{
     ASSERT_NE(layout(), nullptr);
     const QTextBlock first = piece(1);
     const QTextLayout *own = first.layout();
     ASSERT_GT(own->lineCount(), 2);
-    QTextLayout whole(paragraph, first.charFormat().font());
+    QTextLayout whole(text, first.charFormat().font());
     QTextOption option = own->textOption();
     option.setWrapMode(QTextOption::WordWrap);
     whole.setTextOption(option);
