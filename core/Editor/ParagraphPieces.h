@@ -14,7 +14,7 @@ namespace Quillora::ParagraphPieces {
 // About the characters (UTF-16 units) a piece holds: a piece ends after the first space from
 // here on, so a word never straddles two pieces. A key lays out its piece's text again, so a
 // piece is a few screen lines' worth, not more.
-inline constexpr qsizetype pieceCharacters = 1024;
+inline constexpr qsizetype pieceCharacters = 256;
 
 // The document with each body paragraph (or piece) longer than twice `size` held as pieces. A
 // document without such a paragraph is given back as it is.
