@@ -66,19 +66,31 @@ qsizetype units(const Block &block)
 
 } // namespace
 
-NoteDocument pieced(NoteDocument document, qsizetype size)
+NoteDocument pieced(NoteDocument document, qsizetype size, qsizetype from)
 {
     size = std::max<qsizetype>(size, 1);
-    // Pieces run from `size` to twice that: a piece grown past it by typing is cut again.
-    const auto isLong
-        = [size](const Block &block) { return isBody(block) && units(block) > 2 * size; };
-    if (std::none_of(document.blocks.cbegin(), document.blocks.cend(), isLong))
+    // Pieces run from `size` to twice that: a piece grown past it by typing is cut again. A
+    // paragraph not held as pieces is cut only once it is long enough to need them.
+    const QList<Block> &all = document.blocks;
+    const auto isLong = [&](qsizetype k) {
+        const Block &block = all.at(k);
+        if (!isBody(block))
+            return false;
+        const bool inPieces
+            = block.isPiece() || (k + 1 < all.size() && joins(block, all.at(k + 1)));
+        return units(block) > std::max(2 * size, inPieces ? 0 : from);
+    };
+    bool any = false;
+    for (qsizetype k = 0; k < all.size() && !any; ++k)
+        any = isLong(k);
+    if (!any)
         return document;
     QList<Block> blocks;
     blocks.reserve(document.blocks.size());
-    for (const Block &block : std::as_const(document.blocks)) {
+    for (qsizetype k = 0; k < all.size(); ++k) {
+        const Block &block = all.at(k);
         const QList<InlineRuns> pieces
-            = isLong(block) ? cut(block.content(), size) : QList<InlineRuns>();
+            = isLong(k) ? cut(block.content(), size) : QList<InlineRuns>();
         if (pieces.size() < 2) {
             blocks.append(block);
             continue;

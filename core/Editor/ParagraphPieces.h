@@ -15,10 +15,16 @@ namespace Quillora::ParagraphPieces {
 // here on, so a word never straddles two pieces. A key lays out its piece's text again, so a
 // piece is a few screen lines' worth, not more.
 inline constexpr qsizetype pieceCharacters = 256;
+// A paragraph is held as pieces only from this many characters on: the pasted logs and dumps a
+// key would otherwise stall on. Every paragraph a person writes stays one block of the page, so
+// formatting it, reading it aloud and selecting it treat it whole.
+inline constexpr qsizetype piecedFrom = 16 * 1024;
 
-// The document with each body paragraph (or piece) longer than twice `size` held as pieces. A
-// document without such a paragraph is given back as it is.
-NoteDocument pieced(NoteDocument document, qsizetype size = pieceCharacters);
+// The document with each body paragraph longer than `from` (and twice `size`) held as pieces,
+// and each piece of one grown past twice `size` cut again. A document without such a paragraph
+// is given back as it is.
+NoteDocument pieced(NoteDocument document, qsizetype size = pieceCharacters,
+                    qsizetype from = piecedFrom);
 // The document with every piece joined to the paragraph it continues. A piece that no longer
 // follows a body paragraph of its kind stands as a paragraph of its own.
 NoteDocument joined(const NoteDocument &document);

@@ -472,7 +472,7 @@ TEST(RoundTrip, ALongParagraphEditedInItsPiecesIsWrittenAsOneParagraph)
     const QString note = u"# Log\n\n"_s + log + u"\n\nAfter it.\n"_s;
     const NoteDocument read = MarkdownReader::read(note);
     ASSERT_EQ(read.blocks.size(), 3);
-    const NoteDocument pieced = ParagraphPieces::pieced(read, 40);
+    const NoteDocument pieced = ParagraphPieces::pieced(read, 40, 0);
     ASSERT_GE(pieced.blocks.size(), 8) << "the paragraph is held in pieces";
     EXPECT_FALSE(pieced.blocks.at(1).isPiece());
     EXPECT_TRUE(pieced.blocks.at(2).isPiece());

@@ -27,7 +27,8 @@ QString pastedLog(qsizetype size)
 
 class PageEditorPiecesTest : public PageEditorTest {
 protected:
-    const QString paragraph = pastedLog(6 * ParagraphPieces::pieceCharacters);
+    const QString paragraph
+        = pastedLog(ParagraphPieces::piecedFrom + 6 * ParagraphPieces::pieceCharacters);
     const QString head = u"# Log\n\n"_s;
     const QString tail = u"\n\nAfter it.\n"_s;
 
@@ -74,6 +75,19 @@ TEST_F(PageEditorPiecesTest, TheParagraphIsHeldInPiecesAndWrittenAsOne)
     for (qsizetype k = 1; k < document.blocks.size() - 1; ++k)
         EXPECT_LE(document.blocks.at(k).characterCount(), 2 * ParagraphPieces::pieceCharacters);
     EXPECT_EQ(editor.markdown(), loaded);
+}
+
+// A paragraph a person writes, even a long one, stays one block: a heading or a list made of it,
+// its text read aloud and a pasted line in it all take the whole paragraph.
+TEST_F(PageEditorPiecesTest, AParagraphShorterThanALogStaysOneBlock)
+{
+    const QString written = pastedLog(ParagraphPieces::piecedFrom - 100);
+    load(head + written + tail);
+    EXPECT_EQ(view.noteDocument().blocks.size(), 3);
+    view.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&view, u"x"_s);
+    EXPECT_EQ(view.noteDocument().blocks.size(), 3);
+    EXPECT_EQ(editor.markdown(), head + written + u"\n\nAfter it.x\n"_s);
 }
 
 // Keys typed and deleted in the middle, at a join and across it: the note's bytes are always the
@@ -143,7 +157,8 @@ TEST_F(PageEditorPiecesTest, EditsInAndAcrossThePiecesAreEditsOfOneParagraph)
 // A paste of a long log goes in as pieces, the caret after it.
 TEST_F(PageEditorPiecesTest, APastedLogGoesInAsPieces)
 {
-    const QString pasted = pastedLog(5 * ParagraphPieces::pieceCharacters);
+    const QString pasted
+        = pastedLog(ParagraphPieces::piecedFrom + 5 * ParagraphPieces::pieceCharacters);
     caretAtPage(pagePosition(paragraph.size()));
     ASSERT_TRUE(editor.insertPlain(pasted, EditOrigin::typing));
     expectInvariants();
