@@ -405,7 +405,7 @@ bool PageEditor::commit(const NoteDocument &next, const DocumentRange &selection
     return commitBlocks(span, next.blocks.mid(span.first, span.newCount), selection, typing);
 }
 
-bool PageEditor::commitBlocks(Span span, const QList<Block> &edited, const DocumentRange &selection,
+bool PageEditor::commitBlocks(Span span, const QList<Block> &made, const DocumentRange &selection,
                               bool typing)
 {
     if (!m_view)
