@@ -12,6 +12,7 @@
 #include "app/Notebook/NotebookRoom.h"
 #include "app/Notebook/PageLayout.h"
 #include "fake/FakePlatform.h"
+#include "Editor/ParagraphPieces.h"
 #include "Notebook/NotebookModel.h"
 #include "Spelling/CheckableText.h"
 #include "Spelling/Speller.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Quillora;
@@ -95,10 +97,10 @@ struct Opened {
     QStringList underlined;
     bool underlinesInView = true;
     qsizetype listed = 0;
-    // The most characters one layout the page was drawn with held, and the lines of the log's
-    // paragraph's own layout (which Qt makes from the whole paragraph at once).
+    // The most characters one layout the page was drawn with held.
     qsizetype longestLayout = -1;
-    int ownLines = -1;
+    // The characters of the longest block of the page: the piece of the paragraph Qt lays out.
+    int longestBlock = -1;
 };
 
 // The wired window on a fresh profile whose notes folder holds the pasted log and `others` short
@@ -157,7 +159,8 @@ Opened openLog(qsizetype size, bool checked, int others)
         return result;
     if (const auto *layout = qobject_cast<PageLayout *>(page->document()->documentLayout()))
         result.longestLayout = layout->longestLayout();
-    result.ownLines = page->document()->firstBlock().layout()->lineCount();
+    for (QTextBlock block = page->document()->firstBlock(); block.isValid(); block = block.next())
+        result.longestBlock = std::max(result.longestBlock, block.length());
     const QString text = page->document()->toRawText();
     const QRect shown = page->viewport()->rect();
     const int top = page->cursorForPosition(shown.topLeft()).position();
@@ -194,11 +197,11 @@ TEST_P(LongNote, APastedLogOpensWithTheWordsInViewCheckedAndTheListFilled)
     EXPECT_TRUE(checked.underlinesInView);
     EXPECT_EQ(checked.listed, others + 1);
     // The page was drawn from layouts of a few thousand characters each; Qt never broke the
-    // paragraph into lines whole.
+    // paragraph into lines whole: the page holds it as pieces of a few lines.
     for (const Opened &opened : { unchecked, checked }) {
         EXPECT_GT(opened.longestLayout, 0);
         EXPECT_LE(opened.longestLayout, PageLayout::longBlock);
-        EXPECT_EQ(opened.ownLines, 0);
+        EXPECT_LE(opened.longestBlock, 2 * ParagraphPieces::pieceCharacters + 1);
     }
     // What is in view is checked, not the paragraph: the words asked about are a screen's and the
     // margin around it, the same for 1 and 5 MiB.

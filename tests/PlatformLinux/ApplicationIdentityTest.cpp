@@ -500,7 +500,7 @@ protected:
         // The session's own data folder stands in for the user's.
         writeFile(session.home() + u"/.local/share/applications/org.example.Jotter.desktop"_s,
                   "[Desktop Entry]\nType=Application\nName=Jotter\nExec=jotter-bin %U\n"
-                  "Categories=Utility;TextEditor;\n");
+                  "Categories=Development;TextEditor;\n");
     }
 
     Tests::DesktopSession session;
