@@ -19,7 +19,7 @@ makeAccountStore(QuilloraSession &session, const Environment &environment,
 {
     AccountStore::Hooks hooks;
     // The window follows the signed-in state itself; the trail says where the gate stands.
-    hooks.accountGateReport = [readiness = &readiness] {
+    hooks.accountGateReport = [readiness = &readiness]() -> QString {
         const auto word
             = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
         return QStringLiteral("hasAccount=") + word(readiness->hasAccount())
