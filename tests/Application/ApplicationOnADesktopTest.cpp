@@ -269,6 +269,9 @@ TEST_F(ApplicationOnADesktop, TheBrowsersCallbackReachesTheRunningCopyThroughThe
         // The trail tells the sign-in in the order it happened, while the browser is still open.
         ASSERT_TRUE(waitForDiagnostics(u"exchange: after refresh"_s))
             << diagnostics().toStdString();
+        // Then where the window's gate stands once the account is read.
+        ASSERT_TRUE(waitForDiagnostics(u"exchange: gate hasAccount="_s))
+            << diagnostics().toStdString();
         const QString trail = diagnostics();
         const qsizetype begun = trail.indexOf(u"beginSignIn host="_s);
         ASSERT_GE(begun, 0) << trail.toStdString();
