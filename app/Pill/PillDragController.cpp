@@ -95,10 +95,15 @@ void PillDragController::endDrag()
     m_overlay->finish(currentField(screens));
     apply(placement, *screen, true);
     m_layout.record(placement);
+    saveLayout();
+}
+
+void PillDragController::saveLayout()
+{
     try {
         m_store.save(m_layout);
-    } catch (const std::exception &error) {
-        // The placement still holds for this run.
+    } catch (const std::exception &) {
+        // The layout still holds for this run.
         DiagnosticsLog::always(QStringLiteral("could not write dock.json — ")
                                + describe(std::current_exception()));
     }
@@ -114,6 +119,10 @@ void PillDragController::restorePlacement()
 {
     const QList<DockScreen> screens = m_desktop.screens();
     m_overlay->prepare(screens);
+    // Placements an earlier version kept under each display's place in the list go to the
+    // display's own name, and are written so, once.
+    if (m_layout.carryOverFormerIDs(screens))
+        saveLayout();
     if (const auto home = m_layout.resolved(screens))
         apply(home->second, home->first, false);
 }

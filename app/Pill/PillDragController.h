@@ -82,6 +82,8 @@ Q_SIGNALS:
 
 private:
     void apply(const DockPlacement &placement, const DockScreen &screen, bool animated);
+    // Writes "dock.json"; a failure is logged, and the layout holds for this run.
+    void saveLayout();
     DropField currentField(const std::optional<QList<DockScreen>> &screens) const;
     void stopSnap();
     void tick();

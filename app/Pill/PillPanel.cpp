@@ -46,6 +46,13 @@ QString displayIdentifier(const DisplayFacts &display)
     return parts.join(u'|');
 }
 
+QString formerDisplayIdentifier(const DisplayFacts &display, qsizetype index)
+{
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(display.name, display.model, display.serialNumber)
+        .arg(index);
+}
+
 QList<DockScreen> dockScreens(const QList<DisplayFacts> &displays)
 {
     double height = 0;
@@ -54,9 +61,12 @@ QList<DockScreen> dockScreens(const QList<DisplayFacts> &displays)
             height = display.geometry.height();
     }
     QList<DockScreen> out;
-    for (const DisplayFacts &display : displays)
+    for (qsizetype index = 0; index < displays.size(); ++index) {
+        const DisplayFacts &display = displays[index];
         out.append({ displayIdentifier(display), toDockRect(display.geometry, height),
-                     toDockRect(display.availableGeometry, height), display.isPrimary });
+                     toDockRect(display.availableGeometry, height), display.isPrimary,
+                     formerDisplayIdentifier(display, index) });
+    }
     return out;
 }
 

@@ -34,6 +34,10 @@ struct DisplayFacts {
 // must not hand its placement to the next). A display that reports none of them is known by its
 // size.
 QString displayIdentifier(const DisplayFacts &display);
+// The name earlier versions gave a display: its connector, model and serial number and its place
+// in the list of displays. Placements stored under it are carried over to `displayIdentifier`
+// once, by the display that stands at that place now.
+QString formerDisplayIdentifier(const DisplayFacts &display, qsizetype index);
 // Snapshots of the attached displays in the docking's y-up coordinates (mirrored about the primary
 // display's height).
 QList<DockScreen> dockScreens(const QList<DisplayFacts> &displays);

@@ -154,6 +154,28 @@ void DockLayout::forget(const QString &screenID)
         m_activeScreenID.clear();
 }
 
+bool DockLayout::carryOverFormerIDs(const QList<DockScreen> &screens)
+{
+    bool moved = false;
+    for (const DockScreen &screen : screens) {
+        if (screen.formerID.isEmpty() || screen.formerID == screen.id)
+            continue;
+        const auto former = m_placements.constFind(screen.formerID);
+        if (former == m_placements.cend())
+            continue;
+        if (!m_placements.contains(screen.id)) {
+            DockPlacement placement = *former;
+            placement.screenID = screen.id;
+            m_placements.insert(screen.id, placement);
+        }
+        m_placements.remove(screen.formerID);
+        if (m_activeScreenID == screen.formerID)
+            m_activeScreenID = screen.id;
+        moved = true;
+    }
+    return moved;
+}
+
 DockPlacement DockLayout::placement(const DockScreen &screen) const
 {
     const auto it = m_placements.constFind(screen.id);

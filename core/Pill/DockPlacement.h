@@ -21,6 +21,10 @@ struct DockScreen {
     QRectF frame;
     QRectF visibleFrame; // without panels and docks
     bool isPrimary = false;
+    // The name earlier versions gave the display (its connector, model and serial number and its
+    // place in the list of displays), under which "dock.json" may still hold its placement; empty
+    // when there is none.
+    QString formerID {};
 
     bool operator==(const DockScreen &other) const = default;
 
@@ -80,6 +84,10 @@ public:
 
     void record(const DockPlacement &placement);
     void forget(const QString &screenID);
+    // Moves each placement kept under a display's former name to its name, unless one is kept
+    // under that name already, and drops the former name; the display used last follows. Whether
+    // anything moved (the layout is then to be saved, so that it moves once).
+    bool carryOverFormerIDs(const QList<DockScreen> &screens);
     DockPlacement placement(const DockScreen &screen) const;
     std::optional<std::pair<DockScreen, DockPlacement>>
     resolved(const QList<DockScreen> &screens) const;

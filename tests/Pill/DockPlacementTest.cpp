@@ -13,6 +13,7 @@
 #include <limits>
 
 using namespace Quillora;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -123,6 +124,66 @@ TEST(DockLayout, StartScreenRecordAndForget)
     const DockLayout mismatched(
         { { QStringLiteral("X"), DockPlacement(PillEdge::top, 0.1, QStringLiteral("Y")) } }, {});
     EXPECT_TRUE(mismatched.placements().isEmpty());
+}
+
+// Placements an earlier version kept under a display's former name (its place in the list) go to
+// the display's name once; a placement kept under the new name already wins, and the display used
+// last follows its placement.
+TEST(DockLayout, FormerNamesAreCarriedOverOnce)
+{
+    const QString wide = QStringLiteral("DP-1|Brackwater|Wide 24|1001");
+    const QString tall = QStringLiteral("HDMI-1|Brackwater|Tall 27|2002");
+    const QList<DockScreen> screens {
+        { wide, QRectF(0, 0, 800, 600), QRectF(0, 0, 800, 600), true,
+          QStringLiteral("DP-1|Wide 24|1001|0") },
+        { tall, QRectF(800, 0, 600, 800), QRectF(800, 0, 600, 800), false,
+          QStringLiteral("HDMI-1|Tall 27|2002|1") },
+    };
+    const auto placement = [](PillEdge edge, double fraction, const QString &id) {
+        return std::make_pair(id, DockPlacement(edge, fraction, id));
+    };
+    struct Case {
+        const char *name;
+        QMap<QString, DockPlacement> stored;
+        QString active;
+        QMap<QString, DockPlacement> carried;
+        QString activeAfter;
+    };
+    const QString gone = QStringLiteral("DP-2|Old|7|2");
+    const QList<Case> cases {
+        { "both displays at their former places",
+          QMap<QString, DockPlacement>(
+              { placement(PillEdge::top, 0.25, u"DP-1|Wide 24|1001|0"_s),
+                placement(PillEdge::left, 0.75, u"HDMI-1|Tall 27|2002|1"_s) }),
+          u"HDMI-1|Tall 27|2002|1"_s,
+          QMap<QString, DockPlacement>(
+              { placement(PillEdge::top, 0.25, wide), placement(PillEdge::left, 0.75, tall) }),
+          tall },
+        { "a placement under the new name wins",
+          QMap<QString, DockPlacement>({ placement(PillEdge::top, 0.25, u"DP-1|Wide 24|1001|0"_s),
+                                         placement(PillEdge::right, 0.5, wide) }),
+          wide, QMap<QString, DockPlacement>({ placement(PillEdge::right, 0.5, wide) }), wide },
+        { "a display that is away keeps its former name, for when it comes back",
+          QMap<QString, DockPlacement>({ placement(PillEdge::top, 0.25, gone) }), gone,
+          QMap<QString, DockPlacement>({ placement(PillEdge::top, 0.25, gone) }), gone },
+        { "another place in the list is another display",
+          QMap<QString, DockPlacement>(
+              { placement(PillEdge::top, 0.25, u"DP-1|Wide 24|1001|1"_s) }),
+          QString(),
+          QMap<QString, DockPlacement>(
+              { placement(PillEdge::top, 0.25, u"DP-1|Wide 24|1001|1"_s) }),
+          QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DockLayout layout(c.stored, c.active);
+        const bool moved = c.carried != c.stored;
+        EXPECT_EQ(layout.carryOverFormerIDs(screens), moved);
+        EXPECT_EQ(layout.placements(), c.carried);
+        EXPECT_EQ(layout.activeScreenID(), c.activeAfter);
+        EXPECT_FALSE(layout.carryOverFormerIDs(screens)) << "carried over a second time";
+        EXPECT_EQ(layout.placements(), c.carried);
+    }
 }
 
 class DockStoreTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "support/PillDesktop.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QFile>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -77,4 +78,51 @@ TEST(PillDisplays, UnpluggingADisplayKeepsTheOthersPlace)
     EXPECT_EQ(panel->dockFrame(), onTheRight);
     EXPECT_EQ(displayIdentifier(displays->displays[0]), displayIdentifier(right))
         << "a display keeps its name whatever else is plugged in";
+}
+
+// A "dock.json" written by an earlier version knows each display by its place in the list. The
+// pill starts where that file put it, on the right display's left edge; the file is rewritten under
+// the displays' own names, so unplugging the left display afterwards keeps the right one's place.
+TEST(PillDisplays, PlacesKeptUnderTheDisplaysFormerPlacesCarryOver)
+{
+    auto displays = std::make_shared<PluggedDisplays>();
+    displays->displays = { left, right };
+    PillDesktop desktop;
+    const QString file = desktop.folder.filePath(DockPlacementStore::fileName);
+    {
+        QFile stored(file);
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.write(R"({
+  "activeScreenID" : "HDMI-1|Wide 27|2002|1",
+  "placements" : {
+    "DP-1|Wide 24|1001|0" : { "edge" : "top", "fraction" : 0.25, "screenID" : "DP-1|Wide 24|1001|0" },
+    "HDMI-1|Wide 27|2002|1" : { "edge" : "left", "fraction" : 0.75, "screenID" : "HDMI-1|Wide 27|2002|1" }
+  },
+  "version" : 1
+})");
+    }
+    ASSERT_TRUE(desktop.start({ .framesNewWindows = true, .desktop = displays }));
+    HUDPanelController &hud = *desktop.hud;
+    hud.start();
+    PillPanel *panel = hud.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_EQ(hud.model()->edge, PillEdge::left) << "the stored place was forgotten";
+    const QRectF onTheRight = panel->dockFrame();
+    EXPECT_GE(onTheRight.left(), 640);
+
+    DockPlacementStore store(desktop.folder.path());
+    const DockLayout written = store.load();
+    EXPECT_EQ(written.activeScreenID(), displayIdentifier(right));
+    ASSERT_EQ(written.placements().keys(),
+              QStringList({ displayIdentifier(left), displayIdentifier(right) }));
+    const auto kept = written.placements();
+    EXPECT_EQ(kept.constFind(displayIdentifier(left))->edge, PillEdge::top);
+    EXPECT_EQ(kept.constFind(displayIdentifier(right))->fraction(), 0.75);
+
+    // The left display is unplugged: the right one, now first in the list, keeps its place.
+    displays->displays = { right };
+    displays->displays[0].isPrimary = true;
+    hud.place();
+    EXPECT_EQ(hud.model()->edge, PillEdge::left);
+    EXPECT_EQ(panel->dockFrame(), onTheRight);
 }
