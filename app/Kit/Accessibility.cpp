@@ -173,7 +173,12 @@ public:
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
+        // The accessibility bus carries an element's value only as a number (its value interface
+        // has no words), so a reader there hears the words of the value as the description, read
+        // after the name; a description of the widget's own comes first.
         if (t == QAccessible::Value)
+            return widget()->property(pictureValueProperty).toString();
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
             return widget()->property(pictureValueProperty).toString();
         return QAccessibleWidget::text(t);
     }
@@ -577,7 +582,9 @@ void setPictureValue(QWidget *widget, const QString &value)
         forgetInterface(widget);
         return;
     }
-    QAccessibleValueChangeEvent event(widget, value);
+    // Told as the change of what a reader on the bus hears: the bridge drops a value change of an
+    // element without a numeric value (and warns of it).
+    QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -49,7 +49,8 @@ void markChoice(QAbstractButton *button);
 
 // Makes the widget one picture read as a whole (its children are not read apart): named by its
 // accessible name, with `value` as its value, the state it shows in words. A change of the value
-// is told to a screen reader.
+// is told to a screen reader. The accessibility bus carries values only as numbers: a reader there
+// hears the value as the picture's description (unless the widget has a description of its own).
 void setPictureValue(QWidget *widget, const QString &value);
 
 // How urgently an announcement is read: after what is being read now, or breaking into it.

@@ -230,7 +230,8 @@ TEST_F(PillGallery, OnboardingStageBeginsARibbonSessionOnlyWhenACaptureBegins)
         ASSERT_TRUE(read);
         EXPECT_EQ(read->text(QAccessible::Name), u"Quillora microphone"_s);
         EXPECT_EQ(read->text(QAccessible::Value), u"hands-free"_s);
-        EXPECT_EQ(read->text(QAccessible::Description), QString());
+        EXPECT_EQ(read->text(QAccessible::Description), u"hands-free"_s)
+            << "the bus carries no words as a value: a reader there hears the description";
         EXPECT_EQ(read->childCount(), 0) << "the pill inside is not read apart, unnamed";
         EXPECT_EQ(read->role(), QAccessible::Graphic);
     }
