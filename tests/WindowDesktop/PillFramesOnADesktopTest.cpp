@@ -27,6 +27,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include <cstdlib>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -376,3 +377,201 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PillFrames, ::testing::Values(false, true),
                          [](const auto &info) {
                              return info.param ? "WithACompositor" : "WithoutACompositor";
                          });
+
+namespace {
+
+// One moment of the growth as the screen shows it: the screen's pixels over the window, the
+// pill's last painted frame as a display without a compositor shows it (its premultiplied colour,
+// its alpha dropped) and the part of the window the desktop shows.
+struct ScreenFrame {
+    QImage screen;
+    QImage painted;
+    QRegion shape;
+    QString when;
+};
+
+// Reads the screen over a window before and after each update and exposure it carries out: before
+// an exposure the screen shows whatever the display put into the part it uncovered, until the
+// window answers.
+class ScreenReader final : public QObject {
+public:
+    explicit ScreenReader(QWidget *window)
+        : m_display(XOpenDisplay(nullptr))
+        , m_window(window)
+        , m_painted(shown(window))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ScreenReader() override
+    {
+        qApp->removeEventFilter(this);
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    QList<ScreenFrame> frames;
+
+private:
+    static QImage shown(QWidget *window)
+    {
+        QImage image
+            = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] |= 0xff000000u;
+        }
+        return image;
+    }
+
+    void read(const QString &when)
+    {
+        syncWithTheServer();
+        XGrabServer(m_display);
+        const auto window = Window(m_window->winId());
+        XWindowAttributes attributes;
+        const Window root = DefaultRootWindow(m_display);
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes(m_display, window, &attributes)
+            && attributes.map_state == IsViewable
+            && XTranslateCoordinates(m_display, window, root, 0, 0, &x, &y, &child)) {
+            ScreenFrame frame { QImage(attributes.width, attributes.height, QImage::Format_RGB32),
+                                m_painted, shapeOf(window, 0, 0), when };
+            if (XImage *image = XGetImage(m_display, root, x, y, unsigned(attributes.width),
+                                          unsigned(attributes.height), AllPlanes, ZPixmap)) {
+                for (int j = 0; j < attributes.height; ++j) {
+                    for (int i = 0; i < attributes.width; ++i)
+                        frame.screen.setPixel(i, j, QRgb(XGetPixel(image, i, j) | 0xff000000u));
+                }
+                XDestroyImage(image);
+                frame.shape &= frameShape(window);
+                frames.append(frame);
+            }
+        }
+        XUngrabServer(m_display);
+        XSync(m_display, False);
+    }
+
+    QRegion shapeOf(Window window, int dx, int dy)
+    {
+        int count = 0;
+        int ordering = 0;
+        XRectangle *rectangles
+            = XShapeGetRectangles(m_display, window, ShapeBounding, &count, &ordering);
+        QRegion shape;
+        for (int i = 0; i < count; ++i)
+            shape += QRect(rectangles[i].x - dx, rectangles[i].y - dy, rectangles[i].width,
+                           rectangles[i].height);
+        if (rectangles)
+            XFree(rectangles);
+        return shape;
+    }
+
+    // Openbox's frame around the window, in the window's coordinates.
+    QRegion frameShape(Window window)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
+            return {};
+        if (children)
+            XFree(children);
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (parent == root
+            || !XTranslateCoordinates(m_display, window, parent, 0, 0, &x, &y, &child))
+            return QRegion(QRect(QPoint(0, 0), m_window->size()));
+        return shapeOf(parent, x, y);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_inside || (watched != m_window && watched != m_window->windowHandle()))
+            return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::UpdateRequest && type != QEvent::Expose)
+            return false;
+        const bool update = type == QEvent::UpdateRequest;
+        read(update ? u"before an update"_s : u"before an exposure"_s);
+        m_inside = true;
+        watched->event(event);
+        m_inside = false;
+        m_painted = shown(m_window);
+        read(update ? u"after an update"_s : u"after an exposure"_s);
+        return true;
+    }
+
+private:
+    Display *m_display;
+    QWidget *m_window;
+    QImage m_painted;
+    bool m_inside = false;
+};
+
+// The frames whose screen differs from the pill's painted frame inside the part of the window
+// the desktop shows (its rim left out), with the columns where they differ.
+std::string framesUnlikeThePaint(const QList<ScreenFrame> &frames)
+{
+    std::string text;
+    for (qsizetype n = 0; n < frames.size(); ++n) {
+        const ScreenFrame &frame = frames[n];
+        const auto inside = [&](int x, int y) { return frame.shape.contains(QPoint(x, y)); };
+        int unlike = 0;
+        QRect where;
+        for (int y = 0; y < frame.screen.height(); ++y) {
+            for (int x = 0; x < frame.screen.width(); ++x) {
+                if (!inside(x, y) || !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1)
+                    || !inside(x, y + 1) || !frame.painted.rect().contains(x, y))
+                    continue;
+                const QRgb a = frame.screen.pixel(x, y);
+                const QRgb b = frame.painted.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 12 || std::abs(qGreen(a) - qGreen(b)) > 12
+                    || std::abs(qBlue(a) - qBlue(b)) > 12) {
+                    ++unlike;
+                    where |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        if (unlike > 0)
+            text += "frame " + std::to_string(n) + " (" + frame.when.toStdString()
+                + "): " + std::to_string(unlike) + " pixels unlike the paint in columns "
+                + std::to_string(where.left()) + " to " + std::to_string(where.right()) + "; ";
+    }
+    return text;
+}
+
+} // namespace
+
+// Without a compositor the screen shows the pill's window as the display holds it. While the body
+// grows, openbox widens its frame to each new shape when it gets round to it, and the part it
+// uncovers shows what the display filled it with until the pill answers the exposure. Read on the
+// screen itself before and after every update and exposure, no frame shows anything but the pill
+// as it was painted: no strip of a flat ground beyond the body.
+TEST(PillGrowthOnTheScreen, WithoutACompositorEveryFrameShowsThePaintedPill)
+{
+    PillDesktop desktop;
+    ASSERT_TRUE(desktop.start({ .compositor = false, .framesNewWindows = true }));
+    HUDPanelController &hud = *desktop.hud;
+    hud.start();
+    PillPanel *panel = hud.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    PillView *view = panel->view();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        hud.update(DictationState::idle());
+        ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
+        processPendingEvents();
+        ScreenReader reader(panel);
+        hud.update(DictationState::listening());
+        ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
+        processPendingEvents();
+        ASSERT_GT(reader.frames.size(), 4) << "too few frames to follow the growth";
+        EXPECT_EQ(framesUnlikeThePaint(reader.frames), "");
+    }
+}
