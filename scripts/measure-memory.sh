@@ -9,7 +9,8 @@
 #     the short ones, opened from the notebook's list with a click; beside it the same window of
 #     stock widgets showing the same bytes in its QTextEdit with setPlainText.
 # Each round starts each program afresh, the application and the reference taking turns, and reads
-# /proc/PID/smaps_rollup once the program has been left SETTLE seconds: the resident set (RSS),
+# /proc/PID/smaps_rollup once the program has been left SETTLE seconds and its resident set has
+# then held still for four seconds: the resident set (RSS),
 # the proportional set (PSS: shared pages divided among the processes mapping them, so it moves
 # with whatever else runs on the machine) and the pages the process alone holds (USS). Prints each
 # round, the medians with their ranges, and the application's RSS over the reference's.
@@ -213,6 +214,22 @@ run_reference() { # $1: the case; leaves $pid
     xdotool mousemove $((x + 116)) $((y + 28)) click 1
   fi
 }
+# Waits until the process's resident set holds still: a long note is laid out (and a stock editor
+# lays its text out) for a while after it shows, and a reading half way through tells nothing.
+# Still: the last four readings, a second apart, within 1 MB of each other; at most 120 s.
+settled() { # $1: the process
+  local readings=() i
+  for ((i = 0; i < 120; i++)); do
+    readings+=("$(awk '/^Rss:/ { print $2 }' "/proc/$1/smaps_rollup")")
+    if [ ${#readings[@]} -ge 4 ]; then
+      if printf '%s\n' "${readings[@]: -4}" | sort -n | awk 'NR == 1 { low = $1 } { high = $1 }
+        END { exit !(high - low <= 1024) }'; then
+        return
+      fi
+    fi
+    sleep 1
+  done
+}
 # Ends the round's program as the session would, and waits for it.
 stop() {
   kill "$pid" 2>/dev/null || true
@@ -241,6 +258,7 @@ for c in $cases; do
       if [ $program = app ]; then run_app "$c"; else run_reference "$c"; fi
       sleep "$settle"
       kill -0 "$pid" 2>/dev/null || die "the $program ended (see $work)"
+      settled "$pid"
       read -r rss pss uss < <(figures "$pid")
       [ -z "${SHOTS:-}" ] || import -window root "$SHOTS/$c-$r-$program.png" 2>/dev/null || true
       results[$c-$program]+="$rss,$pss,$uss "
