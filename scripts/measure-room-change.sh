@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Times a change of room in the running application as the user sees it, on a private desktop it
-# starts for the purpose (Xvfb, a session bus with the accessibility bus, as on a desktop): a
-# signed-in user who finished onboarding has the main window open, presses Ctrl+1 … Ctrl+6, and
-# the time runs from the key entering the X server to the first changed pixels of the room's side
-# of the window, read back from the server (scripts/lib/key-to-pixels.py). Prints each room's
-# times, then the median and 90th percentile of every change and of the returns alone (a room's
-# first entry also makes the room). Then the same keys on the same desktop in stock widgets of the
-# window's size (quillora-stock-rooms: a list of the rooms beside a QStackedWidget), and the
-# application's medians against theirs.
+# Times a change of room in the running application as the user sees it, beside stock widgets
+# doing the same on the same desktop, their keys taken in turns: a private desktop (Xvfb, a
+# session bus with the accessibility bus, as on a desktop) where a signed-in user who finished
+# onboarding has the main window open, and beside it stock widgets of the window's size
+# (quillora-stock-rooms: a list of the rooms beside a QStackedWidget). Each of Ctrl+2 … Ctrl+6,
+# Ctrl+1 goes to one program and then the other (the order turns every round); the time runs from
+# the key entering the X server to the first changed pixels of the room's side of the window, read
+# back from the server (scripts/lib/key-to-pixels.py). Prints each room's times, then the median
+# and range of every change and of the returns alone (a room's first entry also makes the room),
+# and the application's medians against the stock widgets'.
 #
 # Usage: [ROUNDS=3] [SETTLE=0.8] scripts/measure-room-change.sh [path/to/quillora
 #        [path/to/quillora-stock-rooms]]
@@ -17,7 +18,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-case "${1:-}" in -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
+case "${1:-}" in -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
 binary="${1:-$root/build/release/app/quillora}"
 stock="${2:-$root/build/release/bench/Shell/quillora-stock-rooms}"
 rounds="${ROUNDS:-3}"
@@ -26,62 +27,63 @@ settle="${SETTLE:-0.8}"
 die() { echo "measure-room-change: $*" >&2; exit 2; }
 [ -x "$stock" ] || die "no stock rooms at $stock (build the release preset's quillora-stock-rooms)"
 . "$root/scripts/lib/private-desktop.sh"
+desktop_size=2600x820
 launch_measured rooms
-# The room's side: right of the sidebar, below the title.
-rx=$((x + w / 3)); ry=$((y + 60)); rw=$((w - w / 3 - 10)); rh=$((h - 80))
 echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "window ${w}x${h}; watching ${rw}x${rh} at +$rx+$ry"
-names=(Home Notes History Dictionary Snippets Style)
-# Presses Ctrl+2 … Ctrl+6, Ctrl+1, $rounds times, each timed to the first changed pixels of the
-# area $1 $2 $3 $4 (x y width height); prints each room's times and leaves them all, room by room,
-# in $all.
-changes() {
-  local -A seen=()
-  local round key t
-  for ((round = 0; round < rounds; round++)); do
-    for key in 2 3 4 5 6 1; do
-      t=$(python3 "$root/scripts/lib/key-to-pixels.py" "ctrl+$key" "$1" "$2" "$3" "$4" 1 "$settle" | sed -n 1p)
-      seen[$key]="${seen[$key]:-} $t"
-    done
-  done
-  all=""
-  for key in 1 2 3 4 5 6; do
-    printf '  %-11s key to first pixels (ms):%s\n' "${names[key - 1]}" "${seen[$key]}"
-    all="$all ${seen[$key]}"
-  done
-}
-changes "$rx" "$ry" "$rw" "$rh"
-rooms="$all"
 
-# The reference: stock widgets of the window's size on the same desktop (a list of the rooms
-# beside a QStackedWidget of six pages of rows), the same keys, the same side watched.
+# The reference: stock widgets of the window's size right of it on the same desktop (a list of
+# the rooms beside a QStackedWidget of six pages of rows).
 launch_stock "$stock" "Stock rooms" "$w" "$h"
-echo "the stock rooms, ${sw}x${sh}:"
-changes $((sx + sw / 3)) $((sy + 60)) $((sw - sw / 3 - 10)) $((sh - 80))
-reference="$all"
+xdotool windowmove --sync "$stock_window" $((x + w + 20)) 0 2>/dev/null ||
+  xdotool windowmove "$stock_window" $((x + w + 20)) 0
+sleep 0.5
+read -r sx sy sw sh < <(xwininfo -id "$stock_window" | awk '/Absolute upper-left X:/ { x = $4 }
+  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+  END { print x, y, w, h }')
+[ "$sx" -ge $((x + w)) ] || die "the desktop holds no room for the stock widgets beside the window"
+# Each program's window and the room's side of it (x y width height): right of the sidebar,
+# below the title.
+app_side=("$window" $((x + w / 3)) $((y + 60)) $((w - w / 3 - 10)) $((h - 80)))
+stock_side=("$stock_window" $((sx + sw / 3)) $((sy + 60)) $((sw - sw / 3 - 10)) $((sh - 80)))
+echo "window ${w}x${h}, stock widgets ${sw}x${sh}; watching ${app_side[3]}x${app_side[4]} of each"
 
-# Every change together, then the returns alone (a room's first visit also makes the room): the
-# median and the 90th percentile (the nearest rank), and how many showed no change at all; then
-# the application's medians against the stock widgets'.
-python3 - "$rounds" "$rooms" "$reference" <<'SUMMARY'
-import math, statistics, sys
-rounds = int(sys.argv[1])
-def report(name, chosen):
-    shown = sorted(float(t) for t in chosen if t != "none")
-    if not shown:
-        return None
-    p90 = shown[max(0, math.ceil(0.9 * len(shown)) - 1)]
-    median = statistics.median(shown)
-    print(f"  {name} ({len(shown)}): median {median:.1f} ms, p90 {p90:.1f} ms, "
-          f"none {len(chosen) - len(shown)}")
-    return median
-medians = {}
-for who, times in (("application", sys.argv[2].split()), ("stock", sys.argv[3].split())):
-    # Each room's times in round order: its first entry is the first of each run of `rounds`.
-    medians[who] = (report(f"{who}, all changes", times),
-                    report(f"{who}, returns", [t for i, t in enumerate(times) if i % rounds]))
-for i, name in enumerate(("all changes", "returns")):
-    app, stock = medians["application"][i], medians["stock"][i]
-    if app and stock:
-        print(f"  ratio, {name}: {app / stock:.2f}x the stock widgets")
-SUMMARY
+names=(Home Notes History Dictionary Snippets Style)
+# Key $1 into the window $2, timed to the first changed pixels of the area $3 $4 $5 $6.
+time_key() {
+  xdotool windowfocus --sync "$2" 2>/dev/null || xdotool windowfocus "$2"
+  sleep "$settle"
+  python3 "$root/scripts/lib/key-to-pixels.py" "ctrl+$1" "$3" "$4" "$5" "$6" 1 0 | sed -n 1p
+}
+declare -A app_times=() stock_times=()
+for ((round = 0; round < rounds; round++)); do
+  for key in 2 3 4 5 6 1; do
+    # The order turns every round: neither program always follows the other's key.
+    if [ $((round % 2)) -eq 0 ]; then
+      app_times[$key]="${app_times[$key]:-} $(time_key "$key" "${app_side[@]}")"
+      stock_times[$key]="${stock_times[$key]:-} $(time_key "$key" "${stock_side[@]}")"
+    else
+      stock_times[$key]="${stock_times[$key]:-} $(time_key "$key" "${stock_side[@]}")"
+      app_times[$key]="${app_times[$key]:-} $(time_key "$key" "${app_side[@]}")"
+    fi
+  done
+done
+
+# Each room's times in round order, then every change together and the returns alone (a room's
+# first visit also makes the room).
+app_all="" app_returns="" stock_all="" stock_returns=""
+for key in 1 2 3 4 5 6; do
+  printf '  %-11s application, key to first pixels (ms):%s\n' "${names[key - 1]}" "${app_times[$key]}"
+  printf '  %-11s stock widgets, key to first pixels (ms):%s\n' "${names[key - 1]}" "${stock_times[$key]}"
+  app_all="$app_all ${app_times[$key]}"
+  stock_all="$stock_all ${stock_times[$key]}"
+  read -r _ rest <<<"${app_times[$key]}"
+  app_returns="$app_returns $rest"
+  read -r _ rest <<<"${stock_times[$key]}"
+  stock_returns="$stock_returns $rest"
+done
+echo "every change:"
+python3 "$root/scripts/lib/series.py" ms application "$app_all" "stock widgets" "$stock_all" || true
+if [ "$rounds" -gt 1 ]; then
+  echo "returns to a room:"
+  python3 "$root/scripts/lib/series.py" ms application "$app_returns" "stock widgets" "$stock_returns" || true
+fi
