@@ -1,44 +1,44 @@
 #!/usr/bin/env bash
-# Times a search key in the running application as the user meets it, on a private desktop it
-# starts for the purpose (Xvfb, a session bus with the accessibility bus, as on a desktop): a
-# signed-in user whose notes folder holds NOTES notes opens the notes room, waits until the folder
-# is indexed, puts the keyboard in the search field (Ctrl+Alt+F) and types a common word but its
-# last letter; the time runs from that last letter entering the X server to the first changed
-# pixels of the note list under the field (scripts/lib/key-to-pixels.py): the list showing the
-# refined results. Beside it, on the same desktop, a letter typed into a stock QTextEdit
-# (quillora-stock-text-edit, built with the release preset) to its first changed pixels. Prints
-# every time, the medians and their ratio; then the same for the processor time each program's
-# interface thread spent on a key: its scheduler's count (/proc/PID/task/PID/schedstat) from just
-# before the key to AFTER seconds past its first pixels, less what the thread spends in as long
-# when no key comes (a caret blinking; counted over as long before each key). The two programs
-# stand side by side on a wide screen and their keys take turns, one of each, so that a machine
-# that grows busier or quieter meanwhile weighs on both alike.
+# Times a search key in the running application as the user meets it, beside a key typed into a
+# stock QTextEdit on the same desktop, their keys taken in turns: a private desktop (Xvfb, a
+# session bus with the accessibility bus, as on a desktop) where a signed-in user whose notes
+# folder holds NOTES notes opens the notes room, waits until the folder is indexed, puts the
+# keyboard in the search field (Ctrl+Alt+F) and types a word but its last letter: a common one
+# (in every note) or a rare one (in one note in 300), in turns. The time runs from that last
+# letter entering the X server to the first changed pixels of the note list under the field
+# (scripts/lib/key-to-pixels.py): the list showing the refined results. Beside it a letter typed
+# into a stock QTextEdit (quillora-stock-text-edit) standing right of the window, to its first
+# changed pixels; the two programs' keys take turns (the order turning every key), so that a
+# machine that grows busier or quieter meanwhile weighs on both alike. With each key the processor
+# time its program's interface thread spends from just before the key to CPU_SECONDS after it
+# (its scheduler's count, /proc/PID/task/PID/schedstat): the key restarts the fields' carets'
+# blinking, so that stretch holds no blink of theirs. Prints every time, the medians, their ranges
+# and ratios, for the common and the rare word apart.
 #
-# Usage: [KEYS=12] [NOTES=30000] [SETTLE=1.0] [AFTER=0.5] [INDEX_WAIT=900]
+# Usage: [KEYS=12] [NOTES=30000] [SETTLE=1.0] [CPU_SECONDS=0.4] [INDEX_WAIT=900]
 #        scripts/measure-search-key.sh [path/to/quillora [path/to/quillora-stock-text-edit]]
-# (KEYS: how many keys of each; SETTLE: the seconds left between a word's letters and the timed
-# one; AFTER: the seconds a key's processor time is counted past its first pixels; INDEX_WAIT:
-# the longest wait for the folder's indexing)
+# (KEYS: how many keys of each word's kind and of the stock editor's for each; SETTLE: the seconds
+# left between a word's letters and the timed one; INDEX_WAIT: the longest wait for the folder's
+# indexing)
 # Build first: cmake --preset release && cmake --build --preset release -j2 --target quillora
 #   quillora-stock-text-edit
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-case "${1:-}" in -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
+case "${1:-}" in -h | --help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
 binary="${1:-$root/build/release/app/quillora}"
 stock="${2:-$root/build/release/bench/Notebook/quillora-stock-text-edit}"
 keys="${KEYS:-12}"
 notes="${NOTES:-30000}"
 settle="${SETTLE:-1.0}"
-after="${AFTER:-0.5}"
+export CPU_SECONDS="${CPU_SECONDS:-0.4}"
 index_wait="${INDEX_WAIT:-900}"
-
 die() { echo "measure-search-key: $*" >&2; exit 2; }
 [ -x "$stock" ] || die "no stock editor at $stock (build the release preset's quillora-stock-text-edit)"
 . "$root/scripts/lib/private-desktop.sh"
 
 # The notes, as the notebook benchmark writes them: a dozen common words, 120 to a note, in one
-# note in 300 a rarer pair.
+# note in 300 a rarer pair (three pairs, each in other notes).
 before_launch() {
   python3 - "$HOME/Documents/Quillora Notes" "$notes" <<'NOTES'
 import os, random, sys
@@ -46,13 +46,14 @@ folder, count = sys.argv[1], int(sys.argv[2])
 os.makedirs(folder, exist_ok=True)
 words = ["meeting", "budget", "plan", "garden", "review", "draft", "call", "travel", "idea",
          "list", "project", "note"]
+rare = {7: "lighthouse keeper ", 107: "orchard ladder ", 207: "harbour pilot "}
 rng = random.Random(42)
 for i in range(count):
     body = [f"# Note {i}\n\n"]
     for w in range(120):
         body.append(words[rng.randrange(12)] + " ")
-        if w == 50 and i % 300 == 7:
-            body.append("lighthouse keeper ")
+        if w == 50 and i % 300 in rare:
+            body.append(rare[i % 300])
         if w % 15 == 14:
             body.append("\n")
     with open(os.path.join(folder, f"n{i:05d}.md"), "w") as out:
@@ -90,34 +91,13 @@ sleep 3
 # letter at once and is left out.
 lx=$((x + 256)); ly=$((y + 110)); lw=232; lh=$((h - 110 - 60))
 echo "window ${w}x${h}; watching the note list, ${lw}x${lh} at +$lx+$ly"
-time_key() { python3 "$root/scripts/lib/key-to-pixels.py" "$1" "$2" "$3" "$4" "$5" 1 0 | sed -n 1p; }
-# The processor time of a program's interface thread (its main thread) so far, in nanoseconds, and
-# the clock's.
-thread_ns() { cut -d' ' -f1 "/proc/$1/task/$1/schedstat"; }
-now_ns() { date +%s%N; }
-# Times key $2 into program $1 over the region $3..$6: appends the milliseconds to its first
-# pixels to $shown, and the interface thread's processor and clock nanoseconds from just before
-# the key to AFTER seconds past its first pixels to $spent ("cpu:wall").
+# Key $2 into program $1's window $3, timed to the first changed pixels of the area $4..$7:
+# prints the milliseconds and its interface thread's processor milliseconds.
 measure_key() {
-  local program=$1 c0 t0 c1 t1 ms
-  c0=$(thread_ns "$program"); t0=$(now_ns)
-  ms=$(time_key "$2" "$3" "$4" "$5" "$6")
-  sleep "$after"
-  c1=$(thread_ns "$program"); t1=$(now_ns)
-  shown="$shown $ms"
-  spent="$spent $((c1 - c0)):$((t1 - t0))"
+  focus "$3"
+  sleep "$settle"
+  THREAD_CPU=$1 python3 "$root/scripts/lib/key-to-pixels.py" "$2" "$4" "$5" "$6" "$7" 1 0 | sed -n 1p
 }
-# The same count over as long with no key (the caret blinking, timers): appended to $rest. Taken
-# before every key, so that what a program spends at rest is known from as many moments as its
-# keys, not from one stretch that a stray event may swell.
-measure_rest() {
-  local program=$1 c0 t0 c1 t1
-  c0=$(thread_ns "$program"); t0=$(now_ns)
-  sleep "$after"
-  c1=$(thread_ns "$program"); t1=$(now_ns)
-  rest="$rest $((c1 - c0)):$((t1 - t0))"
-}
-
 # The reference beside the application: a stock QTextEdit right of its window, a letter at the
 # end of its text.
 launch_stock "$stock" "Stock QTextEdit"
@@ -131,58 +111,45 @@ focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1
 focus "$window"
 xdotool key ctrl+alt+f
 sleep 0.5
-words=(budget garden meeting review project travel)
-searched="" searched_cpu="" searched_rest="" typed="" typed_cpu="" typed_rest=""
-for ((i = 0; i < keys; i++)); do
-  word=${words[i % ${#words[@]}]}
+common=(budget garden meeting review project travel)
+rare=(lighthouse orchard harbour keeper ladder pilot)
+declare -A shown=() spent=()
+# Types word $1 but its last letter into the search field, then times the last letter and a
+# letter into the stock editor, in the order $2 ("app" or "stock" first); the times go to the
+# series of kind $3.
+search_and_type() {
+  local word=$1 order=$2 kind=$3 who ms cpu
   # A new word replaces the last one; its letters but the last settle first, as a user's pause.
   focus "$window"
   xdotool key ctrl+a
   xdotool type --delay 60 "${word:0:${#word}-1}"
-  sleep "$settle"
-  shown="" spent="" rest=""
-  measure_rest "$pid"
-  measure_key "$pid" "${word: -1}" "$lx" "$ly" "$lw" "$lh"
-  searched="$searched$shown" searched_cpu="$searched_cpu$spent" searched_rest="$searched_rest$rest"
-  focus "$stock_window"
-  sleep "$settle"
-  shown="" spent="" rest=""
-  measure_rest "$stock_pid"
-  measure_key "$stock_pid" a "$sx" "$sy" "$sw" "$sh"
-  typed="$typed$shown" typed_cpu="$typed_cpu$spent" typed_rest="$typed_rest$rest"
-done
-# Each key's processor time less what its program spends at rest over as long: the rate at rest
-# is the whole series' (every key's stretch at rest together).
-less_rest() {
-  python3 - "$1" "$2" <<'REST'
-import sys
-pairs = lambda text: [tuple(int(v) for v in item.split(":")) for item in text.split()]
-keys, rest = pairs(sys.argv[1]), pairs(sys.argv[2])
-rate = sum(c for c, _ in rest) / max(1, sum(w for _, w in rest))
-print(" ".join(f"{max(0.0, c - rate * w) / 1e6:.2f}" for c, w in keys))
-REST
+  for who in app stock; do
+    if [ "$order" = stock ]; then who=$([ "$who" = app ] && echo stock || echo app); fi
+    if [ "$who" = app ]; then
+      read -r ms cpu < <(measure_key "$pid" "${word: -1}" "$window" "$lx" "$ly" "$lw" "$lh")
+      shown[$kind]="${shown[$kind]:-} $ms" spent[$kind]="${spent[$kind]:-} ${cpu:-none}"
+    else
+      read -r ms cpu < <(measure_key "$stock_pid" a "$stock_window" "$sx" "$sy" "$sw" "$sh")
+      shown[stock-$kind]="${shown[stock-$kind]:-} $ms" spent[stock-$kind]="${spent[stock-$kind]:-} ${cpu:-none}"
+    fi
+  done
 }
-searched_cpu=$(less_rest "$searched_cpu" "$searched_rest")
-typed_cpu=$(less_rest "$typed_cpu" "$typed_rest")
+for ((i = 0; i < keys; i++)); do
+  order=$([ $((i % 2)) -eq 0 ] && echo app || echo stock)
+  search_and_type "${common[i % ${#common[@]}]}" "$order" common
+  search_and_type "${rare[i % ${#rare[@]}]}" "$order" rare
+done
 
-printf '  search key to the list (ms):%s\n' "$searched"
-printf '  stock QTextEdit key (ms):%s\n' "$typed"
-printf '  search key, interface thread processor (ms): %s\n' "$searched_cpu"
-printf '  stock QTextEdit key, interface thread processor (ms): %s\n' "$typed_cpu"
-python3 - "$searched" "$typed" "$searched_cpu" "$typed_cpu" <<'SUMMARY'
-import statistics, sys
-def summary(what, names, series):
-    medians = []
-    for name, times in zip(names, series):
-        shown = [float(t) for t in times.split() if t != "none"]
-        medians.append(statistics.median(shown) if shown else None)
-        if shown:
-            print(f"  {name} {what}: median {medians[-1]:.2f} ms, mean "
-                  f"{statistics.fmean(shown):.2f} ms, max {max(shown):.2f} ms, "
-                  f"none {len(times.split()) - len(shown)}")
-    if all(medians) and medians[1] > 0:
-        print(f"  ratio {medians[0] / medians[1]:.2f}x")
-names = ("search key", "stock QTextEdit key")
-summary("to pixels", names, sys.argv[1:3])
-summary("interface thread processor", names, sys.argv[3:5])
-SUMMARY
+for kind in common rare; do
+  echo "a $kind word:"
+  printf '  search key to the list (ms):%s\n' "${shown[$kind]}"
+  printf '  stock QTextEdit key (ms):%s\n' "${shown[stock-$kind]}"
+  printf '  search key, interface thread processor (ms):%s\n' "${spent[$kind]}"
+  printf '  stock QTextEdit key, interface thread processor (ms):%s\n' "${spent[stock-$kind]}"
+  echo " to the first pixels:"
+  python3 "$root/scripts/lib/series.py" ms "search key" "${shown[$kind]}" "stock QTextEdit key" \
+    "${shown[stock-$kind]}" 2 || true
+  echo " interface thread processor over ${CPU_SECONDS} s from the key:"
+  python3 "$root/scripts/lib/series.py" ms "search key" "${spent[$kind]}" "stock QTextEdit key" \
+    "${spent[stock-$kind]}" || true
+done

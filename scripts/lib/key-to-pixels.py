@@ -11,9 +11,15 @@ measured would be mostly the measuring's own.
 KEY is a key in xdotool's spelling ("ctrl+3"), or a click of the first button at a place of the
 screen ("click:X,Y", the pointer moved there first); the region is in root-window coordinates. Prints
 one time per repeat in milliseconds, then the median. A repeat that shows no change within two
-seconds prints "none". Uses only libX11, libXext and libXtst (no Python packages)."""
+seconds prints "none". Uses only libX11, libXext and libXtst (no Python packages).
+
+With THREAD_CPU set to a process id, each repeat's line also gives the processor milliseconds the
+process's interface thread (its main thread) spent from just before the key to CPU_SECONDS (0.4
+by default) after it, from the scheduler's count (/proc/PID/task/PID/schedstat). A key restarts a
+text field's caret blinking, so a window shorter than half a blink holds none of its frames."""
 
 import ctypes
+import os
 import statistics
 import sys
 import time
@@ -145,6 +151,13 @@ def main(args):
             return ctypes.string_at(image.contents.data, size)
 
     times = []
+    thread = os.environ.get("THREAD_CPU")
+    cpu_seconds = float(os.environ.get("CPU_SECONDS", "0.4"))
+
+    def thread_ns():
+        with open(f"/proc/{thread}/task/{thread}/schedstat") as counts:
+            return int(counts.read().split()[0])
+
     click = None
     codes = []
     if key.startswith("click:"):
@@ -158,6 +171,7 @@ def main(args):
             x11.XFlush(display)
             time.sleep(0.3)
         before = snapshot()
+        spent = thread_ns() if thread else 0
         start = time.monotonic()
         if click:
             xtst.XTestFakeButtonEvent(display, 1, 1, 0)
@@ -173,7 +187,11 @@ def main(args):
                 seen = (time.monotonic() - start) * 1000
                 break
             time.sleep(0.0005)
-        print("none" if seen is None else f"{seen:.1f}")
+        cpu = ""
+        if thread:
+            time.sleep(max(0.0, start + cpu_seconds - time.monotonic()))
+            cpu = f" {(thread_ns() - spent) / 1e6:.3f}"
+        print(("none" if seen is None else f"{seen:.1f}") + cpu)
         if seen is not None:
             times.append(seen)
         time.sleep(settle)
