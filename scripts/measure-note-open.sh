@@ -86,13 +86,8 @@ echo "note: $(wc -c <"$notes/Long note.md") bytes"
 # The stock widgets on the same desktop, right of the application's window.
 launch_stock "$reference" Reference "$notes"
 reference_pid=$stock_pid
-xdotool windowmove --sync "$stock_window" $((x + w + 20)) 0 2>/dev/null ||
-  xdotool windowmove "$stock_window" $((x + w + 20)) 0
-sleep 0.5
-read -r rx ry rw rh < <(xwininfo -id "$stock_window" | awk '/Absolute upper-left X:/ { x = $4 }
-  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-  END { print x, y, w, h }')
-[ "$rx" -ge $((x + w)) ] || die "the desktop holds no room for the stock widgets beside the window"
+stand_side_by_side
+rx=$sx ry=$sy rw=$sw rh=$sh
 
 # Each program's places: its window, the long note's row, the short note's row, a place in the
 # page, and the page's area watched (x y width height).

@@ -34,13 +34,7 @@ echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg
 # The reference: stock widgets of the window's size right of it on the same desktop (a list of
 # the rooms beside a QStackedWidget of six pages of rows).
 launch_stock "$stock" "Stock rooms" "$w" "$h"
-xdotool windowmove --sync "$stock_window" $((x + w + 20)) 0 2>/dev/null ||
-  xdotool windowmove "$stock_window" $((x + w + 20)) 0
-sleep 0.5
-read -r sx sy sw sh < <(xwininfo -id "$stock_window" | awk '/Absolute upper-left X:/ { x = $4 }
-  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-  END { print x, y, w, h }')
-[ "$sx" -ge $((x + w)) ] || die "the desktop holds no room for the stock widgets beside the window"
+stand_side_by_side
 # Each program's window and the room's side of it (x y width height): right of the sidebar,
 # below the title.
 app_side=("$window" $((x + w / 3)) $((y + 60)) $((w - w / 3 - 10)) $((h - 80)))

@@ -50,12 +50,7 @@ sleep 2
 
 # The stock field right of the application's window.
 launch_stock "$stock" "Stock QLineEdit"
-xdotool windowmove --sync "$stock_window" $((x + w + 20)) 0 2>/dev/null ||
-  xdotool windowmove "$stock_window" $((x + w + 20)) 0
-sleep 0.5
-read -r sx sy sw sh < <(xwininfo -id "$stock_window" | awk '/Absolute upper-left X:/ { x = $4 }
-  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-  END { print x, y, w, h }')
+stand_side_by_side
 
 # The room's side, and the page's "Add a word" at the top right of it.
 rx=$((x + w / 3)); ry=$((y + 60)); rw=$((w - w / 3 - 10)); rh=$((h - 80))
@@ -67,7 +62,7 @@ added=0
 start_add() {
   local before
   focus "$window"
-  xdotool mousemove $((x + w - 190)) $((y + 162)); sleep 0.4; xdotool click 1; sleep 0.8
+  xdotool mousemove $((x + w - 126)) $((y + 119)); sleep 0.4; xdotool click 1; sleep 0.8
   added=$((added + 1))
   xdotool type --delay 30 "measured$added"; sleep 0.5
 }
@@ -83,9 +78,13 @@ app_return() {
   python3 "$root/scripts/lib/key-to-pixels.py" Return "$rx" "$ry" "$rw" "$rh" 1 0 | sed -n 1p
   end_add >&2
 }
+# The longest stretch's milliseconds; where it fell goes to $work/stretches.
 app_stretch() {
+  local seen
   start_add
-  python3 "$root/scripts/lib/thread-stretch.py" "$window" "$stretch" Return | sed -n 1p
+  seen=$(python3 "$root/scripts/lib/thread-stretch.py" "$window" "$stretch" Return)
+  echo "  the add: $(sed -n 2p <<<"$seen")" >>"$work/stretches"
+  sed -n 1p <<<"$seen"
   end_add >&2
 }
 stock_key() {
@@ -94,8 +93,11 @@ stock_key() {
   sleep 0.5; xdotool key BackSpace; sleep 1
 }
 stock_stretch() {
+  local seen
   focus "$stock_window"; sleep 0.5
-  python3 "$root/scripts/lib/thread-stretch.py" "$stock_window" "$stretch" x | sed -n 1p
+  seen=$(python3 "$root/scripts/lib/thread-stretch.py" "$stock_window" "$stretch" x)
+  echo "  the stock key: $(sed -n 2p <<<"$seen")" >>"$work/stretches"
+  sed -n 1p <<<"$seen"
   xdotool key BackSpace; sleep 1
 }
 
@@ -118,6 +120,7 @@ printf '  Return in the add field to first pixels (ms):%s\n' "$returns"
 printf '  a key into a stock QLineEdit to first pixels (ms):%s\n' "$keys"
 printf '  the add, longest interface-thread stretch (ms):%s\n' "$app_stretches"
 printf '  the stock key, longest interface-thread stretch (ms):%s\n' "$stock_stretches"
+cat "$work/stretches"
 echo "key to first pixels:"
 python3 "$root/scripts/lib/series.py" ms "Return, the add" "$returns" "a key, stock QLineEdit" "$keys" || true
 echo "longest interface-thread stretch over the ${stretch} s from the key (goal at most 16 ms for the add):"

@@ -144,3 +144,24 @@ launch_stock() { # $1: the program, $2: its window's name, then its arguments
     /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
     END { print x, y, w, h }')
 }
+
+# For the measuring scripts that take the application's and a stock program's rounds in turns:
+# the application's window at the desktop's left edge and the stock window right of it, both in
+# full view (the application centres its window on a wide desktop); updates $x $y $w $h and
+# $sx $sy $sw $sh.
+stand_side_by_side() {
+  local screen_width
+  xdotool windowmove --sync "$window" 0 0 2>/dev/null || xdotool windowmove "$window" 0 0
+  read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $4 }
+    /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+    END { print x, y, w, h }')
+  xdotool windowmove --sync "$stock_window" $((x + w + 20)) 0 2>/dev/null ||
+    xdotool windowmove "$stock_window" $((x + w + 20)) 0
+  sleep 0.5
+  read -r sx sy sw sh < <(xwininfo -id "$stock_window" | awk '/Absolute upper-left X:/ { x = $4 }
+    /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+    END { print x, y, w, h }')
+  screen_width=$(xwininfo -root | awk '/Width:/ { print $2 }')
+  [ "$sx" -ge $((x + w)) ] && [ $((sx + sw)) -le "$screen_width" ] ||
+    die "the desktop holds no room for the stock window beside the application's"
+}
