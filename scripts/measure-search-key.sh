@@ -112,7 +112,8 @@ focus "$window"
 xdotool key ctrl+alt+f
 sleep 0.5
 common=(budget garden meeting review project travel)
-rare=(lighthouse orchard harbour keeper ladder pilot)
+# (Not "lighthouse": in trials its last letter changed nothing the list showed within 2 s.)
+rare=(orchard harbour keeper ladder pilot)
 declare -A shown=() spent=()
 # Types word $1 but its last letter into the search field, then times the last letter and a
 # letter into the stock editor, in the order $2 ("app" or "stock" first); the times go to the
