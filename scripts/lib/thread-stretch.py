@@ -5,7 +5,7 @@ thread that handles the window's events) goes to the program's window every INTE
 milliseconds, one at a time, and waits for its answer; a ping that comes while the thread is busy
 is answered once the thread is back, so the longest wait is the longest stretch, to within an
 interval. Pings run for LEAD seconds, then KEY goes in through XTEST (as xdotool sends it; none
-without one), and they run SECONDS more.
+without one), and they run SECONDS more; the longest of the waits that end after the key counts.
 
   thread-stretch.py WINDOW SECONDS [KEY] [INTERVAL_MS] [LEAD_SECONDS]
 
@@ -130,7 +130,10 @@ def main(args):
         if rest > 0:
             time.sleep(rest)
     reference = pressed if pressed is not None else start + lead
-    sent, longest = max(waits, key=lambda pair: pair[1])
+    # The waits still running when the key went in or begun after it: the lead's own are the
+    # program at rest.
+    after = [pair for pair in waits if pair[0] + pair[1] >= reference] or waits
+    sent, longest = max(after, key=lambda pair: pair[1])
     print(f"{longest * 1000:.1f}")
     print(f"longest {longest * 1000:.1f} ms from {(sent - reference) * 1000:+.0f} ms, median "
           f"{statistics.median(w for _, w in waits) * 1000:.2f} ms over {len(waits)} pings")
