@@ -49,6 +49,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -192,20 +193,37 @@ BENCHMARK(transitionFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(stepRepaint)->Name("restingFrame")->Unit(benchmark::kMillisecond);
 
 // The window made and painted for the first time, at the welcome.
+// The thread's own processor time in milliseconds: a busy machine preempting the thread does not
+// count as the window being held.
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Beside the time, the window thread's own processor time for the view's making and first paint
+// (`main_cpu_ms`, per paint).
 void firstPaint(benchmark::State &state)
 {
     Look::setAnimationsEnabled(false);
     Window window;
     QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);
+    double cpu = 0;
+    int painted = 0;
     for (auto _ : state) {
+        const double start = threadMilliseconds();
         auto view = window.make();
         paint(*view, target);
+        cpu += threadMilliseconds() - start;
+        ++painted;
         state.PauseTiming();
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     Look::setAnimationsEnabled(true);
+    state.counters["main_cpu_ms"] = painted ? cpu / painted : 0;
 }
 BENCHMARK(firstPaint)->Unit(benchmark::kMillisecond);
 

@@ -263,36 +263,67 @@ Setting &setting()
     return instance;
 }
 
+// The thread's own processor time in milliseconds: a busy machine preempting the thread does not
+// count as the window being held.
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Makes the room, activates it (where it loads), lays it out and paints its first frame.
+// Beside the time, the window thread's own processor time from the room's making to its first
+// frame (`main_cpu_ms`, per opening; its end, taking the room and its models down, is not
+// counted), and the longest of its stretches (`main_max_ms`): the making and activation, each
+// pass of the event loop while the room's rows come, and the layout with the frame.
 void open(benchmark::State &state,
           const std::function<RoomView *(Setting &, WindowModels &, QWidget *)> &make)
 {
     Setting &setting = ::setting();
     QImage frame(content, QImage::Format_ARGB32_Premultiplied);
+    double cpu = 0;
+    double longest = 0;
+    int opened = 0;
     for (auto _ : state) {
         DesktopDialogs dialogs;
         WindowModels window(setting.preferences, dialogs);
         QWidget page;
         page.resize(content);
-        RoomView *room = make(setting, window, &page);
-        room->resize(content);
-        room->activate();
+        const auto stretch = [&](auto &&work) {
+            const double start = threadMilliseconds();
+            work();
+            const double spent = threadMilliseconds() - start;
+            cpu += spent;
+            longest = std::max(longest, spent);
+        };
+        RoomView *room = nullptr;
+        stretch([&] {
+            room = make(setting, window, &page);
+            room->resize(content);
+            room->activate();
+        });
         // The history room has opened when its first page is there.
         if (auto *history = qobject_cast<HistoryRoom *>(room)) {
             while (!history->model().isIdle() || history->model().sections().isEmpty())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                stretch([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
         }
         // The notes room has opened when its first page of notes is listed.
         if (auto *notes = qobject_cast<NotebookRoom *>(room)) {
             while (!notes->model().isIdle() || notes->model().groups().isEmpty())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                stretch([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
         }
-        room->ensurePolished();
-        if (room->layout())
-            room->layout()->activate();
-        room->render(&frame);
+        stretch([&] {
+            room->ensurePolished();
+            if (room->layout())
+                room->layout()->activate();
+            room->render(&frame);
+        });
+        ++opened;
         benchmark::DoNotOptimize(frame.constBits());
     }
+    state.counters["main_cpu_ms"] = opened ? cpu / opened : 0;
+    state.counters["main_max_ms"] = longest;
 }
 
 void openRoom(benchmark::State &state)
@@ -320,15 +351,6 @@ void openPlainRoom(benchmark::State &state)
     });
 }
 BENCHMARK(openPlainRoom)->Unit(benchmark::kMillisecond);
-
-// The thread's own processor time in milliseconds: a busy machine preempting the thread does not
-// count as the window being held.
-double threadMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // A return to a room made before, in a shown window, as the window runs it once its fade is
 // over: the room is activated (where it asks for its rows again) and the event loop runs, one

@@ -35,6 +35,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 
+#include <ctime>
+
 using namespace Quillora;
 
 namespace {
@@ -70,18 +72,35 @@ struct Models {
 
 const QSize roomSize(984, 760);
 
+// The thread's own processor time in milliseconds: a busy machine preempting the thread does not
+// count as the window being held.
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Beside the time, the window thread's own processor time from the room's making to its first
+// frame (`main_cpu_ms`, per entry; taking the room down is not counted).
 void enterRoom(benchmark::State &state)
 {
     Models models;
     QImage target(roomSize, QImage::Format_ARGB32_Premultiplied);
+    double cpu = 0;
+    int entered = 0;
     for (auto _ : state) {
+        const double start = threadMilliseconds();
         std::unique_ptr<SettingsRoomView> room(
             SettingsPages::makeRoom(models.app, models.window, nullptr));
         room->resize(roomSize);
         room->activate();
         room->render(&target);
+        cpu += threadMilliseconds() - start;
+        ++entered;
         benchmark::DoNotOptimize(target.constBits());
     }
+    state.counters["main_cpu_ms"] = entered ? cpu / entered : 0;
 }
 BENCHMARK(enterRoom)->Unit(benchmark::kMillisecond);
 

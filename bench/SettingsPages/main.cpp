@@ -37,6 +37,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <ctime>
+
 using namespace Quillora;
 
 namespace {
@@ -89,16 +91,33 @@ void draw(QWidget &widget, QImage &target)
     benchmark::DoNotOptimize(target.constBits());
 }
 
+// The thread's own processor time in milliseconds: a busy machine preempting the thread does not
+// count as the window being held.
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Beside the time, the window thread's own processor time for the page's making and first frame
+// (`main_cpu_ms`, per visit; taking the page down is not counted).
 void makePage(benchmark::State &state, SettingsPage page)
 {
     Models models;
     QImage target(pageSize, QImage::Format_ARGB32_Premultiplied);
     const SettingsPageEntry entry = *SettingsPages::entry(page);
+    double cpu = 0;
+    int made = 0;
     for (auto _ : state) {
+        const double start = threadMilliseconds();
         std::unique_ptr<SettingsPageView> view(
             entry.make(models.app, models.seeded.window, nullptr));
         draw(*view, target);
+        cpu += threadMilliseconds() - start;
+        ++made;
     }
+    state.counters["main_cpu_ms"] = made ? cpu / made : 0;
 }
 
 void makeConnectors(benchmark::State &state)
@@ -130,6 +149,17 @@ void makePermissions(benchmark::State &state)
     makePage(state, SettingsPage::permissions);
 }
 BENCHMARK(makePermissions)->Unit(benchmark::kMillisecond);
+
+// Every page of the index, made through the registry as a visit makes it.
+void makeEveryPage(benchmark::State &state)
+{
+    const SettingsPage page = allSettingsPages[std::size_t(state.range(0))];
+    makePage(state, page);
+    state.SetLabel(SettingsPages::rawValue(page).toStdString());
+}
+BENCHMARK(makeEveryPage)
+    ->DenseRange(0, int(allSettingsPages.size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // As many labels as the voice commands page shows, in one column.
 void referenceLabelColumn(benchmark::State &state)
