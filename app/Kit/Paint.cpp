@@ -7,6 +7,8 @@
 #include <QtWidgets/QWidget>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace Quillora::Paint {
 
@@ -62,11 +64,13 @@ void blurAlpha(QImage &image, int radius)
         return;
     const int w = image.width();
     const int h = image.height();
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     std::vector<int> line(std::max(w, h));
-    const int box = std::max(1, radius / 2);
+    const int box = blurBox(radius);
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) {
-            uchar *row = image.scanLine(y);
+            uchar *row = bits + y * stride;
             for (int x = 0; x < w; ++x)
                 line[x] = row[x];
             int sum = 0;
@@ -79,13 +83,14 @@ void blurAlpha(QImage &image, int radius)
             }
         }
         for (int x = 0; x < w; ++x) {
+            uchar *column = bits + x;
             for (int y = 0; y < h; ++y)
-                line[y] = image.scanLine(y)[x];
+                line[y] = column[y * stride];
             int sum = 0;
             for (int y = -box; y <= box; ++y)
                 sum += line[std::clamp(y, 0, h - 1)];
             for (int y = 0; y < h; ++y) {
-                image.scanLine(y)[x] = uchar(sum / (2 * box + 1));
+                column[y * stride] = uchar(sum / (2 * box + 1));
                 sum += line[std::clamp(y + box + 1, 0, h - 1)]
                     - line[std::clamp(y - box, 0, h - 1)];
             }
@@ -93,7 +98,7 @@ void blurAlpha(QImage &image, int radius)
     }
 }
 
-QImage shadowMask(QSize size, double cornerRadius, int blur, int margin)
+QImage shadowMask(QSize size, double cornerRadius, int margin)
 {
     QImage mask(size + QSize(margin * 2, margin * 2), QImage::Format_Alpha8);
     mask.fill(0);
@@ -104,11 +109,107 @@ QImage shadowMask(QSize size, double cornerRadius, int blur, int margin)
         mp.setBrush(Qt::black);
         mp.drawPath(rounded(QRectF(margin, margin, size.width(), size.height()), cornerRadius));
     }
-    blurAlpha(mask, blur);
     return mask;
 }
 
+// The lines of a mask left out of its blur: the middle of the run of equal lines across its
+// middle (the shape's straight sides). A blur reaching `reach` lines each way gives every line
+// of such a run that is further than `reach` from its ends the same value, so the run keeps
+// reach + 1 lines at each end, and each line left out is the kept line before it once blurred.
+struct Squeeze {
+    int from = 0;
+    int count = 0;
+    // The blurred image's line for line `line` of the whole one.
+    int source(int line) const { return line < from ? line : std::max(from - 1, line - count); }
+};
+
+template<typename Same> Squeeze squeeze(int lines, int reach, Same same)
+{
+    const int middle = lines / 2;
+    int first = middle;
+    int last = middle;
+    while (first > 0 && same(first - 1, middle))
+        --first;
+    while (last < lines - 1 && same(last + 1, middle))
+        ++last;
+    const int count = last - first + 1 - 2 * (reach + 1);
+    if (count <= 0)
+        return {};
+    return { first + reach + 1, count };
+}
+
 } // namespace
+
+int blurBox(int radius)
+{
+    return std::max(1, radius / 2);
+}
+
+QImage shadowPicture(QSize size, double cornerRadius, const style::Shadow &shadow, double reach)
+{
+    const int blur = int(std::ceil(shadow.radius));
+    const int margin = int(std::ceil(shadow.radius * reach));
+    const QImage mask = shadowMask(size, cornerRadius, margin);
+    const int w = mask.width();
+    const int h = mask.height();
+    // How far one line's blurred value reaches: three passes of the box.
+    const int blurReach = blur > 0 ? 3 * blurBox(blur) : 0;
+    const uchar *const bits = mask.constBits();
+    const qsizetype stride = mask.bytesPerLine();
+    const Squeeze rows = squeeze(h, blurReach, [&](int a, int b) {
+        return std::memcmp(bits + a * stride, bits + b * stride, std::size_t(w)) == 0;
+    });
+    // The lines of the run are equal: the columns are compared in one of them and the others.
+    const int runFirst = rows.count > 0 ? rows.from - blurReach - 1 : h;
+    const int runLast = rows.count > 0 ? rows.from + rows.count + blurReach : h;
+    const Squeeze columns = squeeze(w, blurReach, [&](int a, int b) {
+        for (int y = 0; y < h; y = y == runFirst ? runLast + 1 : y + 1) {
+            if (bits[y * stride + a] != bits[y * stride + b])
+                return false;
+        }
+        return true;
+    });
+    // A long card's straight sides are blurred once, not once per line: the picture is made
+    // small, coloured, and its middle lines copied back out to the whole size.
+    QImage small(w - columns.count, h - rows.count, QImage::Format_Alpha8);
+    for (int y = 0, from = 0; y < small.height(); ++y, ++from) {
+        if (from == rows.from && rows.count > 0)
+            from += rows.count;
+        const uchar *in = bits + from * stride;
+        uchar *out = small.scanLine(y);
+        std::memcpy(out, in, std::size_t(columns.count > 0 ? columns.from : w));
+        if (columns.count > 0)
+            std::memcpy(out + columns.from, in + columns.from + columns.count,
+                        std::size_t(w - columns.from - columns.count));
+    }
+    blurAlpha(small, blur);
+    QImage coloured(small.size(), QImage::Format_ARGB32_Premultiplied);
+    coloured.fill(Qt::transparent);
+    {
+        QPainter tp(&coloured);
+        tp.drawImage(0, 0, small);
+        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tp.fillRect(coloured.rect(), shadow.color);
+    }
+    if (rows.count == 0 && columns.count == 0)
+        return coloured;
+    QImage picture(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<int> across(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x)
+        across[std::size_t(x)] = columns.source(x);
+    for (int y = 0; y < h; ++y) {
+        auto *out = reinterpret_cast<quint32 *>(picture.scanLine(y));
+        // The lines left out are the one before them.
+        if (y > 0 && rows.source(y) == rows.source(y - 1)) {
+            std::memcpy(out, picture.constScanLine(y - 1), std::size_t(w) * sizeof(quint32));
+            continue;
+        }
+        const auto *in = reinterpret_cast<const quint32 *>(coloured.constScanLine(rows.source(y)));
+        for (int x = 0; x < w; ++x)
+            out[x] = in[across[std::size_t(x)]];
+    }
+    return picture;
+}
 
 void ShadowCache::paint(QPainter &p, const QRectF &rect, double cornerRadius,
                         const style::Shadow &shadow)
@@ -119,14 +220,8 @@ void ShadowCache::paint(QPainter &p, const QRectF &rect, double cornerRadius,
     const int margin = int(std::ceil(shadow.radius * m_reach));
     const Key key { rect.size().toSize(), cornerRadius, blur, shadow.color };
     if (!(m_key == key) || m_image.isNull()) {
-        const QImage mask = shadowMask(key.size, cornerRadius, blur, margin);
+        m_image = shadowPicture(key.size, cornerRadius, shadow, m_reach);
         ++m_blurs;
-        m_image = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
-        m_image.fill(Qt::transparent);
-        QPainter tp(&m_image);
-        tp.drawImage(0, 0, mask);
-        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tp.fillRect(m_image.rect(), shadow.color);
         m_key = key;
     }
     p.drawImage(QPointF(rect.x() - margin, rect.y() - margin + shadow.y), m_image);

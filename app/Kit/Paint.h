@@ -21,6 +21,12 @@ QPainterPath roundedTrailing(const QRectF &rect, double radius, bool rightToLeft
 void strokeInside(QPainter &p, const QRectF &rect, double radius, double width,
                   const QBrush &brush);
 
+// The half-width of one pass of the shadow blur of `radius` (the blur runs three).
+int blurBox(int radius);
+// The picture of a shadow of a rounded rectangle of `size`: the shape blurred by `shadow.radius`
+// and coloured, reaching `reach` blurs past the shape on every side (not moved by `shadow.y`).
+QImage shadowPicture(QSize size, double cornerRadius, const style::Shadow &shadow, double reach);
+
 // A soft shadow of a rounded rectangle, blurred by `shadow.radius` and moved down by
 // `shadow.y`. The blurred image is kept by whoever paints the shadow, one cache per shadow, and
 // blurred again only when the shape's size, its corner radius, the blur or the colour changed (a

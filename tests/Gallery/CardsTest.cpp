@@ -3,11 +3,16 @@
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
 #include "app/Kit/IconButtons.h"
+#include "app/Kit/Paint.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGraphicsOpacityEffect>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace Quillora;
 using namespace Quillora::Gallery;
@@ -312,6 +317,84 @@ TEST_F(GalleryTest, ShadowsAndRibbonsAreDrawnOncePerSizeAndLook)
     EXPECT_EQ(hero->shadowBlurs(), lightBlurs + 1) << "a card of another size";
     EXPECT_EQ(hero->field()->pictures(), pictures + 3);
     stage.hide();
+}
+
+namespace {
+
+// The shadow as it was first drawn: the whole shape blurred line by line, three box passes each
+// way, then coloured.
+QImage wholeShadow(QSize size, double cornerRadius, const style::Shadow &shadow, double reach)
+{
+    const int blur = int(std::ceil(shadow.radius));
+    const int margin = int(std::ceil(shadow.radius * reach));
+    QImage mask(size + QSize(margin * 2, margin * 2), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.setPen(Qt::NoPen);
+        mp.setBrush(Qt::black);
+        mp.drawPath(
+            Paint::rounded(QRectF(margin, margin, size.width(), size.height()), cornerRadius));
+    }
+    const int w = mask.width();
+    const int h = mask.height();
+    const int box = std::max(1, blur / 2);
+    const auto pass = [&](int lines, int length, auto &&at) {
+        std::vector<int> line(static_cast<std::size_t>(length));
+        for (int l = 0; l < lines; ++l) {
+            for (int i = 0; i < length; ++i)
+                line[std::size_t(i)] = at(l, i);
+            int sum = 0;
+            for (int i = -box; i <= box; ++i)
+                sum += line[std::size_t(std::clamp(i, 0, length - 1))];
+            for (int i = 0; i < length; ++i) {
+                at(l, i) = uchar(sum / (2 * box + 1));
+                sum += line[std::size_t(std::clamp(i + box + 1, 0, length - 1))]
+                    - line[std::size_t(std::clamp(i - box, 0, length - 1))];
+            }
+        }
+    };
+    for (int round = 0; blur > 0 && round < 3; ++round) {
+        pass(h, w, [&](int y, int x) -> uchar & { return mask.scanLine(y)[x]; });
+        pass(w, h, [&](int x, int y) -> uchar & { return mask.scanLine(y)[x]; });
+    }
+    QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter tp(&image);
+    tp.drawImage(0, 0, mask);
+    tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tp.fillRect(image.rect(), shadow.color);
+    return image;
+}
+
+} // namespace
+
+// A tall card's shadow blurs its straight sides once rather than line by line, and shows the same
+// pixels as the whole shape blurred: short cards with no straight run, long and wide ones, small
+// and large corners and blurs, in both looks.
+TEST(Shadows, AreTheWholeShapeBlurredPixelForPixel)
+{
+    struct Case {
+        QSize size;
+        double corner;
+        double reach;
+    };
+    const Case cases[]
+        = { { { 20, 14 }, 6, 1 },     { { 600, 1180 }, 12, 1 }, { { 232, 60 }, 12, 1 },
+            { { 880, 40 }, 20, 1.5 }, { { 64, 900 }, 3, 2 },    { { 1, 1 }, 0, 1 } };
+    for (const bool paper : { true, false }) {
+        for (const style::Shadow &shadow :
+             { style::Elevation::card(paper), style::Elevation::sheet(paper),
+               style::Elevation::bar(paper), style::Shadow { QColor(0, 0, 0, 90), 1, 1 } }) {
+            for (const Case &c : cases) {
+                EXPECT_EQ(Paint::shadowPicture(c.size, c.corner, shadow, c.reach),
+                          wholeShadow(c.size, c.corner, shadow, c.reach))
+                    << c.size.width() << "x" << c.size.height() << " corner " << c.corner
+                    << " blur " << shadow.radius << (paper ? " paper" : " ink");
+            }
+        }
+    }
 }
 
 // A hero card in a room that is left and returned to shows the ribbons it showed: leaving stops
