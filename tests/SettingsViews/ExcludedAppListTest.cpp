@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -213,6 +214,26 @@ TEST_F(ExcludedApps, RemovingWritesTheSetWithoutIt)
     list.refresh();
     EXPECT_EQ(list.shownIdentifiers(), QStringList { u"org.mozilla.firefox"_s });
     EXPECT_EQ(writes, 2);
+}
+
+// A list is made with its page and shown with it: that first showing keeps the rows just made
+// rather than making every one again; shown again after it was hidden, the rows are made anew, so
+// their names follow the applications installed meanwhile.
+TEST_F(ExcludedApps, TheFirstShowingKeepsTheRowsMadeWithTheList)
+{
+    stored = { u"org.mozilla.firefox"_s, u"org.xfce.mousepad"_s };
+    ExcludedAppList list(binding(), applications, u"Exclude"_s);
+    const QPointer<TextButton> made = list.removeButton(u"org.mozilla.firefox"_s);
+    ASSERT_NE(made, nullptr);
+    list.show();
+    EXPECT_EQ(list.removeButton(u"org.mozilla.firefox"_s), made.data());
+
+    list.hide();
+    list.show();
+    EXPECT_NE(list.removeButton(u"org.mozilla.firefox"_s), made.data());
+    EXPECT_EQ(list.shownIdentifiers(),
+              (QStringList { u"org.mozilla.firefox"_s, u"org.xfce.mousepad"_s }));
+    EXPECT_EQ(writes, 0);
 }
 
 // Without a catalog every identifier names itself and nothing is offered.

@@ -12,6 +12,7 @@
 #include <QtWidgets/QListWidget>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +72,7 @@ ExcludedAppList::ExcludedAppList(Binding binding, InstalledApplications applicat
     // Given more height than it needs, the list stays together at the top.
     column->addStretch(1);
     refresh();
+    m_fresh = true;
 }
 
 QStringList ExcludedAppList::ordered(const QSet<QString> &identifiers)
@@ -169,8 +171,10 @@ void ExcludedAppList::refresh()
 
 void ExcludedAppList::showEvent(QShowEvent *event)
 {
-    // Names follow the installed applications, which may have changed while hidden.
-    refresh();
+    // Names follow the installed applications, which may have changed while hidden; a list made
+    // while its page was being made shows the rows it just made.
+    if (!std::exchange(m_fresh, false))
+        refresh();
     QWidget::showEvent(event);
 }
 

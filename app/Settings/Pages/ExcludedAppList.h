@@ -82,6 +82,9 @@ private:
     QVBoxLayout *m_rows;
     TextButton *m_add;
     QStringList m_shown;
+    // The rows were made with the list and it has not been shown yet: its first showing, as its
+    // page is shown, does not make them again.
+    bool m_fresh = false;
 };
 
 } // namespace Quillora
