@@ -75,10 +75,17 @@ private:
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
             const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
-            struct stat st { };
-            if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-                continue;
-            if (S_ISDIR(st.st_mode))
+            // The folder's listing says what each entry is; only a file system that does not
+            // say is asked entry by entry. A notes folder of a thousand notes is watched on the
+            // window's thread as the notebook starts.
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st { };
+                if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+                    continue;
+                isFolder = S_ISDIR(st.st_mode);
+            }
+            if (isFolder)
                 addTree(path, found);
             else
                 found.append(path);
