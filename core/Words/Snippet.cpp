@@ -270,4 +270,11 @@ void SnippetStore::writeHeld(const QByteArray &encoded) const
     m_file.save(encoded);
 }
 
+bool SnippetStore::remove() const
+{
+    if (!m_file.hasRead())
+        load();
+    return m_file.remove();
+}
+
 } // namespace Quillora

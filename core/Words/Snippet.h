@@ -111,6 +111,9 @@ public:
     // the file's bytes for some rows, then writing what encode() made of rows held as above.
     static QByteArray encode(const QList<Snippet> &snippets);
     void writeHeld(const QByteArray &encoded) const;
+    // Removes the file (a sign-out whose empty list cannot be written); an unreadable one is kept
+    // aside instead, as a save would keep it. False when the file stays.
+    bool remove() const;
 
 private:
     // Remembers what the last read found; reading and saving do not change the store's value.

@@ -184,4 +184,11 @@ void WordStore::writeHeld(const QByteArray &encoded) const
     m_file.save(encoded);
 }
 
+bool WordStore::remove() const
+{
+    if (!m_file.hasRead())
+        load();
+    return m_file.remove();
+}
+
 } // namespace Quillora

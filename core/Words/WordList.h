@@ -60,6 +60,9 @@ public:
     // saveHeld in two steps, so that a writer can let go of the rows before the disk is touched:
     // writes what encode() made of such rows.
     void writeHeld(const QByteArray &encoded) const;
+    // Removes the file (a sign-out whose empty list cannot be written); an unreadable one is kept
+    // aside instead, as a save would keep it. False when the file stays.
+    bool remove() const;
 
     // The decoding rules of the file, for tests and the other readers of the same form. Throws
     // Json::DecodeError when the file as a whole is unreadable.

@@ -6,7 +6,6 @@
 #include "Base/Files.h"
 #include "Base/Worker.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 
@@ -38,18 +37,18 @@ template<typename Row> std::optional<Row> liveRow(const QList<Row> &rows, const 
     return std::nullopt;
 }
 
-// Writes a file; when that fails and there is nothing to keep, removes it instead: a full disk
-// refuses the new file but not the unlink, and gone is as good as empty for every reader.
-bool writeOrRemoveWhenEmpty(const std::function<void()> &write, bool isEmpty, const QString &path)
+// Writes a file; when that fails and there is nothing to keep, removes it through its store
+// instead: a full disk refuses the new file but not the unlink, and gone is as good as empty for
+// every reader. The store keeps a file it could not read aside rather than removing it, and
+// leaves it where it is when even that fails.
+bool writeOrRemoveWhenEmpty(const std::function<void()> &write, bool isEmpty,
+                            const std::function<bool()> &remove)
 {
     try {
         write();
         return true;
     } catch (const Error &) {
-        if (!isEmpty)
-            return false;
-        QFile file(path);
-        return !file.exists() || file.remove();
+        return isEmpty && remove();
     }
 }
 
@@ -620,14 +619,14 @@ bool WordsModel::retryClear()
 {
     flushWrites();
     if (m_wordsFileStale) {
-        m_wordsFileStale
-            = !writeOrRemoveWhenEmpty([this] { m_wordStore.save(m_storedList); },
-                                      m_storedList == WordList::empty(), m_wordStore.filePath());
+        m_wordsFileStale = !writeOrRemoveWhenEmpty([this] { m_wordStore.save(m_storedList); },
+                                                   m_storedList == WordList::empty(),
+                                                   [this] { return m_wordStore.remove(); });
     }
     if (m_snippetsFileStale) {
-        m_snippetsFileStale
-            = !writeOrRemoveWhenEmpty([this] { m_snippetStore.save(m_storedSnippets); },
-                                      m_storedSnippets.isEmpty(), m_snippetStore.filePath());
+        m_snippetsFileStale = !writeOrRemoveWhenEmpty(
+            [this] { m_snippetStore.save(m_storedSnippets); }, m_storedSnippets.isEmpty(),
+            [this] { return m_snippetStore.remove(); });
     }
     return !holdsSignedOutRows();
 }

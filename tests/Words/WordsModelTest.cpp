@@ -215,6 +215,45 @@ TEST_F(WordsModelTest, SignOutEmptiesTheFilesOrRemovesThem)
     EXPECT_TRUE(restarted.storedSnippets().isEmpty());
 }
 
+// A file the model could not read may hold a list the user still wants: a sign-out whose write
+// fails never removes it without the copy kept aside. When the copy cannot be made either, the
+// file stays as it was and the clear is reported as not done.
+TEST_F(WordsModelTest, ASignOutThatCannotWriteNeverRemovesAnUnreadableListWithoutItsCopy)
+{
+    ASSERT_TRUE(QDir().mkpath(directory()));
+    const QByteArray unreadable = "{\"vocabulary\": [ written by a later version";
+    for (const QString &name : { u"words.json"_s, u"snippets.json"_s }) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(unreadable);
+    }
+    WordsModel model(directory(), clock);
+    EXPECT_EQ(model.storedList(), WordList::empty());
+
+    {
+        // The copy of the words file cannot be made (every name for it is taken, say) and no
+        // write reaches the disk.
+        Files::Internal::setKeepAsideHook([this](const QString &file) {
+            if (QFileInfo(file).fileName() == u"words.json"_s)
+                throw Files::FileError(u"Every name for the copy is taken."_s);
+        });
+        FailingWrites full({ u"words.json"_s, u"snippets.json"_s });
+        EXPECT_FALSE(model.clearForSignOut());
+        Files::Internal::setKeepAsideHook({});
+    }
+    EXPECT_TRUE(model.holdsSignedOutRows());
+    // The words file stays as it was; the snippets file went aside before anything else.
+    EXPECT_EQ(read(u"words.json"_s), unreadable);
+    EXPECT_FALSE(QFileInfo::exists(path(u"words.json.unreadable"_s)));
+    EXPECT_FALSE(QFileInfo::exists(path(u"snippets.json"_s)));
+    EXPECT_EQ(read(u"snippets.json.unreadable"_s), unreadable);
+
+    // Once the disk takes writes again, the clear ends with the list kept aside.
+    EXPECT_TRUE(model.retryClear());
+    EXPECT_EQ(read(u"words.json.unreadable"_s), unreadable);
+    EXPECT_EQ(wordsOnDisk(), WordList::empty());
+}
+
 TEST_F(WordsModelTest, AClearThatCannotReachTheDiskIsReportedUntilAWriteSucceeds)
 {
     WordsModel model(directory(), clock);
