@@ -48,6 +48,29 @@ Qt::Alignment visualAlignment(Qt::LayoutDirection direction, Qt::Alignment align
     return alignment;
 }
 
+// The block's character formats as the ranges of a layout of its own, each font as the document
+// resolves it, every property set: such a layout would fill the ones left unset from the
+// application's font, not the document's. With `limit`, only the ranges of its first `limit`
+// characters, the last one cut there.
+QList<QTextLayout::FormatRange> formatRanges(const QTextBlock &block,
+                                             int limit = std::numeric_limits<int>::max())
+{
+    QList<QTextLayout::FormatRange> formats;
+    const int start = block.position();
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        QTextLayout::FormatRange range;
+        range.start = fragment.position() - start;
+        if (range.start >= limit)
+            break;
+        range.length = std::min(fragment.length(), limit - range.start);
+        range.format = fragment.charFormat();
+        range.format.setFont(range.format.font());
+        formats.append(range);
+    }
+    return formats;
+}
+
 struct LineMetrics {
     qreal height = 0; // the advance to the next line
     qreal bottom = 0; // how far the line's box reaches below its top
@@ -152,21 +175,7 @@ std::optional<std::pair<qreal, qreal>> PageLayout::joinOf(const QTextBlock &bloc
     QTextOption option = lines.option;
     option.setWrapMode(QTextOption::WordWrap);
     trial.setTextOption(option);
-    QList<QTextLayout::FormatRange> formats;
-    const int start = block.position();
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        QTextLayout::FormatRange range;
-        range.start = fragment.position() - start;
-        range.length = fragment.length();
-        range.format = fragment.charFormat();
-        range.format.setFont(range.format.font());
-        if (range.start >= length)
-            break;
-        range.length = std::min(range.start + range.length, length) - range.start;
-        formats.append(range);
-    }
-    trial.setFormats(formats);
+    trial.setFormats(formatRanges(block, length));
     trial.beginLayout();
     QTextLine line = trial.createLine();
     bool fits = false;
@@ -296,18 +305,7 @@ PageLayout::Flow PageLayout::startFlow(const QTextBlock &block, Flow *kept) cons
     flow.text = block.text();
     flow.length = int(flow.text.size());
     flow.font = document()->defaultFont();
-    const int start = block.position();
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        QTextLayout::FormatRange range;
-        range.start = fragment.position() - start;
-        range.length = fragment.length();
-        range.format = fragment.charFormat();
-        // Its font as the document resolves it, every property set: a layout of its own would
-        // fill the ones left unset from the application's font, not the document's.
-        range.format.setFont(range.format.font());
-        flow.formats.append(range);
-    }
+    flow.formats = formatRanges(block);
     if (!kept || kept->pieces.empty() || kept->lines.format != flow.lines.format
         || kept->lines.left != flow.lines.left || kept->lines.right != flow.lines.right)
         return flow;

@@ -1,6 +1,7 @@
 #include "app/Pill/DropZoneOverlay.h"
 
 #include "Diagnostics/DiagnosticsLog.h"
+#include "app/Pill/OverlayWindow.h"
 #include "app/Pill/PillPanel.h"
 #include "Compositing.h"
 
@@ -31,12 +32,6 @@ bool DropFieldDisplayModel::isAnimating(double now) const
 }
 
 namespace {
-
-Qt::WindowFlags overlayFlags()
-{
-    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-        | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint;
-}
 
 QRect qtGeometry(const QRectF &dockFrame, double primaryHeight)
 {
@@ -86,17 +81,12 @@ bool showsOpaque(const PillMotion::Ramp &ramp, double now)
 
 DropFieldPanel::DropFieldPanel(const DockScreen &screen, double primaryHeight, Clock &clock,
                                const Compositing &compositing)
-    : QWidget(nullptr, overlayFlags())
+    : QWidget(nullptr, Internal::overlayWindowFlags())
     , m_model(new DropFieldDisplayModel(screen.id, screen.frame, this))
     , m_clock(clock)
     , m_compositing(compositing)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
+    Internal::makeOverlayWindow(*this);
     setWindowTitle(QStringLiteral("Quillora drop field"));
     setGeometry(qtGeometry(screen.frame, primaryHeight));
     // Frames run only while an opacity or a cross-fade moves.

@@ -3,6 +3,7 @@
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Style/Tokens.h"
 #include "Pill/Notices.h"
+#include "app/Pill/OverlayWindow.h"
 #include "app/Pill/PillPanel.h"
 #include "Compositing.h"
 #include "WindowGround.h"
@@ -73,21 +74,13 @@ protected:
 
 NoticeSlab::NoticeSlab(SharedNotNull<Clock> clock, const DockDesktop &desktop,
                        const Compositing &compositing, WindowGround &ground)
-    : QWidget(nullptr,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                  | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
-                  | Qt::NoDropShadowWindowHint)
+    : QWidget(nullptr, Internal::overlayWindowFlags())
     , m_clock(std::move(clock))
     , m_desktop(desktop)
     , m_compositing(compositing)
     , m_ground(ground)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
+    Internal::makeOverlayWindow(*this);
     setWindowTitle(QStringLiteral("Quillora notice"));
     m_actionButton = new ActionButton(this);
     m_actionButton->setObjectName(QStringLiteral("noticeAction"));
