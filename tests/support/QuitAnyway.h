@@ -53,8 +53,19 @@ inline QuitQuestion quitAnyway()
         }
     });
     answer.start();
-    QTimer::singleShot(200, [] { xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+q") }); });
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
+    // The key and the deadline are this call's own: a timer left behind would press Ctrl+Q or
+    // end the event loop in whatever test runs next. An exit() outside exec() is worse still: it
+    // leaves every later QEventLoop::exec(), a dialog's among them, returning at once.
+    QTimer press;
+    press.setSingleShot(true);
+    QObject::connect(&press, &QTimer::timeout, [] {
+        xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+q") });
+    });
+    press.start(0);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    deadline.start(20000);
     asked.exitCode = QCoreApplication::exec();
     return asked;
 }

@@ -17,6 +17,7 @@
 #include "support/RunTask.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,11 @@ public:
     explicit WiredWindow(Platform platform,
                          const std::function<void(AppContext::Options &)> &adjust = {})
     {
+        // As main makes it: the application lives on in its tray icon when its last window
+        // closes. Left on, Qt posts a quit when a test closes the window; arriving after the
+        // application's exec() has returned, it leaves every later event loop (a dialog's
+        // exec(), the next test's) ending as soon as it starts.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         FileTokenStore(folder.path())
             .save(QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
                                    QDateTime::currentDateTimeUtc().addSecs(3600) });
