@@ -51,7 +51,8 @@ TEST_F(NotebookRoomTest, ThePageFollowsTheSelectionAndItsGeometryGoesByStep)
     cursor.movePosition(QTextCursor::End);
     page->setTextCursor(cursor);
     QTest::keyClicks(page, u" more"_s);
-    QTest::qWait(PageEditor::pushDelayMs + 100);
+    // The page hands the words to the notebook after its pause; then the autosave writes them.
+    ASSERT_TRUE(processEventsUntil([&] { return model->draft().contains(u"first words more"_s); }));
     advance(3);
     EXPECT_TRUE(file(u"a.md"_s).contains(u"first words more"_s)) << file(u"a.md"_s).toStdString();
 
@@ -81,7 +82,7 @@ TEST_F(NotebookRoomTest, TheStatusLineSaysAFailureThenASelectionThenTheKey)
     // A failed save wins over the selection.
     fs->failWrites = true;
     QTest::keyClicks(page, u"x"_s);
-    QTest::qWait(PageEditor::pushDelayMs + 100);
+    ASSERT_TRUE(processEventsUntil([&] { return model->isDraftDirty(); }));
     advance(3);
     processPendingEvents();
     ASSERT_TRUE(model->saveFailureReason());

@@ -13,6 +13,7 @@
 #include "Notes/NotesPreferences.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/WindowActions.h"
+#include "support/AtRest.h"
 #include "support/RunTask.h"
 #include "support/TestNotebookJoins.h"
 
@@ -54,7 +55,8 @@ bool xdotool(const QStringList &arguments)
 
 void shoot(const QString &name)
 {
-    QTest::qWait(150);
+    // What the display shows once the window has painted its last change.
+    EXPECT_TRUE(waitForRest()) << "a motion of the window that never ends";
     const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
     QDir().mkpath(folder);
     QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/x11-notes-"_s + name

@@ -1,5 +1,6 @@
 #include "NotesInTheWindow.h"
 
+#include "support/AtRest.h"
 #include "support/DesktopDriving.h"
 #include "support/WiredWindow.h"
 #include "fake/FakePlatform.h"
@@ -67,7 +68,7 @@ using Tests::xdotool;
 void shoot(const QString &name)
 {
     // What the display shows once the window has painted its last change.
-    QTest::qWait(150);
+    EXPECT_TRUE(waitForRest()) << "a motion of the window that never ends";
     const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
     QDir().mkpath(folder);
     QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/x11-"_s + name + u".png"_s);
@@ -90,7 +91,7 @@ protected:
         window.setGeometry(20, 20, 984, 700);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(100);
+        ASSERT_TRUE(waitForRest());
     }
     void waitFor(const std::function<bool()> &done)
     {
@@ -167,7 +168,6 @@ TEST_F(RoomsX11Test, HistorySearchesAsTheUserTypes)
     const QRect second = list->visualRect(list->model()->index(1, 0));
     clickAt(list->viewport()->mapToGlobal(second.center()));
     waitFor([&] { return !model.expanded().isNull(); });
-    QTest::qWait(50);
     shoot(u"history-search"_s);
 }
 
@@ -295,7 +295,7 @@ TEST(RoomsInTheWindow, AWordMadeIntoASnippetTakesItsTriggerOrComesBack)
             return offer != nullptr;
         });
         // The row grows to hold the offer: the button is clicked where it ends up.
-        QTest::qWait(300);
+        ASSERT_TRUE(waitForRest());
         clickAt(offer->mapToGlobal(offer->rect().center()));
         waitFor([&] {
             auto *snippets = app.shell->window()->findChild<SnippetsRoom *>();
@@ -368,7 +368,7 @@ TEST_F(NotesInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
         QListView *list = room->list();
         const QRect row = list->visualRect(list->model()->index(1, 0));
         // What the display shows, the window's parts behind the list included.
-        QTest::qWait(150);
+        ASSERT_TRUE(waitForRest());
         const QPoint corner = list->viewport()->mapToGlobal(row.topLeft());
         const QImage image = QGuiApplication::primaryScreen()
                                  ->grabWindow(0, corner.x(), corner.y(), row.width(), row.height())

@@ -3,6 +3,7 @@
 // are polished in at once, whether the room is on screen, made and left, or not made yet. The
 // window is the wired application's, driven through the display.
 
+#include "support/AtRest.h"
 #include "support/DesktopDriving.h"
 #include "support/FakeHttpServer.h"
 #include "support/HomeOnTheDisplay.h"
@@ -161,7 +162,7 @@ protected:
         }
         // For a person looking on: the room as the display shows it in that language.
         if (style->isVisible()) {
-            QTest::qWait(150);
+            EXPECT_TRUE(waitForRest()) << "a motion of the window that never ends";
             const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
             QDir().mkpath(folder);
             QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/x11-style-"_s
