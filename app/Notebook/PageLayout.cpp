@@ -1,5 +1,6 @@
 #include "app/Notebook/PageLayout.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaMethod>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -205,6 +206,8 @@ void PageLayout::slice()
         // The pieces of a long paragraph are blocks of thousands of characters: a slice also
         // ends after about as many characters as a slice of a long block's lines makes.
         qsizetype characters = 0;
+        QElapsedTimer spent;
+        spent.start();
         const auto lay = [&](const QTextBlock &block) {
             if (m_extents[std::size_t(block.blockNumber())].laid)
                 return false;
@@ -212,7 +215,7 @@ void PageLayout::slice()
                 first = std::min(first, qsizetype(block.blockNumber()));
             --budget;
             characters += block.length();
-            if (characters > sliceCharacters)
+            if (characters > sliceCharacters || spent.nsecsElapsed() > sliceNanoseconds)
                 budget = 0;
             return true;
         };

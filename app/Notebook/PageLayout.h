@@ -53,6 +53,10 @@ class PageLayout final : public QAbstractTextDocumentLayout {
 public:
     // The most blocks one idle slice lays out.
     static constexpr int sliceBlocks = 256;
+    // A slice ends once it took this long (nanoseconds), whatever it laid out: the pieces of a
+    // long paragraph a key reflowed are laid out one after another in slices, and a key waits
+    // for no more than one slice.
+    static constexpr qint64 sliceNanoseconds = 4'000'000;
     // How far above and below a block asked about its neighbours are laid out with it: more
     // than a tall screen, so the page around a caret far down is exact before it is painted.
     static constexpr qreal aroundHeight = 3000;

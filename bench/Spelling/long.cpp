@@ -18,6 +18,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
+#include <QtCore/QThread>
 #include <QtGui/QTextCursor>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -140,7 +141,11 @@ void shown(benchmark::State &state)
 // Ten characters typed one by one in the middle or at the end of the paragraph (or of the split
 // page) of a focused page, each until it is painted and the events it posted are handled: the
 // time the window is held for the key. The longest key is reported as "longest" (ms), and the
-// paragraphs laid out again per key, at once or in the idle slices after it, as "laid".
+// paragraphs laid out again per key, at once or in the idle slices after it, as "laid". What a
+// key leaves for later runs between keys, untimed: the lines it moved further down, laid out in
+// idle slices, and after the tenth key the page's push of its text to its owner. Each of those is
+// a stretch of the window's thread of its own; the longest stretch of all, keys included, is
+// reported as "held" (ms).
 constexpr int keysPerIteration = 10;
 
 void typing(benchmark::State &state, bool split, bool atEnd)
@@ -166,8 +171,22 @@ void typing(benchmark::State &state, bool split, bool atEnd)
         layout->finishLayout();
     QApplication::processEvents();
     const qsizetype laid = layout ? layout->blocksLaidOut() : 0;
+    qsizetype pushes = 0;
+    QObject::connect(&editor, &PageEditor::pushed, [&pushes] { ++pushes; });
     double longest = 0;
+    double held = 0;
     QElapsedTimer clock;
+    // Handles the events due until `done`, each round of them timed as one stretch.
+    const auto drain = [&](const auto &done) {
+        QElapsedTimer stretch;
+        while (!done()) {
+            stretch.start();
+            QCoreApplication::processEvents();
+            held = std::max(held, double(stretch.nsecsElapsed()) / 1e6);
+            if (!done())
+                QThread::usleep(200);
+        }
+    };
     for (auto _ : state) {
         for (int key = 0; key < keysPerIteration; ++key) {
             clock.start();
@@ -175,16 +194,18 @@ void typing(benchmark::State &state, bool split, bool atEnd)
             view->viewport()->repaint();
             QCoreApplication::sendPostedEvents();
             longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
-            // The lines a key moved further down are laid out in idle slices, each a stretch of
-            // its own between keys: they run before the next key, untimed.
             state.PauseTiming();
-            if (layout)
-                layout->finishLayout();
-            QApplication::processEvents();
+            drain([&] { return !layout || layout->isLaidOut(); });
+            if (key + 1 == keysPerIteration) {
+                const qsizetype before = pushes;
+                drain([&] { return pushes > before; });
+            }
             state.ResumeTiming();
         }
     }
+    held = std::max(held, longest);
     state.counters["longest"] = longest;
+    state.counters["held"] = held;
     // The paragraphs laid out again per key (the pieces of a long one a key reflows included).
     if (layout)
         state.counters["laid"] = benchmark::Counter(
@@ -266,6 +287,19 @@ Quillora::Bench::Program Quillora::Bench::program()
                  "a key typed in its middle", "split");
             line(size, "TypingAtTheEndOfTheLongParagraph", "TypingAtTheEndOfTheSplitParagraphs",
                  "a key typed at its end", "split");
+        }
+        std::printf("\nThe longest stretch of the window's thread for a key, its idle layout and "
+                    "its push (ms):\n");
+        for (const char *size : lengths) {
+            for (const char *run :
+                 { "TypingInTheLongParagraph", "TypingInTheSplitParagraphs",
+                   "TypingAtTheEndOfTheLongParagraph", "TypingAtTheEndOfTheSplitParagraphs" }) {
+                const std::string name = std::string(run) + '/' + size + "/iterations:3";
+                const auto held = reporter.counter(name, "held");
+                const auto key = reporter.counter(name, "longest");
+                if (held && key)
+                    std::printf("  %8s  %-36s key %7.1f  held %7.1f\n", size, run, *key, *held);
+            }
         }
     };
     return Bench::ratioProgram(Bench::Program::Application::widgets, std::move(cases), sizes,

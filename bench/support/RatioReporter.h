@@ -35,6 +35,13 @@ public:
         return it == times.end() ? std::nullopt : std::optional<double>(it->second);
     }
 
+    // A counter a run reported, by the run's name as for time().
+    std::optional<double> counter(const std::string &run, const std::string &name) const
+    {
+        const auto it = counters.find({ run, name });
+        return it == counters.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+
     // A run's time beside its reference's.
     struct Ratio {
         double run = 0;
