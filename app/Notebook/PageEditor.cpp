@@ -3,6 +3,7 @@
 #include "app/Notebook/PageText.h"
 
 #include "Base/Text.h"
+#include "Base/Worker.h"
 #include "Editor/InputRules.h"
 #include "Editor/ListNumbering.h"
 #include "Editor/ListReturn.h"
@@ -67,6 +68,10 @@ PageEditor::PageEditor(NoteBodyTextView *view, QObject *parent)
     m_pushTimer.setTimerType(Qt::PreciseTimer);
     m_pushTimer.setInterval(pushDelayMs);
     connect(&m_pushTimer, &QTimer::timeout, this, &PageEditor::push);
+    connect(&m_writing, &QFutureWatcher<QString>::finished, this, [this] {
+        if (m_writing.future().resultCount() > 0)
+            pushWritten(m_writingRevision, m_writing.result());
+    });
     // A style carried at the caret belongs to that place: moving away drops it.
     connect(view, &QTextEdit::cursorPositionChanged, this, [this] { m_typingStyle.reset(); });
 }
@@ -121,6 +126,7 @@ void PageEditor::open(const NoteBodyTextView::MadePage &made)
     if (!m_view)
         return;
     m_pushTimer.stop();
+    m_writingRevision = 0;
     m_capture.reset();
     m_view->setCaptureStreaming(false);
     m_view->setPendingCaptureRange(std::nullopt);
@@ -143,11 +149,21 @@ QString PageEditor::markdown() const
 
 void PageEditor::flush()
 {
-    // Every change schedules a push: with none pending, the owner has the page's text already.
-    if (!m_pushTimer.isActive())
+    // Every change schedules a push: with none pending, the owner has the page's text already,
+    // or it is being written away from this thread, and it is waited for.
+    if (!m_pushTimer.isActive()) {
+        if (m_writingRevision != 0) {
+            m_writing.waitForFinished();
+            if (m_writing.future().resultCount() > 0)
+                pushWritten(m_writingRevision, m_writing.result());
+        }
         return;
+    }
     m_pushTimer.stop();
-    push();
+    if (!m_view)
+        return;
+    m_writingRevision = 0;
+    Q_EMIT pushed(markdown(), ++m_revision);
 }
 
 void PageEditor::schedulePush()
@@ -159,7 +175,26 @@ void PageEditor::push()
 {
     if (!m_view)
         return;
-    Q_EMIT pushed(markdown(), ++m_revision);
+    const NoteDocument &document = m_view->noteDocument();
+    if (!ParagraphPieces::isPieced(document)) {
+        m_writingRevision = 0;
+        Q_EMIT pushed(markdown(), ++m_revision);
+        return;
+    }
+    // The long paragraph is written whole, megabytes of it: on a worker, from a copy of the
+    // block list that shares every block, so the window answers keys meanwhile. A key before it
+    // is back pushes again later, and this push's text is never sent.
+    m_writingRevision = ++m_revision;
+    m_writing.setFuture(onWorker<QString>(
+        [document = NoteDocument(document)] { return MarkdownWriter::write(document); }));
+}
+
+void PageEditor::pushWritten(quint64 revision, const QString &markdown)
+{
+    if (revision == 0 || revision != m_writingRevision || revision != m_revision)
+        return;
+    m_writingRevision = 0;
+    Q_EMIT pushed(markdown, revision);
 }
 
 std::optional<DocumentPosition> PageEditor::position(int utf16) const

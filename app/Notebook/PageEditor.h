@@ -18,6 +18,7 @@
 #include "Editor/ListReturn.h"
 #include "Editor/MarkdownWriter.h"
 
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -200,6 +201,8 @@ private:
                 bool typing);
     void schedulePush();
     void push();
+    // Emits the written text of the push that `revision` numbers, unless a later push came since.
+    void pushWritten(quint64 revision, const QString &markdown);
 
     // The view goes first when a page closes; everything here checks for it.
     QPointer<NoteBodyTextView> m_view;
@@ -207,6 +210,11 @@ private:
     // The page's Markdown as last written, told of every change to the page's blocks.
     mutable MarkdownWriter::WrittenNote m_written;
     QTimer m_pushTimer;
+    // A note holding a long paragraph in pieces is written whole at each push, the paragraph
+    // joined back: that is written on a worker, and the revision it carries is pushed when it
+    // comes back. 0 when no write is on its way.
+    QFutureWatcher<QString> m_writing;
+    quint64 m_writingRevision = 0;
     QList<Entry> m_undo;
     qsizetype m_undoIndex = 0;
     bool m_coalescing = false;

@@ -154,6 +154,39 @@ TEST_F(PageEditorPiecesTest, EditsInAndAcrossThePiecesAreEditsOfOneParagraph)
     expectUndoRedoRoundTrip();
 }
 
+// The page's text reaches its owner after a key as the bytes typed, written away from the page's
+// thread; a flush right after a key hands it over before it returns, and only once.
+TEST_F(PageEditorPiecesTest, ThePushCarriesTheParagraphAsTyped)
+{
+    QList<std::pair<QString, quint64>> pushed;
+    QObject::connect(&editor, &PageEditor::pushed, [&](const QString &text, quint64 revision) {
+        pushed.append({ text, revision });
+    });
+    QString expected = paragraph;
+    const qsizetype middle = paragraph.size() / 2;
+    caretAtPage(pagePosition(middle));
+    type(u"x"_s);
+    expected.insert(middle, u"x"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pushed.isEmpty(); }, 10000));
+    ASSERT_EQ(pushed.size(), 1);
+    EXPECT_EQ(pushed.last().first, written(expected));
+    EXPECT_TRUE(editor.isOwn(pushed.last().second));
+
+    type(u"y"_s);
+    expected.insert(middle + 1, u"y"_s);
+    editor.flush();
+    ASSERT_EQ(pushed.size(), 2);
+    EXPECT_EQ(pushed.last().first, written(expected));
+    EXPECT_TRUE(editor.isOwn(pushed.last().second));
+
+    type(u"z"_s);
+    expected.insert(middle + 2, u"z"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.size() > 2; }, 10000));
+    ASSERT_EQ(pushed.size(), 3);
+    EXPECT_EQ(pushed.last().first, written(expected));
+    EXPECT_TRUE(editor.isOwn(pushed.last().second));
+}
+
 // A paste of a long log goes in as pieces, the caret after it.
 TEST_F(PageEditorPiecesTest, APastedLogGoesInAsPieces)
 {
