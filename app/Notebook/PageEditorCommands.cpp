@@ -7,6 +7,7 @@
 
 #include "Base/Text.h"
 #include "Editor/NoteLink.h"
+#include "Editor/ParagraphPieces.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -23,8 +24,26 @@ bool PageEditor::perform(const EditorCommand &command)
     const auto range = selectedRange();
     if (!range)
         return false;
-    const EditOutcome outcome = EditorCommands::apply(command, m_view->noteDocument(), *range);
-    if (outcome.document == m_view->noteDocument())
+    const NoteDocument &current = m_view->noteDocument();
+    const auto a = indexOf(current, range->lowerBound.block);
+    const auto b = indexOf(current, range->upperBound.block);
+    // A command acts on the whole of a long paragraph held as pieces, as on any paragraph: a
+    // heading, a list or a quote takes all of it, and a style over a join styles one stretch of
+    // text. An inline style inside one piece needs no more than that piece.
+    const bool inOnePiece = a && b && *a == *b && command.inlineStyle();
+    if (!inOnePiece && a && b
+        && (current.blocks.at(*a).isPiece() || current.blocks.at(*b).isPiece()
+            || ParagraphPieces::joinsNext(current, *a)
+            || ParagraphPieces::joinsNext(current, *b))) {
+        const auto [whole, joinedRange] = ParagraphPieces::joinedAround(current, *range);
+        const EditOutcome outcome = EditorCommands::apply(command, whole, joinedRange);
+        if (outcome.document == whole)
+            return false;
+        m_coalescing = false;
+        return commit(outcome.document, outcome.range, false);
+    }
+    const EditOutcome outcome = EditorCommands::apply(command, current, *range);
+    if (outcome.document == current)
         return false;
     m_coalescing = false;
     return commit(outcome.document, outcome.range, false);

@@ -171,6 +171,45 @@ DocumentPosition located(const NoteDocument &document, DocumentPosition position
     }
 }
 
+std::pair<NoteDocument, DocumentRange> joinedAround(const NoteDocument &document,
+                                                    const DocumentRange &range)
+{
+    const auto a = document.index(range.lowerBound.block);
+    const auto b = document.index(range.upperBound.block);
+    if (!a || !b)
+        return { document, range };
+    qsizetype first = std::min(*a, *b);
+    qsizetype last = std::max(*a, *b);
+    while (joinsPrevious(document, first))
+        --first;
+    while (joinsNext(document, last))
+        ++last;
+    bool any = false;
+    for (qsizetype k = first; k <= last && !any; ++k)
+        any = document.blocks.at(k).isPiece();
+    if (!any)
+        return { document, range };
+    // A place in a piece is the same character counted from the start of its paragraph.
+    const auto counted = [&](const DocumentPosition &at) {
+        qsizetype k = *document.index(at.block, first);
+        std::int64_t offset = at.offset;
+        while (joinsPrevious(document, k)) {
+            --k;
+            offset += document.blocks.at(k).characterCount();
+        }
+        return DocumentPosition(document.blocks.at(k).id(), offset);
+    };
+    const DocumentRange joinedRange(counted(range.lowerBound), counted(range.upperBound));
+    NoteDocument part;
+    part.blocks = document.blocks.mid(first, last - first + 1);
+    NoteDocument whole = document;
+    whole.blocks.remove(first, last - first + 1);
+    const QList<Block> made = joined(part).blocks;
+    for (qsizetype k = 0; k < made.size(); ++k)
+        whole.blocks.insert(first + k, made.at(k));
+    return { std::move(whole), joinedRange };
+}
+
 bool isPieced(const NoteDocument &document)
 {
     return std::any_of(document.blocks.cbegin(), document.blocks.cend(),

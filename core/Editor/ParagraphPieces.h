@@ -9,6 +9,8 @@
 
 #include "Editor/NoteDocument.h"
 
+#include <utility>
+
 namespace Quillora::ParagraphPieces {
 
 // About the characters (UTF-16 units) a piece holds: a piece ends after the first space from
@@ -41,5 +43,11 @@ bool wordAcross(const Block &before);
 // `position` counted into its block's paragraph as `document` holds it: an offset past the end
 // of its block goes on into the pieces after it (a place in a paragraph that was just cut).
 DocumentPosition located(const NoteDocument &document, DocumentPosition position);
+
+// The document with the paragraphs that `range` touches joined back into one block each, the
+// other pieces left as they are, and `range` counted in the joined paragraphs: what a command
+// that acts on whole paragraphs sees. The document as it is when the range touches no piece.
+std::pair<NoteDocument, DocumentRange> joinedAround(const NoteDocument &document,
+                                                    const DocumentRange &range);
 
 } // namespace Quillora::ParagraphPieces

@@ -538,5 +538,58 @@ TEST(RoundTrip, ALongParagraphEditedInItsPiecesIsWrittenAsOneParagraph)
     EXPECT_EQ(ParagraphPieces::joined(pieced).blocks.size(), 3);
 }
 
+// A long paragraph with Markdown in it (a style over a join, characters that need their escape)
+// edited in the middle of a piece, next to a join and across one: the bytes are the paragraph's
+// as typed, written from its pieces as from the one block, and undoing gives back the bytes read.
+TEST(RoundTrip, ALongParagraphWithMarkupEditedInItsPiecesKeepsItsBytes)
+{
+    QString log;
+    for (int i = 0; i < 10; ++i)
+        log += u"step "_s + QString::number(i) + u" **took a long** while\\* _here_ "_s;
+    log = log.trimmed();
+    const QString note = u"Intro.\n\n"_s + log + u"\n"_s;
+    const NoteDocument read = MarkdownReader::read(note);
+    ASSERT_EQ(read.blocks.size(), 2);
+    const NoteDocument pieced = ParagraphPieces::pieced(read, 30);
+    ASSERT_GE(pieced.blocks.size(), 6);
+    EXPECT_EQ(MarkdownWriter::write(pieced).toStdString(), note.toStdString());
+    const NoteDocument one = read;
+    const auto text = [](const NoteDocument &document) {
+        return ParagraphPieces::joined(document).blocks.at(1).text();
+    };
+    ASSERT_EQ(text(pieced), one.blocks.at(1).text());
+    struct Edit {
+        const char *name;
+        qsizetype block;
+        bool atEnd; // at the end of the piece, else 3 characters in
+        QString text;
+    };
+    const qsizetype middle = pieced.blocks.size() / 2;
+    const Edit edits[] = {
+        { "a key in the middle of a piece", middle, false, u"X"_s },
+        { "a star typed at the end of a piece", middle - 1, true, u"*"_s },
+        { "an underscore typed at the start of a piece", middle, false, u"_"_s },
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        NoteDocument document = pieced;
+        const Block &block = document.blocks.at(edit.block);
+        const qsizetype at = edit.atEnd ? block.characterCount() : 3;
+        document.replace(edit.block, block.replacingCharacters(at, at, edit.text));
+        // The same edit in the paragraph held as one block.
+        qsizetype offset = at;
+        for (qsizetype k = 1; k < edit.block; ++k)
+            offset += pieced.blocks.at(k).characterCount();
+        NoteDocument whole = one;
+        whole.replace(1, whole.blocks.at(1).replacingCharacters(offset, offset, edit.text));
+        const QString written = MarkdownWriter::write(document);
+        EXPECT_EQ(written.toStdString(), MarkdownWriter::write(whole).toStdString());
+        EXPECT_EQ(MarkdownReader::read(written).blocks.at(1).content(),
+                  whole.blocks.at(1).content());
+        document.replace(edit.block, pieced.blocks.at(edit.block));
+        EXPECT_EQ(MarkdownWriter::write(document).toStdString(), note.toStdString());
+    }
+}
+
 } // namespace
 } // namespace Quillora

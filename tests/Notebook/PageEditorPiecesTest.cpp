@@ -203,6 +203,64 @@ TEST_F(PageEditorPiecesTest, APastedLogGoesInAsPieces)
     expectUndoRedoRoundTrip();
 }
 
+// The Format commands act on the whole long paragraph as on a paragraph of one block: the caret
+// in a piece far from the first, or a selection over a join, gives the bytes the same command
+// gives the same paragraph read as one block, and undo gives back the bytes read.
+TEST_F(PageEditorPiecesTest, FormatCommandsActOnTheWholeParagraph)
+{
+    const struct Case {
+        const char *name;
+        QList<MenuCommand> commands;
+        bool overAJoin; // a selection over the join before the third piece, else a caret in it
+    } cases[] = {
+        { "title", { MenuCommand::setBlockLevelTitle }, false },
+        { "section then body",
+          { MenuCommand::setBlockLevelSection, MenuCommand::setBlockLevelBody },
+          false },
+        { "bulleted list", { MenuCommand::toggleBulletedList }, false },
+        { "numbered list", { MenuCommand::toggleNumberedList }, false },
+        { "quote", { MenuCommand::toggleBlockQuote }, false },
+        { "quote and back",
+          { MenuCommand::toggleBlockQuote, MenuCommand::toggleBlockQuote },
+          false },
+        { "code block", { MenuCommand::toggleCodeBlock }, false },
+        { "bold", { MenuCommand::toggleBoldface }, true },
+        { "italic", { MenuCommand::toggleItalics }, true },
+        { "inline code", { MenuCommand::toggleInlineCode }, true },
+        { "title over a join", { MenuCommand::setBlockLevelTitle }, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(head + paragraph + tail);
+        const qsizetype join = pieceStart(3);
+        const qsizetype from = c.overAJoin ? join - 30 : join + 10;
+        const qsizetype to = c.overAJoin ? join + 30 : join + 10;
+        // The same commands on the paragraph read as one block.
+        NoteDocument whole = MarkdownReader::read(loaded);
+        ASSERT_EQ(whole.blocks.size(), 3);
+        const BlockID id = whole.blocks.at(1).id();
+        DocumentRange range(DocumentPosition(id, from), DocumentPosition(id, to));
+        for (const MenuCommand command : c.commands) {
+            const EditOutcome outcome
+                = EditorCommands::apply(*EditorCommands::command(command), whole, range);
+            whole = outcome.document;
+            range = outcome.range;
+        }
+        const QString expected = MarkdownWriter::write(whole);
+
+        QTextCursor cursor(view.document());
+        cursor.setPosition(pagePosition(from));
+        cursor.setPosition(pagePosition(to), QTextCursor::KeepAnchor);
+        view.setTextCursor(cursor);
+        for (const MenuCommand command : c.commands) {
+            ASSERT_TRUE(editor.performMenuCommand(command));
+            expectInvariants();
+        }
+        EXPECT_EQ(editor.markdown(), expected);
+        expectUndoRedoRoundTrip();
+    }
+}
+
 class PageEditorPiecesShownTest : public PageEditorPiecesTest {
 protected:
     void SetUp() override
