@@ -109,6 +109,7 @@ bool isStockEdit(const QKeyEvent *event)
 NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     : QTextEdit(parent)
 {
+    installReading();
     // The page's own layout first: the caret width below is kept on it.
     chooseLayout();
     setAcceptRichText(false);

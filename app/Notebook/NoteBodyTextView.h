@@ -40,6 +40,9 @@ public:
 
     explicit NoteBodyTextView(QWidget *parent = nullptr);
     ~NoteBodyTextView() override;
+    // Has a screen reader read the page's own way (a long paragraph as the one paragraph it is,
+    // edits through the page's editing); the first page installs it.
+    static void installReading();
 
     const NoteDocument &noteDocument() const { return m_document; }
     // Shows `document` as the new page.

@@ -261,6 +261,57 @@ TEST_F(PageEditorPiecesTest, FormatCommandsActOnTheWholeParagraph)
     }
 }
 
+// A screen reader reads the long paragraph as one line of text: no line break at a join, the
+// offsets it is given and gives counting the characters, and an edit it asks for is an edit of
+// the paragraph.
+TEST_F(PageEditorPiecesTest, AScreenReaderReadsTheParagraphAsOne)
+{
+    QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(reading, nullptr);
+    QAccessibleTextInterface *text = reading->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString heading = u"Log\n"_s;
+    const int start = int(heading.size());
+    const QString whole = heading + paragraph + u"\nAfter it."_s;
+    EXPECT_EQ(text->characterCount(), whole.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), whole);
+    EXPECT_EQ(reading->text(QAccessible::Value), whole);
+    const qsizetype join = pieceStart(3);
+    EXPECT_EQ(text->text(start + int(join) - 5, start + int(join) + 5),
+              paragraph.mid(join - 5, 10));
+
+    int from = -1;
+    int to = -1;
+    const QString line
+        = text->textAtOffset(start + int(join), QAccessible::LineBoundary, &from, &to);
+    EXPECT_EQ(line.trimmed(), paragraph);
+    EXPECT_EQ(from, start);
+
+    // The caret and the selection, both ways.
+    caretAtPage(pagePosition(join + 7));
+    EXPECT_EQ(text->cursorPosition(), start + join + 7);
+    text->setCursorPosition(start + int(join) + 2);
+    EXPECT_EQ(view.textCursor().position(), pagePosition(join + 2));
+    text->setSelection(0, start + int(join) - 4, start + int(join) + 4);
+    EXPECT_EQ(view.textCursor().selectedText().replace(QChar(0x2029), u""_s),
+              paragraph.mid(join - 4, 8));
+    text->selection(0, &from, &to);
+    EXPECT_EQ(from, start + join - 4);
+    EXPECT_EQ(to, start + join + 4);
+
+    // An edit asked for at the join and one after it go into the paragraph where asked.
+    QAccessibleEditableTextInterface *editable = reading->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    editable->insertText(start + int(join), u"<"_s);
+    editable->replaceText(start + int(join) + 20, start + int(join) + 22, u">"_s);
+    expectInvariants();
+    QString expected = paragraph;
+    expected.insert(join, u"<"_s);
+    expected.replace(join + 20, 2, u">"_s);
+    EXPECT_EQ(editor.markdown(), written(expected));
+    EXPECT_EQ(text->text(0, text->characterCount()), heading + expected + u"\nAfter it."_s);
+}
+
 class PageEditorPiecesShownTest : public PageEditorPiecesTest {
 protected:
     void SetUp() override
