@@ -550,7 +550,7 @@ TEST(RoundTrip, ALongParagraphWithMarkupEditedInItsPiecesKeepsItsBytes)
     const QString note = u"Intro.\n\n"_s + log + u"\n"_s;
     const NoteDocument read = MarkdownReader::read(note);
     ASSERT_EQ(read.blocks.size(), 2);
-    const NoteDocument pieced = ParagraphPieces::pieced(read, 30);
+    const NoteDocument pieced = ParagraphPieces::pieced(read, 30, 0);
     ASSERT_GE(pieced.blocks.size(), 6);
     EXPECT_EQ(MarkdownWriter::write(pieced).toStdString(), note.toStdString());
     const NoteDocument one = read;
