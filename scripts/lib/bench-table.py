@@ -5,8 +5,8 @@ main-thread stretch where the benchmark reports one (`main_max_ms`, `longest_dra
 
 A benchmark's reference is named in REFERENCES below by program and function name; a run with
 arguments ("PageOpen/1000000") is set beside the reference's run with the same arguments, or
-beside the reference's only run. A benchmark with no reference is listed with its time alone;
-a reference is listed under the benchmarks it serves. A reference named "=counter" was measured
+beside the reference's only run. A reference is marked as one; a benchmark that is neither is
+marked and named again under the table, as a figure nobody can read. A reference named "=counter" was measured
 in turns with the benchmark, in its own loop, and is that counter of the benchmark's run (in the
 run's time unit)."""
 
@@ -25,18 +25,34 @@ REFERENCES = {
     "bench_History": {
         "BM_SearchStore": "BM_SearchRaw",
         "BM_RecentStore": "BM_RecentRaw",
+        "BM_SearchSortedRaw": "BM_SearchRaw",
+        "BM_Insert": "BM_InsertRaw",
+        "BM_UsageYear": "BM_UsageYearPlainly",
         "BM_HistoryPageAppend": "BM_HistoryPageRegroupReference",
     },
-    "bench_Keys": {"tokenRoundTrip": "tokenRoundTripReference"},
+    "bench_Keys": {
+        "classifyKeyCodes": "classifyKeyCodesReference",
+        "tokenRoundTrip": "tokenRoundTripReference",
+        "arbitrateTypingWhileAChordIsBound": "keyEventsReference",
+        "holdPushToTalk": "keyEventsReference",
+    },
+    "bench_Network": {
+        "transcriberPerAudioSecond": "audioSecondsPlainly",
+        "serviceEventStreamParsing": "serviceEventStreamPlainly",
+        "longLineInSmallPieces": "longLinePlainly",
+        "anthropicEventParsing": "anthropicEventsPlainly",
+    },
     "bench_Notebook": {
         "StartUp": "StorePage",
         "SearchKeystroke": "IndexSearch",
         "OutsideChange": "StorePage",
         "QuickOpenQuery": "IndexSearch",
+        "QuickOpenBlank": "StorePage",
     },
     "bench_NotebookPage": {
         "PageOpen": "StockOpen",
         "PageRoomOpen": "StockOpen",
+        "StockMarkdownOpen": "StockOpen",
         "PageParse": "StockParse",
         "PageOpenAtEnd": "StockOpenAtEnd",
         "PageKeystroke": "StockKeystroke",
@@ -61,7 +77,18 @@ REFERENCES = {
         "RoomNoteOpen1M": "StockNoteOpen1M",
         "RoomNoteOpen4M": "StockNoteOpen4M",
     },
-    "bench_Notes": {"Search": "RawFTS5"},
+    "bench_Motion": {
+        "QuickOpenFadesIn": "StillRoom",
+        "QuickOpenFadesOut": "StillRoom",
+        "ListCrossFades": "StillRoom",
+        "FocusAndTyping": "StillRoom",
+    },
+    "bench_Notes": {
+        "Search": "RawFTS5",
+        "FirstPage": "StockFirstPage",
+        "FullReindex": "RawReindex",
+        "SaveAndReindex": "RawSaveAndReindex",
+    },
     "bench_Onboarding": {
         "stepChange": "stepRepaint",
         "transitionFrame": "restingFrame",
@@ -70,10 +97,23 @@ REFERENCES = {
         "hotPolling": "idleEventLoop",
         "hiddenWindow": "idleEventLoop",
     },
-    "bench_Platform": {"BM_AccessibilityInsert": "BM_PlainClientInsert"},
+    "bench_Pill": {
+        "animationFrame": "paintOnly",
+        "levelUpdateToRepaint": "paintOnly",
+        "previewTokens": "previewTokensReference",
+    },
+    "bench_Pipeline": {
+        "BM_TenMinuteDictation": "=audio_ms",
+        "BM_ReleaseToInsertion/coordinator:1": "BM_ReleaseToInsertion/coordinator:0",
+    },
+    "bench_Platform": {
+        "BM_AccessibilityInsert": "BM_PlainClientInsert",
+        "BM_FirstSearch/ownerFirst:1": "BM_FirstSearch/ownerFirst:0",
+    },
     "bench_Polish": {
         "guardCheck": "guardCheckReference",
         "structureTidy": "structureTidyReference",
+        "previewJoin": "previewJoinPlainly",
     },
     "bench_Recorder": {
         "keyRoutedToTheRecordingRow": "keyThroughThePlainKeyPath",
@@ -106,12 +146,19 @@ REFERENCES = {
         "privacyShownAt100k": "referenceCountAt100k",
         "privacyCountAt100k": "referenceCountAt100k",
         "microphoneList": "referenceComboBox",
+        "indexValuesAfterAChange": "referenceReadValues",
     },
     "bench_Shell": {
         "hoverRepaintCached": "hoverRepaintWholeGrid",
         "roomReentry": "roomFirstEntry",
         "transitionFrameBlend": "transitionFrameOpacityEffect",
+        "firstPresent": "firstPresentPlainWindow",
         "roomChangeToFirstFrame/1": "roomChangeToFirstFrame/0",
+        "roomFadeFrame": "roomChangeToFirstFrame/0",
+    },
+    "bench_Spelling": {
+        "CheckedKeystroke": "UncheckedKeystroke",
+        "CheckedPaste": "UncheckedPaste",
     },
     "bench_SpellingLongParagraph": {
         "CheckedLongParagraphOpen": "UncheckedLongParagraphOpen",
@@ -123,6 +170,10 @@ REFERENCES = {
         "dictionaryItems/newestFirst": "dictionaryRowsReference",
         "dictionaryItems/alphabetical": "dictionaryRowsReference",
         "correctionPassPrepared": "correctionPass",
+        "correctionPreparation": "correctionPass",
+        "snippetDetection": "snippetsReference",
+        "commandDetection": "commandsReference",
+        "wholeDictation": "wholeDictationReference",
     },
     "bench_Kit": {
         "paintColumn/1": "paintColumn/0",
@@ -198,9 +249,15 @@ def main(paths):
         print("no results")
         return 1
     rows = []
+    alone = []
     for path in paths:
         program = Path(path).stem
         runs = load(path)
+        # The runs that stand as another run's reference in this program.
+        serving = set()
+        for name in runs:
+            if not counter_reference(program, name) and (reference := reference_of(program, name, runs)):
+                serving.add(reference)
         for name, run in runs.items():
             ms = milliseconds(run)
             ratio = ""
@@ -216,6 +273,11 @@ def main(paths):
                 ref_text = f"{reference} {shown(ref_ms)}"
             if ref_ms:
                 ratio = f"{ms / ref_ms:.2f}x"
+            elif name in serving:
+                ref_text = "(a reference)"
+            else:
+                ref_text = "NO REFERENCE"
+                alone.append(f"{program}: {name}")
             stretch = ""
             for counter in STRETCH_COUNTERS:
                 if counter in run:
@@ -234,6 +296,10 @@ def main(paths):
     print(line(tuple("-" * w for w in widths)))
     for row in rows:
         print(line(row))
+    if alone:
+        print(f"\n{len(alone)} runs stand beside no reference:")
+        for name in alone:
+            print(f"  {name}")
     return 0
 
 
