@@ -1,7 +1,8 @@
 // The history at 100,000 realistic dictations: full-text search for a rare, a common and a very
 // common word and the first page of recent rows, each beside raw SQLite running the same query on
-// the same file in the same run; inserting one dictation; and the usage summary and heat-map grid
-// of a year; and a further page of the history room at 100,000 rows loaded, beside regrouping
+// the same file in the same run; inserting one dictation, beside plain SQLite adding the same row;
+// the usage summary and heat-map grid of a year, beside the same sums and grid in plain C++; and
+// a further page of the history room at 100,000 rows loaded, beside regrouping
 // them all. Goals: within 1.3x of raw SQLite, an insert under 1 ms, the year under 5 ms, a page
 // under 16 ms.
 
@@ -26,8 +27,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
+#include <vector>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -219,6 +222,46 @@ void BM_Insert(benchmark::State &state)
     }
 }
 
+// The reference: the same row and its index entry added by plain SQLite in one transaction, on a
+// copy of the same file in the same journal and sync modes as the store's.
+void BM_InsertRaw(benchmark::State &state)
+{
+    static const QString copy = [] {
+        const QString path = fixture().dir.filePath(u"raw-inserts.sqlite"_s);
+        if (!QFile::copy(fixture().path, path))
+            qFatal("The history could not be copied for the raw inserts.");
+        return path;
+    }();
+    SQLite::Database db(copy.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec("PRAGMA synchronous = NORMAL");
+    SQLite::Statement insert(db,
+                             "INSERT INTO dictation (id, text, raw_text, captured_at, app_name, "
+                             "app_bundle_id, was_rescued) VALUES (?, ?, ?, ?, ?, ?, 0)");
+    SQLite::Statement index(
+        db,
+        "INSERT INTO dictation_fts (rowid, text, raw_text, app_name) "
+        "SELECT rowid, text, raw_text, app_name FROM dictation WHERE rowid = ?");
+    std::mt19937 random(11);
+    static int i = rows;
+    for (auto _ : state) {
+        const std::string text = sentence(random, 1).toStdString();
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        insert.bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+        insert.bind(2, text);
+        insert.bind(3, text);
+        insert.bind(4, int64_t(start.toSecsSinceEpoch() + qint64(i++) * 60));
+        insert.bind(5, "Mail");
+        insert.bind(6, "com.apple.mail");
+        insert.exec();
+        insert.reset();
+        index.bind(1, db.getLastInsertRowid());
+        index.exec();
+        index.reset();
+        transaction.commit();
+    }
+}
+
 void BM_UsageYear(benchmark::State &state)
 {
     const LocalCalendar calendar(QTimeZone("Europe/Berlin"), QLocale(QLocale::English), Qt::Monday);
@@ -232,6 +275,33 @@ void BM_UsageYear(benchmark::State &state)
         const int weeks = UsageGrid::weeksToShow(summary.firstDay, today, calendar);
         auto grid = UsageGrid::weeks(days, weeks, today, calendar, summary.busiestDayWords);
         benchmark::DoNotOptimize(grid);
+    }
+}
+
+// The reference: the same year summed and laid into a grid of weeks by plain C++, each day's
+// square found by its distance from the grid's first day.
+void BM_UsageYearPlainly(benchmark::State &state)
+{
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime today = QDateTime(QDate(2026, 12, 12), QTime(12, 0), zone);
+    QList<UsageDay> days;
+    for (int d = 365; d > 0; --d)
+        days.append(UsageDay { today.addDays(-d), 12, 340 + d, 180.5 });
+    const QDate last = today.date();
+    for (auto _ : state) {
+        qint64 words = 0;
+        qint64 busiest = 0;
+        const QDate first = days.constFirst().day.date();
+        const QDate monday = first.addDays(1 - first.dayOfWeek());
+        std::vector<double> grid(std::size_t(monday.daysTo(last) + 7), 0.0);
+        for (const UsageDay &day : days) {
+            words += day.words;
+            busiest = std::max(busiest, day.words);
+        }
+        for (const UsageDay &day : days)
+            grid[std::size_t(monday.daysTo(day.day.date()))] = double(day.words) / double(busiest);
+        benchmark::DoNotOptimize(words);
+        benchmark::DoNotOptimize(grid.data());
     }
 }
 
@@ -294,9 +364,11 @@ void BM_HistoryPageRegroupReference(benchmark::State &state)
 }
 
 BENCHMARK(BM_Insert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HistoryPageAppend)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HistoryPageRegroupReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UsageYear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UsageYearPlainly)->Unit(benchmark::kMicrosecond);
 
 Quillora::Bench::Program Quillora::Bench::program()
 {

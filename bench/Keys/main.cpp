@@ -8,6 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
+
+#include <array>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -21,6 +24,21 @@ static void classifyKeyCodes(benchmark::State &state)
     }
 }
 BENCHMARK(classifyKeyCodes);
+
+// The reference: the least any classification does, the same answers read from a table of every
+// code made before the run.
+static void classifyKeyCodesReference(benchmark::State &state)
+{
+    std::array<KeyClass, 128> table {};
+    for (KeyCode code = 0; code < 128; ++code)
+        table[code] = KeyRef::fromKeycode(code).keyClass();
+    KeyCode code = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table[code]);
+        code = (code + 1) % 128;
+    }
+}
+BENCHMARK(classifyKeyCodesReference);
 
 static void tokenRoundTrip(benchmark::State &state)
 {
@@ -71,6 +89,28 @@ static void holdPushToTalk(benchmark::State &state)
     }
 }
 BENCHMARK(holdPushToTalk);
+
+// The reference for both arbitrations: the least a keyboard hook does with three key events, each
+// looked up among the bound keys and its time kept.
+static void keyEventsReference(benchmark::State &state)
+{
+    QSet<KeyCode> bound;
+    for (KeyCode code : { KeyCode(61), KeyCode(58), KeyCode(59), KeyCode(62), KeyCode(63) })
+        bound.insert(code);
+    QHash<KeyCode, double> downAt;
+    double t = 0;
+    const KeyCode codes[] = { 0, 61 };
+    int turn = 0;
+    for (auto _ : state) {
+        const KeyCode code = codes[++turn % 2];
+        benchmark::DoNotOptimize(bound.contains(code));
+        if (bound.contains(code))
+            downAt.insert(code, t);
+        benchmark::DoNotOptimize(bound.contains(code) && downAt.take(code) < t + 1);
+        t += 0.1;
+    }
+}
+BENCHMARK(keyEventsReference);
 
 Quillora::Bench::Program Quillora::Bench::program()
 {

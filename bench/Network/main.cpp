@@ -12,6 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QtEndian>
+
 using namespace Quillora;
 
 namespace {
@@ -56,6 +60,52 @@ void transcriberPerAudioSecond(benchmark::State &state)
 }
 BENCHMARK(transcriberPerAudioSecond)->Arg(1)->Arg(10)->Arg(60);
 
+// The reference: the same chunks kept in one stock byte array and the same WAV made by hand, a
+// 44-byte header before the samples.
+void audioSecondsPlainly(benchmark::State &state)
+{
+    const int seconds = int(state.range(0));
+    const QByteArray chunk(3200, '\x11');
+    for (auto _ : state) {
+        QByteArray kept;
+        for (int i = 0; i < seconds * 10; ++i)
+            kept += chunk;
+        const QByteArray pcm(seconds * 32000, '\x11');
+        QByteArray wav(44, '\0');
+        qToLittleEndian<quint32>(quint32(36 + pcm.size()), wav.data() + 4);
+        qToLittleEndian<quint32>(quint32(pcm.size()), wav.data() + 40);
+        wav += pcm;
+        benchmark::DoNotOptimize(kept.data());
+        benchmark::DoNotOptimize(wav.data());
+    }
+}
+BENCHMARK(audioSecondsPlainly)->Arg(1)->Arg(10)->Arg(60);
+
+// Every data line of an event stream arriving in pieces of `piece` bytes, split by the stock byte
+// array and read by the stock JSON reader: what any client does with the stream.
+qsizetype plainStreamText(const QByteArray &body, qsizetype piece, const char *field)
+{
+    QByteArray pending;
+    qsizetype total = 0;
+    for (qsizetype at = 0; at < body.size(); at += piece) {
+        pending += body.mid(at, piece);
+        qsizetype from = 0;
+        for (qsizetype end; (end = pending.indexOf('\n', from)) >= 0; from = end + 1) {
+            const QByteArray line = pending.mid(from, end - from);
+            if (!line.startsWith("data:"))
+                continue;
+            const QJsonObject object = QJsonDocument::fromJson(line.mid(5)).object();
+            const QJsonValue delta = object.value(QLatin1StringView("delta"));
+            total += (delta.isObject() ? delta.toObject() : object)
+                         .value(QLatin1StringView(field))
+                         .toString()
+                         .size();
+        }
+        pending.remove(0, from);
+    }
+    return total;
+}
+
 QByteArray serviceStream(int events)
 {
     QByteArray body;
@@ -93,6 +143,16 @@ void serviceEventStreamParsing(benchmark::State &state)
 }
 BENCHMARK(serviceEventStreamParsing)->Arg(64)->Arg(4096);
 
+// The reference: the same stream in the same pieces, split and read plainly.
+void serviceEventStreamPlainly(benchmark::State &state)
+{
+    const QByteArray body = serviceStream(5000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainStreamText(body, state.range(0), "text"));
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(serviceEventStreamPlainly)->Arg(64)->Arg(4096);
+
 // One long data line (a big delta) arriving in small network pieces: the splitter must stay
 // linear in the line's length.
 void longLineInSmallPieces(benchmark::State &state)
@@ -113,12 +173,42 @@ void longLineInSmallPieces(benchmark::State &state)
 }
 BENCHMARK(longLineInSmallPieces)->Arg(64 * 1024)->Arg(1024 * 1024);
 
-void anthropicEventParsing(benchmark::State &state)
+// The reference: the pieces gathered in one stock byte array, each new piece alone searched for
+// the line's end.
+void longLinePlainly(benchmark::State &state)
+{
+    const QByteArray body = QByteArray(state.range(0), 'x') + '\n';
+    constexpr qsizetype piece = 512;
+    for (auto _ : state) {
+        QByteArray line;
+        qsizetype total = 0;
+        for (qsizetype at = 0; at < body.size(); at += piece) {
+            const QByteArray bytes = body.mid(at, piece);
+            const qsizetype end = bytes.indexOf('\n');
+            line += end < 0 ? bytes : bytes.left(end);
+            if (end >= 0) {
+                total += line.size();
+                line.clear();
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(longLinePlainly)->Arg(64 * 1024)->Arg(1024 * 1024);
+
+QByteArray anthropicStream()
 {
     QByteArray body;
     for (int i = 0; i < 5000; ++i)
         body += "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
                 "\"delta\":{\"type\":\"text_delta\",\"text\":\"word \"}}\n\n";
+    return body;
+}
+
+void anthropicEventParsing(benchmark::State &state)
+{
+    const QByteArray body = anthropicStream();
     for (auto _ : state) {
         Http::LineSplitter splitter;
         splitter.append(body);
@@ -132,6 +222,16 @@ void anthropicEventParsing(benchmark::State &state)
     state.SetBytesProcessed(qint64(state.iterations()) * body.size());
 }
 BENCHMARK(anthropicEventParsing);
+
+// The reference: the same stream at once, split and read plainly.
+void anthropicEventsPlainly(benchmark::State &state)
+{
+    const QByteArray body = anthropicStream();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainStreamText(body, body.size(), "text"));
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(anthropicEventsPlainly);
 
 } // namespace
 

@@ -127,6 +127,21 @@ BENCHMARK(previewTokens)
     ->Complexity()
     ->Unit(benchmark::kMicrosecond);
 
+// The reference: the same text split into its words by the stock string, with no diff between
+// the polished part and the part still raw.
+void previewTokensReference(benchmark::State &state)
+{
+    const PolishPreview preview = previewOf(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(preview.polished.split(u' ', Qt::SkipEmptyParts));
+        benchmark::DoNotOptimize(preview.pendingRaw.split(u' ', Qt::SkipEmptyParts));
+    }
+}
+BENCHMARK(previewTokensReference)
+    ->RangeMultiplier(2)
+    ->Range(250, 2000)
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 Quillora::Bench::Program Quillora::Bench::program()

@@ -158,6 +158,9 @@ void BM_TenMinuteDictation(benchmark::State &state)
             state.SkipWithError("the dictation inserted nothing");
     }
 
+    // The reference the table sets it beside: the dictation's own length, in the run's unit.
+    state.counters["audio_ms"]
+        = benchmark::Counter(1000.0 * double(audioSeconds) / double(state.iterations()));
     state.counters["cpu_ms_per_audio_s"] = benchmark::Counter(1000.0 * cpu / double(audioSeconds));
     state.counters["cpu_share_of_realtime_pct"]
         = benchmark::Counter(100.0 * cpu / double(audioSeconds));

@@ -113,6 +113,17 @@ void previewJoin(benchmark::State &state)
 }
 BENCHMARK(previewJoin)->Arg(10)->Arg(100)->Arg(1000)->Complexity();
 
+// The reference: the same parts joined by the stock list with a space between them.
+void previewJoinPlainly(benchmark::State &state)
+{
+    QStringList parts;
+    for (int i = 0; i < state.range(0); ++i)
+        parts.append(sentences(2) + u"."_s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parts.join(u' '));
+}
+BENCHMARK(previewJoinPlainly)->Arg(10)->Arg(100)->Arg(1000);
+
 Quillora::Bench::Program Quillora::Bench::program()
 {
     return {};

@@ -284,6 +284,20 @@ void indexValuesAfterAChange(benchmark::State &state)
 }
 BENCHMARK(indexValuesAfterAChange)->Unit(benchmark::kMicrosecond);
 
+// The reference: as many plain reads of the settings behind the values, nothing made of them.
+void referenceReadValues(benchmark::State &state)
+{
+    Models models;
+    const auto count = SettingsPages::all().size();
+    for (auto _ : state) {
+        for (auto i = count; i > 0; --i) {
+            benchmark::DoNotOptimize(models.notes.settings().rootPath);
+            benchmark::DoNotOptimize(models.readiness.readiness().problems());
+        }
+    }
+}
+BENCHMARK(referenceReadValues)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 Quillora::Bench::Program Quillora::Bench::program()

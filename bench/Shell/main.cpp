@@ -2,8 +2,9 @@
 // plain way in the same run:
 // - a hover repaint over the field background (a 40-point square), against the field drawn
 //   whole for every repaint;
-// - the first present of the window (window, shell, home), and the re-entry of a room made
-//   before, against making that room afresh;
+// - the first present of the window (window, shell, home), against a stock window holding a plain
+//   room shown and grabbed, and the re-entry of a room made before, against making that room
+//   afresh;
 // - a frame of the room transition (two cached pictures blended), against an opacity effect
 //   over the live room;
 // - in the wired window with its real rooms (each made once before): a change of room from its
@@ -39,6 +40,7 @@
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
 
 using namespace Quillora;
@@ -145,6 +147,32 @@ void firstPresent(benchmark::State &state)
     }
 }
 BENCHMARK(firstPresent)->Unit(benchmark::kMillisecond);
+
+// The reference: a stock window of the same size holding a plain room, shown and grabbed.
+void firstPresentPlainWindow(benchmark::State &state)
+{
+    QSize size;
+    {
+        Window made;
+        made.shell->present();
+        size = made.shell->window()->size();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<QWidget>();
+        window->resize(size);
+        auto *layout = new QHBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new Bench::PlainRoom(Room::home));
+        state.ResumeTiming();
+        window->show();
+        window->grab();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(firstPresentPlainWindow)->Unit(benchmark::kMillisecond);
 
 void roomReentry(benchmark::State &state)
 {

@@ -1,6 +1,7 @@
 // What the words of one finished dictation go through before they are typed: the correction
 // pass, snippet detection and substitution, and trailing voice-command detection, on a 300-word
-// dictation against 1,000 corrections and 200 snippets. Each must stay well under a millisecond.
+// dictation against 1,000 corrections and 200 snippets, each beside the stock string doing the
+// same search and replacement plainly. Each must stay well under a millisecond.
 
 #include "Commands/CommandDetector.h"
 #include "Words/CorrectionPass.h"
@@ -15,6 +16,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFuture>
+#include <QtCore/QHash>
 
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
@@ -239,6 +241,82 @@ void dictionaryRowsReference(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(model.list());
 }
+// The references of the passes: what the stock string does with the same words. Each trigger
+// found anywhere and replaced by its expansion, ignoring case.
+QString snippetsPlainly(const QString &text, const QList<Snippet> &snippets)
+{
+    QString result = text;
+    for (const Snippet &snippet : snippets)
+        result.replace(snippet.trigger, snippet.expansion, Qt::CaseInsensitive);
+    return result;
+}
+
+// Every command phrase tried at the text's end, ignoring case, and chopped off where it stands.
+QString commandsPlainly(const QString &text, const QStringList &phrases)
+{
+    QString result = text;
+    for (bool found = true; found;) {
+        found = false;
+        for (const QString &phrase : phrases) {
+            if (result.endsWith(phrase, Qt::CaseInsensitive)) {
+                result.chop(phrase.size());
+                result = result.trimmed();
+                found = true;
+            }
+        }
+    }
+    return result;
+}
+
+// Each word looked up among the one-word corrections and the text made again.
+QString correctionsPlainly(const QString &text, const QHash<QString, QString> &corrections)
+{
+    QStringList words = text.split(u' ');
+    for (QString &word : words) {
+        if (const auto it = corrections.constFind(word); it != corrections.constEnd())
+            word = *it;
+    }
+    return words.join(u' ');
+}
+
+QStringList commandPhrases()
+{
+    QStringList phrases;
+    for (const CommandVocabulary::Match &match :
+         CommandVocabulary::defaultVocabulary().matchOrder())
+        phrases.append(match.words.join(u' '));
+    return phrases;
+}
+
+void snippetsReference(benchmark::State &state)
+{
+    const Workload &w = workload();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(snippetsPlainly(w.dictation, w.snippets));
+}
+
+void commandsReference(benchmark::State &state)
+{
+    const Workload &w = workload();
+    const QStringList phrases = commandPhrases();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(commandsPlainly(w.dictation, phrases));
+}
+
+void wholeDictationReference(benchmark::State &state)
+{
+    const Workload &w = workload();
+    const QStringList phrases = commandPhrases();
+    QHash<QString, QString> corrections;
+    for (const CorrectionPair &pair : w.corrections)
+        corrections.insert(pair.heard, pair.written);
+    for (auto _ : state) {
+        const QString text = commandsPlainly(w.dictation, phrases);
+        benchmark::DoNotOptimize(
+            correctionsPlainly(snippetsPlainly(text, w.snippets), corrections));
+    }
+}
+
 BENCHMARK_CAPTURE(dictionaryItems, newestFirst, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(dictionaryItems, alphabetical, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(dictionaryRowsReference)->Unit(benchmark::kMillisecond);
@@ -249,6 +327,9 @@ BENCHMARK(correctionPassPrepared)->Unit(benchmark::kMicrosecond);
 BENCHMARK(snippetDetection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(commandDetection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(wholeDictation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(snippetsReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(commandsReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(wholeDictationReference)->Unit(benchmark::kMicrosecond);
 
 Quillora::Bench::Program Quillora::Bench::program()
 {
