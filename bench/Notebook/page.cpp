@@ -445,13 +445,12 @@ void stockStep(benchmark::State &state)
 
 Quillora::Bench::Program Quillora::Bench::program()
 {
-    return Bench::ratioProgram(
+    Bench::Program program = Bench::ratioProgram(
         Bench::Program::Application::widgets,
         {
             { "PageOpen", pageOpen },
             { "PageRoomOpen", pageRoomOpen },
             { "StockOpen", stockOpen },
-            { "StockMarkdownOpen", stockMarkdownOpen },
             { "PageParse", pageParse },
             { "StockParse", stockParse },
             { "PageOpenAtEnd", pageOpenAtEnd },
@@ -505,4 +504,13 @@ Quillora::Bench::Program Quillora::Bench::program()
                                 size, *parse, 100 * *parse / *a);
             }
         });
+    // Qt's own Markdown reading grows far faster than the note: a second at 100 KB, many minutes
+    // at 1 MB, which would hold the whole run for one figure of scale. It runs at 100 KB alone.
+    program.setUp = [setUp = std::move(program.setUp)] {
+        setUp();
+        benchmark::RegisterBenchmark("StockMarkdownOpen", stockMarkdownOpen)
+            ->Arg(100'000)
+            ->Unit(benchmark::kMillisecond);
+    };
+    return program;
 }

@@ -546,7 +546,7 @@ void stockNoteOpen(benchmark::State &state, qsizetype size)
 
 Quillora::Bench::Program Quillora::Bench::program()
 {
-    return Bench::ratioProgram(
+    Bench::Program program = Bench::ratioProgram(
         Bench::Program::Application::widgets,
         {
             { "NoteListScroll", noteListScroll },
@@ -558,12 +558,6 @@ Quillora::Bench::Program Quillora::Bench::program()
             { "RawFts5Search", rawFts5Search },
             { "QuickOpenAppears", quickOpenAppears },
             { "StockOverlayAppears", stockOverlayAppears },
-            { "RoomNoteOpen100k", [](benchmark::State &state) { roomNoteOpen(state, 100'000); } },
-            { "StockNoteOpen100k", [](benchmark::State &state) { stockNoteOpen(state, 100'000); } },
-            { "RoomNoteOpen1M", [](benchmark::State &state) { roomNoteOpen(state, 1'000'000); } },
-            { "StockNoteOpen1M", [](benchmark::State &state) { stockNoteOpen(state, 1'000'000); } },
-            { "RoomNoteOpen4M", [](benchmark::State &state) { roomNoteOpen(state, 4'000'000); } },
-            { "StockNoteOpen4M", [](benchmark::State &state) { stockNoteOpen(state, 4'000'000); } },
         },
         [](benchmark::internal::Benchmark *benchmark) { benchmark->Unit(benchmark::kMicrosecond); },
         [](const Bench::RatioReporter &reporter) {
@@ -584,4 +578,25 @@ Quillora::Bench::Program Quillora::Bench::program()
                     std::printf("  %-16s %9.1f us / %-19s %9.1f us  %6.2fx\n", view, ratio->run,
                                 reference, ratio->reference, ratio->factor());
         });
+    // A note's open is timed to its head on screen, but each turn then waits, untimed, for the
+    // whole page to be made: left to choose its own count the run would open the 4 MB note for
+    // many minutes. Ten opens of each size, the stock ones too, give the figure.
+    program.setUp = [setUp = std::move(program.setUp)] {
+        setUp();
+        const std::pair<const char *, qsizetype> sizes[]
+            = { { "100k", 100'000 }, { "1M", 1'000'000 }, { "4M", 4'000'000 } };
+        for (const auto &[name, size] : sizes) {
+            benchmark::RegisterBenchmark(
+                (std::string("RoomNoteOpen") + name).c_str(),
+                [size](benchmark::State &state) { roomNoteOpen(state, size); })
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(10);
+            benchmark::RegisterBenchmark(
+                (std::string("StockNoteOpen") + name).c_str(),
+                [size](benchmark::State &state) { stockNoteOpen(state, size); })
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(10);
+        }
+    };
+    return program;
 }
