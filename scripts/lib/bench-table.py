@@ -163,6 +163,9 @@ REFERENCES = {
     "bench_SpellingLongParagraph": {
         "CheckedLongParagraphOpen": "UncheckedLongParagraphOpen",
         "UncheckedLongParagraphShown": "UncheckedLongParagraphOpen",
+        "UncheckedLongParagraphOpen": "UncheckedSplitParagraphsOpen",
+        "TypingInTheLongParagraph": "TypingInTheSplitParagraphs",
+        "TypingAtTheEndOfTheLongParagraph": "TypingAtTheEndOfTheSplitParagraphs",
     },
     "bench_Words": {
         "dictionaryEdit/model": "dictionaryEdit/rereadingReference",
@@ -252,7 +255,12 @@ def main(paths):
     alone = []
     for path in paths:
         program = Path(path).stem
-        runs = load(path)
+        try:
+            runs = load(path)
+        except (OSError, ValueError) as error:
+            # A program cut short leaves its JSON unfinished; the other programs still count.
+            print(f"{path}: unreadable ({error})", file=sys.stderr)
+            continue
         # The runs that stand as another run's reference in this program.
         serving = set()
         for name in runs:
