@@ -87,7 +87,14 @@ for program in "${programs[@]}"; do
   status=0
   wait "$group" || status=$?
   timings+=("$program $((SECONDS - started))")
-  left=$(pgrep -g "$group" -a || true)
+  # What its fixtures ended may take a moment to go, and an ended process the system has not
+  # reaped yet (a zombie) holds nothing: only what still runs after that counts.
+  left=""
+  for _ in $(seq 30); do
+    left=$(ps -eo pgid=,pid=,stat=,args= | awk -v g="$group" '$1 == g && $3 !~ /^Z/ { $1 = ""; print }')
+    [ -n "$left" ] || break
+    sleep 0.1
+  done
   if [ -n "$left" ]; then
     echo "  $program left these running; ending them:" >&2
     sed 's/^/    /' <<<"$left" >&2
