@@ -35,31 +35,12 @@ die() { echo "measure-note-open: $*" >&2; exit 2; }
 before_launch() {
   notes="$HOME/Documents/Quillora Notes"
   mkdir -p "$notes"
-  python3 - "$size" "$notes/Long note.md" "$notes/Short note.md" <<'NOTES'
+  PYTHONPATH="$root/scripts/lib" python3 - "$size" "$notes/Long note.md" "$notes/Short note.md" <<'NOTES'
 import os
 import sys
 import time
 
-def varied_note(size):
-    # The benchmarks' varied note (bench/support/VariedNote.h), character for character.
-    out, length, i = [], 0, 0
-    while length < size:
-        n = str(i)
-        part = [
-            f"## Section {n}\n\n",
-            f"Paragraph {n} with **bold**, _italic_, `code` and a [link](https://example.com/{n}).\n\n",
-            f"- item {n}\n- [ ] task {n}\n- [x] done\n\n",
-            f"> quoted {n} line, long enough to wrap once or twice on the page of a note.\n\n",
-            f"```js\nconst x = {n};\n```\n\n",
-            f"| a | b |\n|---|---|\n| {n} | x |\n\n",
-            f"1. first\n2. second {n}\n\n",
-            f"Plain text {n} that runs on for a little while to look like prose, the way a "
-            "dictated note would, with a second sentence after the first.\n\n",
-        ][i % 8]
-        out.append(part)
-        length += len(part)
-        i += 1
-    return "".join(out)
+from varied_note import varied_note
 
 size, long_path, short_path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 with open(long_path, "w", encoding="utf-8") as f:
