@@ -107,6 +107,14 @@ TEST_F(NotesPartsOnTheDesktop, TheChooserAddsTheApplicationsTheUserPicks)
 
     QStringList offered;
     const auto chooserBegun = whenModal([&offered](QWidget *dialog) {
+        // A click sent before the window manager has placed and focused the chooser lands
+        // wherever the window stood before, or nowhere.
+        Tests::processEventsUntil(
+            [dialog] {
+                return dialog->windowHandle() && dialog->windowHandle()->isExposed()
+                    && dialog->isActiveWindow();
+            },
+            std::chrono::seconds(30));
         auto *apps = dialog->findChild<QListWidget *>();
         for (int i = 0; i < apps->count(); ++i)
             offered.append(apps->item(i)->text());
@@ -142,12 +150,17 @@ TEST_F(NotesPartsOnTheDesktop, TheChooserAddsTheApplicationsTheUserPicks)
                 clickAt(apps->viewport(), spot(2)); // Mousepad
                 run({ u"keyup"_s, u"ctrl"_s });
             },
-            [&] { return !open() || both(); });
+            [&] { return !open() || both(); }, 8);
         ASSERT_TRUE(open()) << "the chooser closed before both applications were picked";
         for (auto *button : dialog->findChildren<TextButton *>()) {
             if (button->text() == u"Exclude"_s)
                 tryUntil([&] { clickAt(button, button->rect().center()); },
                          [dialog] { return !dialog->isVisible(); });
+        }
+        // A chooser left open would hold the test in its modal loop until it is killed.
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the chooser stayed open; picked: " << both();
+            dialog->close();
         }
     });
     // The modal loop runs inside the wait, so a try ends only once the chooser has closed.
@@ -207,6 +220,11 @@ TEST_F(NotesPartsOnTheDesktop, TheFolderQuestionAnswersToTheKeyboard)
                 run({ u"key"_s, u"--window"_s, window, u"Return"_s });
             },
             [&open] { return !open || !open->isVisible(); });
+        // A box left open would hold the test in its modal loop until it is killed.
+        if (open && open->isVisible()) {
+            ADD_FAILURE() << "Return did not close the question";
+            open->close();
+        }
     };
     picked = current + u"/Ideas"_s;
     {
