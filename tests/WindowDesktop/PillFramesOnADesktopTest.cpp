@@ -54,6 +54,42 @@ void syncWithTheServer()
     free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+// The bounding shape of `window`, moved by (-dx, -dy).
+QRegion boundingShape(Display *display, Window window, int dx, int dy)
+{
+    int count = 0;
+    int ordering = 0;
+    XRectangle *rectangles = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
+    QRegion shape;
+    for (int i = 0; i < count; ++i)
+        shape += QRect(rectangles[i].x - dx, rectangles[i].y - dy, rectangles[i].width,
+                       rectangles[i].height);
+    if (rectangles)
+        XFree(rectangles);
+    return shape;
+}
+
+// The shape of the window manager's frame around `window`, in the window's coordinates; all of
+// the window (of `size`) where it has no frame.
+QRegion frameShape(Display *display, Window window, QSize size)
+{
+    const QRegion everywhere(QRect(QPoint(0, 0), size));
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return everywhere;
+    if (children)
+        XFree(children);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (parent == root || !XTranslateCoordinates(display, window, parent, 0, 0, &x, &y, &child))
+        return everywhere;
+    return boundingShape(display, parent, x, y);
+}
+
 // One frame of a window as the display server holds it: its pixels (with their alpha) and its
 // shape, in the window's coordinates.
 struct HeldFrame {
@@ -125,18 +161,10 @@ private:
             }
         }
         XDestroyImage(image);
-        int count = 0;
-        int ordering = 0;
-        XRectangle *rectangles
-            = XShapeGetRectangles(m_display, window, ShapeBounding, &count, &ordering);
-        for (int i = 0; i < count; ++i)
-            frame.shape += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width,
-                                 rectangles[i].height);
-        if (rectangles)
-            XFree(rectangles);
+        frame.shape = boundingShape(m_display, window, 0, 0);
         // What the desktop shows of it: openbox's frame takes the window's shape as its own
         // when openbox gets round to it, and until then clips whatever the window adds.
-        frame.shape &= frameShape(window);
+        frame.shape &= frameShape(m_display, window, m_window->size());
         return frame;
     }
 
@@ -169,38 +197,6 @@ protected:
     }
 
 private:
-    // The shape of the window manager's frame around `window`, in the window's coordinates; all
-    // of the window where it has no frame.
-    QRegion frameShape(Window window)
-    {
-        const QRegion everywhere(QRect(QPoint(0, 0), m_window->size()));
-        Window root = 0;
-        Window parent = 0;
-        Window *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
-            return everywhere;
-        if (children)
-            XFree(children);
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        if (parent == root
-            || !XTranslateCoordinates(m_display, window, parent, 0, 0, &x, &y, &child))
-            return everywhere;
-        int rectangleCount = 0;
-        int ordering = 0;
-        XRectangle *rectangles
-            = XShapeGetRectangles(m_display, parent, ShapeBounding, &rectangleCount, &ordering);
-        QRegion shape;
-        for (int i = 0; i < rectangleCount; ++i)
-            shape += QRect(rectangles[i].x - x, rectangles[i].y - y, rectangles[i].width,
-                           rectangles[i].height);
-        if (rectangles)
-            XFree(rectangles);
-        return shape;
-    }
-
     Display *m_display;
     QWidget *m_window;
     bool m_inside = false;
@@ -438,7 +434,7 @@ private:
             && attributes.map_state == IsViewable
             && XTranslateCoordinates(m_display, window, root, 0, 0, &x, &y, &child)) {
             ScreenFrame frame { QImage(attributes.width, attributes.height, QImage::Format_RGB32),
-                                m_painted, shapeOf(window, 0, 0), when };
+                                m_painted, boundingShape(m_display, window, 0, 0), when };
             if (XImage *image = XGetImage(m_display, root, x, y, unsigned(attributes.width),
                                           unsigned(attributes.height), AllPlanes, ZPixmap)) {
                 for (int j = 0; j < attributes.height; ++j) {
@@ -446,47 +442,12 @@ private:
                         frame.screen.setPixel(i, j, QRgb(XGetPixel(image, i, j) | 0xff000000u));
                 }
                 XDestroyImage(image);
-                frame.shape &= frameShape(window);
+                frame.shape &= frameShape(m_display, window, m_window->size());
                 frames.append(frame);
             }
         }
         XUngrabServer(m_display);
         XSync(m_display, False);
-    }
-
-    QRegion shapeOf(Window window, int dx, int dy)
-    {
-        int count = 0;
-        int ordering = 0;
-        XRectangle *rectangles
-            = XShapeGetRectangles(m_display, window, ShapeBounding, &count, &ordering);
-        QRegion shape;
-        for (int i = 0; i < count; ++i)
-            shape += QRect(rectangles[i].x - dx, rectangles[i].y - dy, rectangles[i].width,
-                           rectangles[i].height);
-        if (rectangles)
-            XFree(rectangles);
-        return shape;
-    }
-
-    // Openbox's frame around the window, in the window's coordinates.
-    QRegion frameShape(Window window)
-    {
-        Window root = 0;
-        Window parent = 0;
-        Window *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
-            return {};
-        if (children)
-            XFree(children);
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        if (parent == root
-            || !XTranslateCoordinates(m_display, window, parent, 0, 0, &x, &y, &child))
-            return QRegion(QRect(QPoint(0, 0), m_window->size()));
-        return shapeOf(parent, x, y);
     }
 
 protected:
