@@ -3,10 +3,15 @@
 // This process as the accessibility registry knows it, for a test that reads its own widgets from
 // the bus the way a screen reader does.
 
+#include <QtCore/QEventLoop>
+#include <QtCore/QMetaObject>
+
 #include <atspi/atspi.h>
 
 #include <chrono>
+#include <deque>
 #include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -59,6 +64,45 @@ inline AtspiAccessible *ownAccessibleApplication()
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return nullptr;
+}
+
+// Calls `visit` with this process's application on the bus, from a helper thread while this
+// thread goes on answering the bus; not at all when the bus or the application is not reached.
+template<typename Visit> void visitOwnApplication(Visit visit)
+{
+    QEventLoop loop;
+    std::thread reader([&] {
+        if (startAtspi()) {
+            if (AtspiAccessible *app = ownAccessibleApplication()) {
+                atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
+                atspi_accessible_clear_cache(app);
+                visit(app);
+                g_object_unref(app);
+            }
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    reader.join();
+}
+
+// Calls `meet` with `root` and every element below it, breadth first, each element's children in
+// order, down to a depth of 20.
+template<typename Meet> void forEachElement(AtspiAccessible *root, Meet meet)
+{
+    std::deque<std::pair<AtspiAccessible *, int>> queue { { ATSPI_ACCESSIBLE(g_object_ref(root)),
+                                                            0 } };
+    while (!queue.empty()) {
+        auto [node, depth] = queue.front();
+        queue.pop_front();
+        meet(node);
+        const gint count = depth < 20 ? atspi_accessible_get_child_count(node, nullptr) : 0;
+        for (gint i = 0; i < count; ++i) {
+            if (AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr))
+                queue.emplace_back(child, depth + 1);
+        }
+        g_object_unref(node);
+    }
 }
 
 } // namespace Quillora::Tests

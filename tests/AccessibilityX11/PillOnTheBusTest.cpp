@@ -3,6 +3,7 @@
 // each a button of their own while they show, one of them pressed over the bus.
 
 #include "Harness.h"
+#include "OwnApplication.h"
 
 #include "support/DesktopDriving.h"
 
@@ -11,7 +12,6 @@
 #include "app/Pill/PillViewModel.h"
 #include "Pill/PillGeometry.h"
 
-#include <QtCore/QEventLoop>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -19,11 +19,7 @@
 
 #include <atspi/atspi.h>
 
-#include <deque>
 #include <optional>
-#include <thread>
-
-#include <unistd.h>
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -76,23 +72,13 @@ std::optional<PillElement> shownButton(AtspiAccessible *node)
 QList<PillElement> shownButtons(AtspiAccessible *root, const QString &press)
 {
     QList<PillElement> out;
-    std::deque<std::pair<AtspiAccessible *, int>> queue { { ATSPI_ACCESSIBLE(g_object_ref(root)),
-                                                            0 } };
-    while (!queue.empty()) {
-        auto [node, depth] = queue.front();
-        queue.pop_front();
+    forEachElement(root, [&](AtspiAccessible *node) {
         if (const std::optional<PillElement> button = shownButton(node)) {
             out.append(*button);
             if (!press.isEmpty() && button->name == press)
                 atspi_action_do_action(ATSPI_ACTION(node), 0, nullptr);
         }
-        const gint count = depth < 20 ? atspi_accessible_get_child_count(node, nullptr) : 0;
-        for (gint i = 0; i < count; ++i) {
-            if (AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr))
-                queue.emplace_back(child, depth + 1);
-        }
-        g_object_unref(node);
-    }
+    });
     return out;
 }
 
@@ -101,39 +87,15 @@ QList<PillElement> shownButtons(AtspiAccessible *root, const QString &press)
 QList<PillElement> pillOnTheBus(const QString &press = {})
 {
     QList<PillElement> found;
-    QEventLoop loop;
-    std::thread reader([&] {
-        if (atspi_init() >= 0) {
-            atspi_set_timeout(20000, 20000);
-            GError *error = nullptr;
-            AtspiAccessible *desktop = atspi_get_desktop(0);
-            const gint apps = desktop ? atspi_accessible_get_child_count(desktop, &error) : 0;
-            for (gint a = 0; !error && a < apps; ++a) {
-                AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, a, &error);
-                if (error || !app)
-                    break;
-                if (atspi_accessible_get_process_id(app, &error) == guint(getpid()) && !error) {
-                    atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-                    atspi_accessible_clear_cache(app);
-                    const QList<PillElement> all = shownButtons(app, press);
-                    const QStringList pillNames { u"Quillora microphone"_s, u"Quillora notebook"_s,
-                                                  u"Dictation language"_s, u"Quillora settings"_s };
-                    for (const PillElement &element : std::as_const(all)) {
-                        if (pillNames.contains(element.name))
-                            found.append(element);
-                    }
-                }
-                g_object_unref(app);
-            }
-            if (error)
-                g_error_free(error);
-            if (desktop)
-                g_object_unref(desktop);
+    visitOwnApplication([&](AtspiAccessible *app) {
+        const QList<PillElement> all = shownButtons(app, press);
+        const QStringList pillNames { u"Quillora microphone"_s, u"Quillora notebook"_s,
+                                      u"Dictation language"_s, u"Quillora settings"_s };
+        for (const PillElement &element : std::as_const(all)) {
+            if (pillNames.contains(element.name))
+                found.append(element);
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec();
-    reader.join();
     return found;
 }
 

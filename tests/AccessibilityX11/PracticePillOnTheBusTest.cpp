@@ -4,11 +4,11 @@
 // reach a reader as the picture's description.
 
 #include "Harness.h"
+#include "OwnApplication.h"
 
 #include "app/Pill/PillStage.h"
 #include "Pill/PillState.h"
 
-#include <QtCore/QEventLoop>
 #include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QWidget>
@@ -16,11 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <atspi/atspi.h>
-
-#include <deque>
-#include <thread>
-
-#include <unistd.h>
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -76,46 +71,12 @@ Heard hear(AtspiAccessible *node)
 QList<Heard> heardOnTheBus(const QString &name)
 {
     QList<Heard> found;
-    QEventLoop loop;
-    std::thread reader([&] {
-        if (atspi_init() >= 0) {
-            atspi_set_timeout(20000, 20000);
-            AtspiAccessible *desktop = atspi_get_desktop(0);
-            const gint apps = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
-            for (gint a = 0; a < apps; ++a) {
-                AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, a, nullptr);
-                if (!app)
-                    continue;
-                if (atspi_accessible_get_process_id(app, nullptr) == guint(getpid())) {
-                    atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-                    atspi_accessible_clear_cache(app);
-                    std::deque<std::pair<AtspiAccessible *, int>> queue {
-                        { ATSPI_ACCESSIBLE(g_object_ref(app)), 0 }
-                    };
-                    while (!queue.empty()) {
-                        auto [node, depth] = queue.front();
-                        queue.pop_front();
-                        if (practiceText(atspi_accessible_get_name(node, nullptr)) == name)
-                            found.append(hear(node));
-                        const gint count
-                            = depth < 20 ? atspi_accessible_get_child_count(node, nullptr) : 0;
-                        for (gint i = 0; i < count; ++i) {
-                            if (AtspiAccessible *child
-                                = atspi_accessible_get_child_at_index(node, i, nullptr))
-                                queue.emplace_back(child, depth + 1);
-                        }
-                        g_object_unref(node);
-                    }
-                }
-                g_object_unref(app);
-            }
-            if (desktop)
-                g_object_unref(desktop);
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    visitOwnApplication([&](AtspiAccessible *app) {
+        forEachElement(app, [&](AtspiAccessible *node) {
+            if (practiceText(atspi_accessible_get_name(node, nullptr)) == name)
+                found.append(hear(node));
+        });
     });
-    loop.exec();
-    reader.join();
     return found;
 }
 
