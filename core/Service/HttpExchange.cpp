@@ -153,6 +153,14 @@ QCoro::Task<std::optional<int>> waitForStatus(QNetworkReply *reply)
     co_return statusOf(guard);
 }
 
+void reportAbandoned(const QUrl &url, qsizetype ceiling)
+{
+    DiagnosticsLog::diag(QStringLiteral("HTTP reply from %1 abandoned: larger than its ceiling of "
+                                        "%2 (%3 bytes)")
+                             .arg(url.path(), describeSize(ceiling))
+                             .arg(ceiling));
+}
+
 namespace {
 
 // The body length the reply's head declares, once the head is there.
@@ -170,10 +178,7 @@ std::optional<qint64> announcedLength(const QNetworkReply *reply)
 [[noreturn]] void abandonOversized(QNetworkReply *reply, qsizetype ceiling,
                                    std::optional<qint64> announced)
 {
-    DiagnosticsLog::diag(QStringLiteral("HTTP reply from %1 abandoned: larger than its ceiling of "
-                                        "%2 (%3 bytes)")
-                             .arg(reply->url().path(), describeSize(ceiling))
-                             .arg(ceiling));
+    reportAbandoned(reply->url(), ceiling);
     // Aborted even when the reply already failed with its HTTP status: this body is not small.
     if (!reply->isFinished())
         reply->abort();

@@ -109,6 +109,9 @@ private:
     qsizetype m_ceiling;
 };
 
+// Notes in the diagnostics log that the reply from `url` was given up at its ceiling.
+void reportAbandoned(const QUrl &url, qsizetype ceiling);
+
 // A byte count as written in messages: "4 MiB", "64 KiB", or "1500 bytes".
 QString describeSize(qint64 bytes);
 

@@ -4,6 +4,7 @@
 #include "Base/Text.h"
 #include "Polish/PolishError.h"
 #include "Polish/PolishGuard.h"
+#include "Service/BoundedGet.h"
 #include "Service/HttpExchange.h"
 #include "Service/NetworkError.h"
 
@@ -224,25 +225,24 @@ void StylePreviewEngine::startEnsureIdentity()
 QCoro::Task<std::optional<QByteArray>> StylePreviewEngine::fetch(QString path, bool *answered)
 {
     *answered = false;
-    QNetworkRequest request
-        = Http::makeRequest(Http::appendingPath(m_configuration.baseURL, path), probeTimeout);
-    Http::ReplyPtr reply(m_configuration.network->get(request));
-    QByteArray body;
+    // Over a socket of its own: the server is on this computer and answers at once, sooner than
+    // a limit on the network manager's read-ahead could follow the request.
+    Http::BoundedReply reply;
     try {
-        auto reading = Http::readAll(reply.get(), probeReplyCeiling);
-        body = co_await std::move(reading);
+        auto reading = Http::boundedGet(Http::appendingPath(m_configuration.baseURL, path),
+                                        probeReplyCeiling, probeTimeout);
+        reply = co_await std::move(reading);
     } catch (const Http::ReplyTooLargeError &) {
         // The server is up and answered, with nothing usable: read as a malformed answer.
-        *answered = Http::statusOf(reply.get()).has_value();
+        *answered = true;
         co_return std::nullopt;
     } catch (const Error &) {
         co_return std::nullopt;
     }
-    const auto status = Http::statusOf(reply.get());
-    *answered = status.has_value();
-    if (status != 200)
+    *answered = true;
+    if (reply.status != 200)
         co_return std::nullopt;
-    co_return body;
+    co_return std::move(reply.body);
 }
 
 QCoro::Task<> StylePreviewEngine::ensureIdentity()
