@@ -144,7 +144,7 @@ void PageLayout::prepare()
         m_slicer.start();
 }
 
-bool PageLayout::layIn(const QTextBlock &block)
+bool PageLayout::layIn(const QTextBlock &block, bool lines)
 {
     const qsizetype index = block.blockNumber();
     if (index < 0 || index >= qsizetype(m_extents.size()))
@@ -152,7 +152,7 @@ bool PageLayout::layIn(const QTextBlock &block)
     Extent &extent = m_extents[std::size_t(index)];
     if (extent.laid)
         return false;
-    const Extent laid = layoutBlock(block);
+    const Extent laid = lines ? layoutBlock(block) : measureBlock(block);
     const bool moved = laid.height != extent.height || laid.before != extent.before;
     extent = laid;
     --m_unlaid;
@@ -160,9 +160,9 @@ bool PageLayout::layIn(const QTextBlock &block)
     return rejoinAfter(block) || moved;
 }
 
-void PageLayout::ensureLaid(const QTextBlock &block)
+void PageLayout::ensureLaid(const QTextBlock &block, bool lines)
 {
-    if (layIn(block))
+    if (layIn(block, lines))
         shiftFrom(block.blockNumber());
 }
 
@@ -336,13 +336,10 @@ void PageLayout::place(const QTextBlock &block) const
     if (index < 0 || index >= qsizetype(m_tops.size()))
         return;
     QTextLayout *layout = block.layout();
-    if (!m_extents[std::size_t(index)].laid) {
-        self()->ensureLaid(block);
-    } else if (layout->lineCount() == 0 && block.isVisible() && !flowOf(index)) {
-        // A block whose lines were dropped behind the layout's back (nothing on the page does
-        // that) is laid out again; its height cannot change without a document change.
-        layoutBlock(block);
-    }
+    if (!m_extents[std::size_t(index)].laid)
+        self()->ensureLaid(block, true);
+    else
+        ownLines(block);
     const QPointF position(m_geometry.left, m_tops[std::size_t(index)]);
     if (layout->position() != position)
         layout->setPosition(position);

@@ -95,7 +95,8 @@ public:
     QRectF frameBoundingRect(QTextFrame *frame) const override;
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
-    // How many blocks were laid out since the layout was made (an edit's cost, for tests).
+    // How many blocks were laid out since the layout was made (an edit's cost, for tests); a
+    // measured block given its lines when it is drawn or hit is not laid out again.
     qsizetype blocksLaidOut() const { return m_blocksLaidOut; }
     // The most characters one QTextLayout held that this layout drew or hit-tested with (for
     // tests: a long paragraph is drawn in pieces).
@@ -296,12 +297,25 @@ private:
     Extent estimate(const QTextBlock &block, const Shape &shape, const Shape *previous) const;
     qreal spaceBefore(const QTextBlock &block) const;
     // Lays out `block` when it waits, without moving the blocks after it; true when its height
-    // changed.
-    bool layIn(const QTextBlock &block);
+    // changed. With `lines`, its own layout keeps the lines (a block about to be drawn); without,
+    // it is only measured (see measureBlock).
+    bool layIn(const QTextBlock &block, bool lines = false);
     // Lays out the waiting blocks around `index` (aroundHeight either way) and moves the rest.
     void layoutAround(qsizetype index);
     // Lays out the waiting block `block` and moves the blocks after it at once.
-    void ensureLaid(const QTextBlock &block);
+    void ensureLaid(const QTextBlock &block, bool lines = false);
+    // A block's extent from lines made in a layout of its own that goes once they are counted:
+    // the block's own QTextLayout (hundreds of bytes and its lines, kept by the document for the
+    // block's life) is made only for the blocks drawn or hit, not for every block of a long
+    // note. The block's own layout, if it has one, is left without lines, so everything that
+    // reads them (the text view's caret moves too) asks this layout first, and ownLines() makes
+    // the same lines there. A long block, a piece of one and the block a piece goes on from are
+    // laid out in their own layouts, whose lines the pieces read.
+    Extent measureBlock(const QTextBlock &block) const;
+    // Gives a measured block's own layout its lines, when it has none (the block is laid out
+    // and shown); they are the lines it was measured with, so nothing moves, but a block whose
+    // layout holds more (a preedit) moves the blocks after it.
+    void ownLines(const QTextBlock &block) const;
     void slice();
     // Recomputes the tops of blocks from `index` on.
     void shiftFrom(qsizetype index);

@@ -158,6 +158,7 @@ std::optional<std::pair<qreal, qreal>> PageLayout::joinOf(const QTextBlock &bloc
     if (!previous.isValid() || !previous.isVisible() || index >= qsizetype(m_extents.size())
         || !m_extents[std::size_t(index)].laid || flowOf(index))
         return std::nullopt;
+    ownLines(previous);
     const QTextLayout *before = previous.layout();
     if (before->lineCount() == 0)
         return std::nullopt;
@@ -627,6 +628,7 @@ int PageLayout::lineCount(const QTextBlock &block) const
             count += pieceLayout(*flow, piece)->lineCount();
         return count;
     }
+    ownLines(block);
     return block.layout()->lineCount();
 }
 
@@ -645,6 +647,7 @@ QRectF PageLayout::lineRect(int position) const
         line = layout->lineForTextPosition(local - piece.start);
         at = layout->position();
     } else {
+        ownLines(block);
         line = block.layout()->lineForTextPosition(local);
         at = block.layout()->position();
     }
@@ -681,6 +684,7 @@ QRectF PageLayout::caretRect(int position) const
 QRectF PageLayout::lineRect(const QTextBlock &block, int line) const
 {
     settle();
+    ownLines(block);
     const QTextLayout *layout = block.layout();
     if (const Flow *flow = flowOf(block.blockNumber())) {
         for (const Piece &piece : flow->pieces) {

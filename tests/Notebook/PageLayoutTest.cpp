@@ -349,6 +349,36 @@ TEST_F(PageLayoutTest, TheFirstFrameLaysOutWhatItShowsAndTheSlicesEndWithTheWhol
     expectInvariants();
 }
 
+// A long note's blocks are measured in layouts that go once their lines are counted: a block's
+// own layout, which the document keeps for the block's life, holds lines only once the block is
+// drawn or hit, so the blocks never shown hold none. A block scrolled into view gets its lines,
+// and every block stands where a whole layout puts it.
+TEST_F(PageLayoutTest, OnlyTheBlocksShownKeepTheirLines)
+{
+    editor.open(longNote(u"Measured"_s, 1500));
+    view.viewport()->repaint();
+    finishSlices();
+    QTextDocument *page = view.document();
+    const qsizetype blocks = page->blockCount();
+    const auto withLines = [&] {
+        qsizetype count = 0;
+        for (QTextBlock block = page->begin(); block.isValid(); block = block.next())
+            count += block.layout()->lineCount() > 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(withLines(), 0);
+    EXPECT_LT(withLines(), blocks / 10) << "blocks never shown keep their lines";
+
+    const QTextBlock middle = page->findBlockByNumber(int(blocks / 2));
+    ASSERT_EQ(middle.layout()->lineCount(), 0);
+    view.verticalScrollBar()->setValue(int(layout()->blockTop(middle.blockNumber())));
+    view.viewport()->repaint();
+    EXPECT_GT(middle.layout()->lineCount(), 0);
+    EXPECT_LT(withLines(), blocks / 5);
+    expectWholeLayout();
+    expectInvariants();
+}
+
 // A long note's paragraphs that look alike share their formats (each carries its block's id
 // beside its format): the page holds a handful of formats to build, lay out and let go of, not
 // one per paragraph.
