@@ -228,7 +228,13 @@ public:
                 = m_identities.standIn(record.relativePath, parsed.frontMatter->id))
                 block = NoteFileCodec::withID(block, *fresh);
         }
-        return put(block + body, record.relativePath);
+        NoteRecord written = put(block + body, record.relativePath);
+        // The record holds the words it was given rather than its own copy of them read back
+        // from the file: the page's draft and the saved note share one text, which for a note
+        // of megabytes is megabytes once instead of twice.
+        if (written.body == body)
+            written.body = body;
+        return written;
     }
 
     NoteRecord rename(const NoteRecord &record, const QString &name)

@@ -33,6 +33,26 @@ TEST_F(NotebookDraftTest, TypingIsSavedTwoSecondsAfterTheLastPushAndTheTickerSto
     EXPECT_EQ(model->selectedNote()->body, QStringLiteral("# Note 2\nfirst second"));
 }
 
+// Once the open note is saved, its record in the list and the page's draft are one text, not
+// two copies of it: a note's words behind its front matter too.
+TEST_F(NotebookDraftTest, ASavedNoteAndItsDraftAreOneText)
+{
+    const QByteArray block
+        = "---\nid: 6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8\ncreated: 2024-03-05T14:07:09Z\n---\n\n";
+    folder.put(QStringLiteral("front.md"), block + "# Front\nwords\n", base + 600);
+    model->load();
+    settle();
+    select(QStringLiteral("front.md"));
+    model->edit(QStringLiteral("# Front\nnew words\n"));
+    advance(3.0);
+    EXPECT_EQ(readBytes(folder.at(QStringLiteral("front.md"))), block + "# Front\nnew words\n");
+    EXPECT_FALSE(model->isDraftDirty());
+    const std::optional<NoteRecord> open = model->selectedNote();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->body, model->draft());
+    EXPECT_EQ(open->body.constData(), model->draft().constData());
+}
+
 TEST_F(NotebookDraftTest, AFailedSaveKeepsTheWordsDirtyUntilASaveSucceeds)
 {
     fs->failWrites = true;

@@ -233,6 +233,27 @@ TEST_F(NoteStoreTest, SaveNeverOverwritesANoteItCannotReadAndRewritesAGoneOne)
     EXPECT_EQ(readBytes(folder.at(QStringLiteral("Gone/away.md"))), QByteArray("back"));
 }
 
+// A saved note's record holds the very text it was given (the page's draft), not a second copy
+// read back from what was written behind its front matter.
+TEST_F(NoteStoreTest, ASavedRecordSharesTheWordsItWasGiven)
+{
+    for (const QString &relative : { QStringLiteral("front.md"), QStringLiteral("plain.md") }) {
+        SCOPED_TRACE(relative.toStdString());
+        folder.put(relative,
+                   relative == u"front.md"
+                       ? withBlock("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8", "# Plan\nsteps\n")
+                       : QByteArray("# Plan\nsteps\n"));
+        const QString words = QStringLiteral("# Plan\nsteps and more steps\n").repeated(50);
+        const NoteRecord saved = runTask(store.save(words, load(relative)));
+        EXPECT_EQ(saved.body, words);
+        EXPECT_EQ(saved.body.constData(), words.constData());
+        EXPECT_EQ(load(relative).body, words);
+    }
+    EXPECT_EQ(readBytes(folder.at(QStringLiteral("front.md"))),
+              withBlock("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8",
+                        QStringLiteral("# Plan\nsteps and more steps\n").repeated(50).toUtf8()));
+}
+
 TEST_F(NoteStoreTest, Renames)
 {
     folder.put(QStringLiteral("Ideas/plan.md"), "plain");
