@@ -63,6 +63,26 @@ public:
         state->wake();
     }
 
+    // Appends a value without resuming the consumer: values staged one after another reach it
+    // together, on the next yield(), flush() or finish(). A producer that parses several values
+    // out of one network read stages them and flushes once, so that a consumer which redraws
+    // whatever it has gathered does so once per read rather than once per value.
+    void stage(T value) const
+    {
+        auto state = m_state;
+        if (state->finished || state->cancelled)
+            return;
+        state->buffer.push_back(std::move(value));
+    }
+
+    // Resumes a waiting consumer when values are buffered.
+    void flush() const
+    {
+        auto state = m_state;
+        if (!state->buffer.empty())
+            state->wake();
+    }
+
     void finish() const { finishImpl(nullptr); }
     void finish(std::exception_ptr error) const { finishImpl(std::move(error)); }
     template<typename E> void finishWith(E error) const
@@ -125,6 +145,19 @@ public:
             }
         };
         return Awaiter { m_state };
+    }
+
+    // The next value when one is buffered already, without waiting; nullopt otherwise. The end of
+    // the stream and its error are left to next(). A consumer takes what came together with the
+    // value next() gave it, and handles it all at once.
+    std::optional<T> nextBuffered() const
+    {
+        auto &buffer = m_state->buffer;
+        if (buffer.empty())
+            return std::nullopt;
+        T value = std::move(buffer.front());
+        buffer.pop_front();
+        return value;
     }
 
     // The consumer stops reading: drops what is buffered, ends the stream and runs the

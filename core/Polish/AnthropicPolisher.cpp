@@ -140,7 +140,7 @@ QCoro::Task<> AnthropicPolisher::run(QPointer<QNetworkAccessManager> network,
                 return true;
             switch (parsed->kind) {
             case SSEParser::Event::Kind::text:
-                stream.yield(parsed->text);
+                stream.stage(parsed->text);
                 return true;
             case SSEParser::Event::Kind::messageStop:
                 stopped = true;
@@ -152,7 +152,9 @@ QCoro::Task<> AnthropicPolisher::run(QPointer<QNetworkAccessManager> network,
             return true;
         };
         std::function<bool(const QByteArray &)> reader = onLine;
-        co_await Http::forEachLine(reply.get(), streamReplyCeiling, reader);
+        // The text of one network read reaches the consumer at once, however many events held it.
+        std::function<void()> caughtUp = [stream] { stream.flush(); };
+        co_await Http::forEachLine(reply.get(), streamReplyCeiling, reader, caughtUp);
         // An error inside the stream, or a body cut off before the message ended, is a failed
         // polish, not a complete one.
         if (failure)

@@ -104,6 +104,11 @@ QCoro::Task<> LivePolishCoordinator::State::polishSegment(std::shared_ptr<State>
             if (!delta)
                 break;
             accumulated += *delta;
+            // Every delta that came with this one is taken too, and the preview published once:
+            // publishing the whole text again for each of many small deltas would make a long
+            // or flooding reply quadratic, and the reading would fall behind the network.
+            while (const std::optional<QString> more = stream.nextBuffered())
+                accumulated += *more;
             state->segments[index].polished = accumulated;
             state->publish();
         }

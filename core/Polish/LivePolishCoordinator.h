@@ -21,7 +21,8 @@ namespace Quillora {
 
 // Polishes a dictation while the user is still speaking: every final transcript segment is sent
 // to the polisher at once, in its own task, and vetted by the guard when its output is complete.
-// Publishes a preview after every change and, at the end, joins the polished segments. A segment
+// Publishes a preview after every change (the deltas that arrive together are one change) and,
+// at the end, joins the polished segments. A segment
 // whose rewrite is rejected or whose polish fails keeps its raw words; when translating, such a
 // segment triggers one re-polish of the whole transcript.
 //

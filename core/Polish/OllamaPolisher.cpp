@@ -131,11 +131,14 @@ QCoro::Task<> OllamaPolisher::run(QPointer<QNetworkAccessManager> network, QNetw
                 return false;
             }
             if (auto text = OllamaChunk::content(line))
-                stream.yield(*text);
+                stream.stage(*text);
             return !OllamaChunk::isDone(line);
         };
         std::function<bool(const QByteArray &)> reader = onLine;
-        const bool finished = co_await Http::forEachLine(reply.get(), streamReplyCeiling, reader);
+        // The text of one network read reaches the consumer at once, however many lines held it.
+        std::function<void()> caughtUp = [stream] { stream.flush(); };
+        const bool finished
+            = co_await Http::forEachLine(reply.get(), streamReplyCeiling, reader, caughtUp);
         if (failure)
             throw OllamaError(*failure);
         // A body that ends without its "done" line was cut off: what arrived is not the answer.

@@ -15,6 +15,11 @@ namespace Quillora {
 // already delivered stay delivered. Cancelling the stream from the consumer's side must stop the
 // polisher's work, including any network exchange in flight.
 //
+// Deltas that arrive together (one network read of a model that writes quickly) are staged and
+// flushed as one hand-over (AsyncStream::stage), so a consumer that takes every buffered delta
+// before it shows the text (nextBuffered) shows it once per read: a reply of many small deltas
+// then costs work in proportion to its reads, not to its deltas times its length.
+//
 // One instance serves several polishes at once (one per final segment of a dictation), so an
 // implementation keeps no per-call state in the instance.
 class PolishService {

@@ -123,7 +123,7 @@ QCoro::Task<> QuilloraPolisher::exchange(QPointer<QuilloraSession> session, QUrl
                 return true;
             switch (frame->kind) {
             case QuilloraStreamParser::Frame::Kind::delta:
-                stream.yield(frame->text);
+                stream.stage(frame->text);
                 return true;
             case QuilloraStreamParser::Frame::Kind::done:
                 return false;
@@ -134,8 +134,10 @@ QCoro::Task<> QuilloraPolisher::exchange(QPointer<QuilloraSession> session, QUrl
             return true;
         };
         std::function<bool(const QByteArray &)> reader = onLine;
+        // The text of one network read reaches the consumer at once, however many events held it.
+        std::function<void()> caughtUp = [stream] { stream.flush(); };
         const bool stoppedEarly
-            = co_await Http::forEachLine(reply.get(), streamReplyCeiling, reader);
+            = co_await Http::forEachLine(reply.get(), streamReplyCeiling, reader, caughtUp);
         if (failure)
             throw *failure;
         if (!stoppedEarly)

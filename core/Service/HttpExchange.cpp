@@ -3,10 +3,12 @@
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Service/ReadAheadLimit.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 
 #include <algorithm>
 #include <coroutine>
+#include <functional>
 #include <vector>
 
 namespace Quillora {
@@ -21,14 +23,30 @@ namespace Http {
 
 namespace {
 
-// Resumes the awaiting coroutine on the first of the reply's progress signals.
+// Resumes the awaiting coroutine on the first of the reply's progress signals. With `later`, the
+// arrival of bytes (or of the head) resumes it from the event loop instead, once the events
+// already queued have been delivered; the end of the reply, or its destruction, still resumes it
+// at once, so a reply aborted or deleted meanwhile is never left to a resumption that comes after
+// it is gone.
 struct ReplyEventAwaiter {
     QPointer<QNetworkReply> reply;
+    bool later = false;
 
     struct State {
-        bool fired = false;
+        bool resumed = false;
+        bool posted = false;
         std::coroutine_handle<> handle;
         std::vector<QMetaObject::Connection> connections;
+
+        void resume()
+        {
+            if (resumed)
+                return;
+            resumed = true;
+            for (const auto &connection : connections)
+                QObject::disconnect(connection);
+            handle.resume();
+        }
     };
 
     bool await_ready() const noexcept { return !reply || reply->isFinished(); }
@@ -37,21 +55,25 @@ struct ReplyEventAwaiter {
     {
         auto state = std::make_shared<State>();
         state->handle = handle;
-        auto fire = [state] {
-            if (state->fired)
-                return;
-            state->fired = true;
-            for (const auto &connection : state->connections)
-                QObject::disconnect(connection);
-            state->handle.resume();
-        };
+        const std::function<void()> now = [state] { state->resume(); };
+        std::function<void()> progress = now;
+        if (later && QCoreApplication::instance()) {
+            progress = [state] {
+                if (std::exchange(state->posted, true))
+                    return;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [state] { state->resume(); },
+                    Qt::QueuedConnection);
+            };
+        }
         QNetworkReply *target = reply.data();
         state->connections.push_back(
-            QObject::connect(target, &QNetworkReply::metaDataChanged, target, fire));
-        state->connections.push_back(QObject::connect(target, &QIODevice::readyRead, target, fire));
+            QObject::connect(target, &QNetworkReply::metaDataChanged, target, progress));
         state->connections.push_back(
-            QObject::connect(target, &QNetworkReply::finished, target, fire));
-        state->connections.push_back(QObject::connect(target, &QObject::destroyed, fire));
+            QObject::connect(target, &QIODevice::readyRead, target, progress));
+        state->connections.push_back(
+            QObject::connect(target, &QNetworkReply::finished, target, now));
+        state->connections.push_back(QObject::connect(target, &QObject::destroyed, now));
     }
 
     void await_resume() const noexcept { }
@@ -283,7 +305,8 @@ QString describeSize(qint64 bytes)
 }
 
 QCoro::Task<bool> forEachLine(QNetworkReply *reply, qsizetype ceiling,
-                              std::function<bool(const QByteArray &)> onLine)
+                              std::function<bool(const QByteArray &)> onLine,
+                              std::function<void()> onCaughtUp)
 {
     QPointer<QNetworkReply> guard(reply);
     limitReadAhead(guard, ceiling);
@@ -325,7 +348,15 @@ QCoro::Task<bool> forEachLine(QNetworkReply *reply, qsizetype ceiling,
             }
             co_return false;
         }
-        co_await nextEvent(guard);
+        // What the reader's consumer does here may end the reply; the wait then returns at once.
+        if (onCaughtUp)
+            onCaughtUp();
+        // The network layer hands a body over in pieces, each one event of its own. Resumed from
+        // the event loop, the reading finds every piece that came while it was busy already in
+        // the reply: a reader that falls behind takes more at once, and its consumer shows it
+        // once, instead of redoing its work for each piece.
+        ReplyEventAwaiter awaiter { guard, true };
+        co_await awaiter;
     }
 }
 

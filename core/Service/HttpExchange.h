@@ -134,8 +134,13 @@ void throwIfTransportFailed(const QNetworkReply *reply);
 // body may hold no more than `ceiling` bytes: a body announced or arriving larger aborts the reply
 // and throws ReplyTooLargeError, as readAll does, so a peer that streams short lines without end
 // cannot keep the exchange (and what its reader gathers) growing.
+//
+// `onCaughtUp`, when given, is called each time every line of the bytes read so far has been
+// handed to `onLine` and the reading waits for more: a reader that gathers what the lines carry
+// passes it on there, once per network read, however many lines that read held.
 QCoro::Task<bool> forEachLine(QNetworkReply *reply, qsizetype ceiling,
-                              std::function<bool(const QByteArray &)> onLine);
+                              std::function<bool(const QByteArray &)> onLine,
+                              std::function<void()> onCaughtUp = {});
 
 // Thrown when a streamed reply sends a line longer than a reader accepts: a peer that never ends
 // its line would otherwise fill memory.

@@ -394,6 +394,10 @@ QCoro::Task<> StylePreviewEngine::run(StylePreviewSlot slot)
             if (!delta)
                 break;
             text += *delta;
+            // What came with this delta is shown with it: the card lays its whole text out again
+            // on every change, once per delta would fall behind a model that writes quickly.
+            while (const std::optional<QString> more = control->stream.nextBuffered())
+                text += *more;
             m_lastDelta = m_configuration.clock->uptime();
             setCell(slot, StylePreviewCell::running(slot.transcript, text));
         }

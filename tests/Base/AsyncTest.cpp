@@ -107,6 +107,53 @@ TEST(AsyncStream, ErrorComesOnlyAfterBufferedValues)
     EXPECT_EQ(*seen, (std::vector<int> { 1, 2, 3 }));
 }
 
+namespace {
+
+// Reads the stream to its end as a consumer that shows what it gathered would: each wake-up takes
+// every value already there, and counts as one batch.
+QCoro::Task<std::vector<std::vector<int>>> drainInBatches(AsyncStream<int> stream,
+                                                          std::shared_ptr<int> wakeUps)
+{
+    std::vector<std::vector<int>> batches;
+    while (const std::optional<int> value = co_await stream.next()) {
+        ++*wakeUps;
+        std::vector<int> batch { *value };
+        while (const std::optional<int> more = stream.nextBuffered())
+            batch.push_back(*more);
+        batches.push_back(batch);
+    }
+    co_return batches;
+}
+
+} // namespace
+
+TEST(AsyncStream, StagedValuesReachTheConsumerTogether)
+{
+    AsyncStream<int> stream;
+    const auto wakeUps = std::make_shared<int>(0);
+    auto consumer = Tests::start(drainInBatches(stream, wakeUps));
+
+    // Staged values wait for a flush; a flush with nothing staged wakes nobody.
+    stream.stage(1);
+    stream.stage(2);
+    EXPECT_EQ(*wakeUps, 0);
+    stream.flush();
+    EXPECT_EQ(*wakeUps, 1);
+    stream.flush();
+    EXPECT_EQ(*wakeUps, 1);
+
+    // A yield hands over what was staged before it, and so does the end.
+    stream.stage(3);
+    stream.yield(4);
+    EXPECT_EQ(*wakeUps, 2);
+    stream.stage(5);
+    stream.finish();
+    stream.stage(6); // after the end: dropped
+    EXPECT_EQ(consumer.result(), (std::vector<std::vector<int>> { { 1, 2 }, { 3, 4 }, { 5 } }));
+    EXPECT_EQ(*wakeUps, 3);
+    EXPECT_EQ(stream.nextBuffered(), std::nullopt);
+}
+
 TEST(AsyncStream, TerminationRunsExactlyOnce)
 {
     struct Case {

@@ -98,6 +98,28 @@ TEST_F(LivePolishCoordinatorTest, PreviewShowsStreamedSegmentsAndTheRawTail)
     EXPECT_EQ(polisher->calls.first().context, context);
 }
 
+TEST_F(LivePolishCoordinatorTest, DeltasThatArriveTogetherMakeOnePreview)
+{
+    polisher->script(u"hello there"_s,
+                     { { 1, Script::Together { { u"Hel"_s, u"lo"_s } } },
+                       { 1, Script::Together { { u" the"_s, u"re"_s, u"."_s } } },
+                       { 0, Script::End {} } });
+    auto coordinator = make();
+    coordinator->apply(finalText(u"hello there"_s));
+    clock.advance(1);
+    clock.advance(1);
+
+    // One preview for each hand-over, with everything it brought.
+    const QList<PolishPreview> expected {
+        { u""_s, u""_s },
+        { u"Hello"_s, u""_s },
+        { u"Hello there."_s, u""_s },
+        { u"Hello there."_s, u""_s }, // vetted and accepted
+    };
+    EXPECT_EQ(previews, expected);
+    EXPECT_EQ(finishAll(*coordinator), u"Hello there."_s);
+}
+
 TEST_F(LivePolishCoordinatorTest, SegmentsKeepTheirOrderWhateverOrderTheyFinishIn)
 {
     polisher->script(u"first part here"_s, Script::reply(u"First part here."_s, 5));

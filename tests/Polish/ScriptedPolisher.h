@@ -5,6 +5,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QStringList>
 
 #include <exception>
 #include <variant>
@@ -12,14 +13,18 @@
 namespace Quillora::Tests {
 
 // A polisher that plays a script per transcript on a ManualClock: each step waits its delay (after
-// the previous step) and then yields a delta, fails, or ends the stream. Records every call and
-// whether the consumer cancelled.
+// the previous step) and then yields a delta, hands over several deltas together (as one network
+// read brings them), fails, or ends the stream. Records every call and whether the consumer
+// cancelled.
 class ScriptedPolisher final : public PolishService {
 public:
     struct End { };
+    struct Together {
+        QStringList deltas;
+    };
     struct Step {
         double delay = 0;
-        std::variant<QString, std::exception_ptr, End> action;
+        std::variant<QString, Together, std::exception_ptr, End> action;
     };
     struct Call {
         QString transcript;
@@ -55,12 +60,17 @@ public:
         for (const Step &step : m_scripts.value(transcript, reply(transcript))) {
             at += step.delay;
             timers->append(m_clock.schedule(at, nullptr, [stream, step] {
-                if (const auto *delta = std::get_if<QString>(&step.action))
+                if (const auto *delta = std::get_if<QString>(&step.action)) {
                     stream.yield(*delta);
-                else if (const auto *error = std::get_if<std::exception_ptr>(&step.action))
+                } else if (const auto *together = std::get_if<Together>(&step.action)) {
+                    for (const QString &delta : together->deltas)
+                        stream.stage(delta);
+                    stream.flush();
+                } else if (const auto *error = std::get_if<std::exception_ptr>(&step.action)) {
                     stream.finish(*error);
-                else
+                } else {
                     stream.finish();
+                }
             }));
         }
         stream.onTermination([timers] {
