@@ -12,6 +12,7 @@
 #include "Base/Clock.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Polish/AnthropicPolisher.h"
+#include "Polish/LivePolishCoordinator.h"
 #include "Polish/OllamaPolisher.h"
 #include "Polish/PolishContext.h"
 #include "Polish/QuilloraPolisher.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +113,11 @@ struct Exchange {
     // For a stream: one event that carries text, as the stream's own server writes it, its text
     // left as "%s".
     std::string delta = {};
+    // The stream is read by a consumer that shows the whole text gathered so far whenever more
+    // comes, so the work of each read grows with the text: the reading must keep up all the same.
+    bool showsText = false;
+    // What the peer answers in full, by path, before the exchange it floods.
+    std::map<std::string, std::string> ordinary = {};
 };
 
 PolishContext polishContext()
@@ -223,6 +230,66 @@ const std::vector<Exchange> &exchanges()
               EXPECT_EQ(failure->kind, UpdateCheckFailure::Kind::tooLarge);
               return Outcome { false, std::nullopt };
           } },
+        // The streams again, each read by the consumer that shows it.
+        { "live polish of a dictation", QuilloraPolisher::streamReplyCeiling, 200, 1,
+          [](Rig &rig) {
+              QString shown;
+              std::optional<QString> outage;
+              LivePolishCoordinator coordinator(
+                  std::make_shared<QuilloraPolisher>(rig.session.get(), rig.base(), &rig.network),
+                  polishContext(),
+                  // Taken up whole, as the pill's words and an open page take a preview.
+                  [&](const PolishPreview &preview) {
+                      shown = preview.polished + preview.pendingRaw;
+                  },
+                  [&](const QString &line) { outage = line; }, nullptr);
+              coordinator.apply(TranscriptUpdate(u"so i pushed"_s, true));
+              // The words as spoken stand in for a rewrite that could not be read.
+              EXPECT_EQ(Tests::runTask(coordinator.finish(), watchdog), u"so i pushed"_s);
+              EXPECT_EQ(shown, u"so i pushed"_s);
+              return Outcome { !outage, outage };
+          },
+          true, "event: delta\ndata: {\"text\":\"%s\"}\n\n", true },
+        { "style preview of a register",
+          OllamaPolisher::streamReplyCeiling,
+          200,
+          1,
+          [](Rig &rig) {
+              QTemporaryDir cache;
+              Environment environment;
+              environment.set(u"QUILLORA_POLISH"_s, u"ollama"_s);
+              StylePreviewEngine engine(StylePreviewEngine::Configuration {
+                  environment, &rig.network, rig.base(), rig.clock, cache.path() });
+              const StylePreviewSlot slot { StyleRegister::formal, u"so i pushed the fix"_s,
+                                            SpokenLanguage(u"en"_s) };
+              // Taken up whole on every change, as the register's card takes its text.
+              QString shown;
+              QObject::connect(&engine, &StylePreviewEngine::cellsChanged, [&] {
+                  if (const auto cell = engine.cell(slot)) {
+                      shown = cell->text();
+                      shown.detach();
+                  }
+              });
+              engine.retry(slot.style, slot.transcript, slot.language);
+              const auto settled = [&] {
+                  const auto cell = engine.cell(slot);
+                  return cell && cell->kind() != StylePreviewCell::Kind::running;
+              };
+              if (!Tests::processEventsUntil(settled, watchdog))
+                  return Outcome { false, u"never settled"_s };
+              const StylePreviewCell cell = *engine.cell(slot);
+              EXPECT_EQ(cell.kind(), StylePreviewCell::Kind::failed);
+              // The card shows the words as spoken again.
+              EXPECT_EQ(shown, slot.transcript);
+              if (!cell.failure())
+                  return Outcome { cell.kind() == StylePreviewCell::Kind::done, std::nullopt };
+              return Outcome { false, cell.failure()->message };
+          },
+          true,
+          "{\"message\":{\"content\":\"%s\"},\"done\":false}\n",
+          true,
+          { { "/api/version", "{\"version\":\"0.5.0\"}" },
+            { "/api/tags", "{\"models\":[{\"name\":\"qwen2.5:3b\",\"digest\":\"d1\"}]}" } } },
     };
     return table;
 }
@@ -260,8 +327,11 @@ TEST(BoundedReplies, AnEndlessBodyFailsEachExchangeAtItsCeiling)
             // A little more than the ceiling, and then nothing, the body still not ended: a
             // reader without a ceiling would wait for the rest.
             const qint64 pieces = exchange.ceiling / Tests::EndlessBodyServer::pieceBytes + 2;
-            Tests::EndlessBodyServer peer(
-                { framing, exchange.status, pieces, 4 * qint64(exchange.ceiling), exchange.lines });
+            Tests::EndlessBodyServer::Options options { framing, exchange.status, pieces,
+                                                        4 * qint64(exchange.ceiling),
+                                                        exchange.lines };
+            options.ordinary = exchange.ordinary;
+            Tests::EndlessBodyServer peer(options);
             Outcome outcome;
             {
                 Rig rig(peer.url(u""_s));
@@ -337,15 +407,15 @@ constexpr qint64 memoryBound = 64 * 1024 * 1024;
 // takes in everything then has failed, without the machine's memory going with it.
 constexpr qint64 safetyStop = 256 * 1024 * 1024;
 
-} // namespace
-
 // A peer that writes for as long as the connection lets it, whatever the client does: every
 // exchange hangs up at its ceiling, so that the peer's writes fail with no more than the ceiling
 // and the read-ahead sent, and the memory it took while the flood lasted is given back. The
 // network manager lives on throughout, as the application's does.
-TEST(BoundedReplies, AFloodThatNeverStopsIsCutOffAtTheCeiling)
+void floodEach(bool showingText)
 {
     for (const Exchange &exchange : exchanges()) {
+        if (exchange.showsText != showingText)
+            continue;
         for (const Flood &flood : floods()) {
             const bool stream = !exchange.delta.empty();
             const bool eventStream = exchange.delta.starts_with("event:");
@@ -361,6 +431,7 @@ TEST(BoundedReplies, AFloodThatNeverStopsIsCutOffAtTheCeiling)
             options.announced = 4 * qint64(exchange.ceiling);
             options.bytes = safetyStop;
             options.drip = flood.drip;
+            options.ordinary = exchange.ordinary;
             // Lines of a kilobyte or so: a stream's reader takes each line by itself, and a
             // ceiling of short lines would only make the test slow.
             const std::string blanks(1000, ' ');
@@ -400,4 +471,20 @@ TEST(BoundedReplies, AFloodThatNeverStopsIsCutOffAtTheCeiling)
             EXPECT_LE(residentBytes() - start, memoryBound);
         }
     }
+}
+
+} // namespace
+
+TEST(BoundedReplies, AFloodThatNeverStopsIsCutOffAtTheCeiling)
+{
+    floodEach(false);
+}
+
+// The same against the consumers that show a stream's text as it grows (a dictation's preview, a
+// register's card), run apart: each flood of deltas takes a while under the sanitizers. One that
+// showed the whole text again for every small delta would take in the flood ever more slowly, and
+// never reach its ceiling.
+TEST(BoundedReplies, AFloodOfDeltasIsCutOffAtTheCeilingUnderTheReaderThatShowsIt)
+{
+    floodEach(true);
 }

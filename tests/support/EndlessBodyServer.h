@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -55,6 +56,10 @@ public:
         // When not negative, also no more than about this many body bytes on one connection: a
         // safety stop for a client that takes in everything, far past any ceiling.
         qint64 bytes = -1;
+        // Requests for these paths get this body whole, with its length, and the connection
+        // closed: the peer's ordinary answers (a server's version, its list of models) ahead of
+        // the exchange it floods. They count in none of the figures below.
+        std::map<std::string, std::string> ordinary = {};
     };
 
     EndlessBodyServer()
@@ -159,7 +164,8 @@ private:
         return text + "\r\n";
     }
 
-    void answer(int client)
+    // Answers one connection's request; false when it was given an ordinary answer.
+    bool answer(int client)
     {
         // The request head, whatever it asks for.
         std::string request;
@@ -167,8 +173,20 @@ private:
         while (request.find("\r\n\r\n") == std::string::npos && waitFor(client, POLLIN)) {
             const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
             if (got <= 0)
-                return;
+                return true;
             request.append(buffer, size_t(got));
+        }
+        // "GET /api/tags HTTP/1.1": the path is the second word of the first line.
+        const size_t pathStart = request.find(' ') + 1;
+        const std::string path
+            = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
+        if (const auto found = m_options.ordinary.find(path); found != m_options.ordinary.end()) {
+            sendAll(client,
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                        + std::to_string(found->second.size()) + "\r\nConnection: close\r\n\r\n"
+                        + found->second,
+                    false);
+            return false;
         }
         const bool chunked = m_options.framing == Framing::chunked;
         std::string body(size_t(pieceBytes), ' ');
@@ -195,7 +213,7 @@ private:
             ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         }
         if (!sendAll(client, head(), false))
-            return;
+            return true;
         const qint64 before = m_sent;
         for (qint64 sent = 0; sent < m_options.pieces; ++sent) {
             if (m_options.bytes >= 0 && m_sent - before >= m_options.bytes) {
@@ -205,7 +223,7 @@ private:
             if (!sendAll(client, piece, true)) {
                 if (!m_stop)
                     ++m_hungUp;
-                return;
+                return true;
             }
         }
         // The body has not ended: wait for the client to give up on it. What it still sends (the
@@ -214,9 +232,10 @@ private:
             const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
             if (got <= 0) {
                 ++m_hungUp;
-                return;
+                return true;
             }
         }
+        return true;
     }
 
     void serve()
@@ -225,9 +244,10 @@ private:
             const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 return;
-            answer(client);
+            const bool flooded = answer(client);
             ::close(client);
-            ++m_ended;
+            if (flooded)
+                ++m_ended;
         }
     }
 
