@@ -359,6 +359,25 @@ QCoro::Task<> StylePreviewEngine::watchdog(std::shared_ptr<RunControl> control, 
     }
 }
 
+namespace {
+
+// The most of a rewrite in progress that its card shows: many times what a rewrite of the sample
+// sentence runs to. A model that keeps writing past it leaves the card as it is, so laying the card
+// out again never holds up the reading of what it writes; the whole text is still vetted.
+constexpr qsizetype shownWhileRunning = 4096;
+
+QString shownPart(const QString &text)
+{
+    if (text.size() <= shownWhileRunning)
+        return text;
+    qsizetype end = shownWhileRunning;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.first(end);
+}
+
+} // namespace
+
 QCoro::Task<> StylePreviewEngine::run(StylePreviewSlot slot)
 {
     if (!m_identity)
@@ -394,12 +413,12 @@ QCoro::Task<> StylePreviewEngine::run(StylePreviewSlot slot)
             if (!delta)
                 break;
             text += *delta;
-            // What came with this delta is shown with it: the card lays its whole text out again
-            // on every change, once per delta would fall behind a model that writes quickly.
+            // What came with this delta is shown with it: the card lays its text out again on
+            // every change, once per delta would fall behind a model that writes quickly.
             while (const std::optional<QString> more = control->stream.nextBuffered())
                 text += *more;
             m_lastDelta = m_configuration.clock->uptime();
-            setCell(slot, StylePreviewCell::running(slot.transcript, text));
+            setCell(slot, StylePreviewCell::running(slot.transcript, shownPart(text)));
         }
     } catch (...) {
         error = std::current_exception();

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -262,12 +263,13 @@ const std::vector<Exchange> &exchanges()
                   environment, &rig.network, rig.base(), rig.clock, cache.path() });
               const StylePreviewSlot slot { StyleRegister::formal, u"so i pushed the fix"_s,
                                             SpokenLanguage(u"en"_s) };
-              // Taken up whole on every change, as the register's card takes its text.
+              // Laid out whole on every change, as the register's card lays out its text.
               QString shown;
+              qsizetype longestShown = 0;
               QObject::connect(&engine, &StylePreviewEngine::cellsChanged, [&] {
                   if (const auto cell = engine.cell(slot)) {
-                      shown = cell->text();
-                      shown.detach();
+                      shown = cell->reservation();
+                      longestShown = std::max(longestShown, shown.size());
                   }
               });
               engine.retry(slot.style, slot.transcript, slot.language);
@@ -279,7 +281,9 @@ const std::vector<Exchange> &exchanges()
                   return Outcome { false, u"never settled"_s };
               const StylePreviewCell cell = *engine.cell(slot);
               EXPECT_EQ(cell.kind(), StylePreviewCell::Kind::failed);
-              // The card shows the words as spoken again.
+              // The card showed the beginning of a rewrite that ran on, never megabytes of it,
+              // and then the words as spoken again.
+              EXPECT_LT(longestShown, 64 * 1024);
               EXPECT_EQ(shown, slot.transcript);
               if (!cell.failure())
                   return Outcome { cell.kind() == StylePreviewCell::Kind::done, std::nullopt };
