@@ -29,8 +29,11 @@ public:
     // bytes.
     static constexpr qsizetype refusalReplyCeiling = 1024 * 1024;
     // The most a streamed polish may send in all: its events carry the polished text a few words
-    // at a time, a few hundred bytes each, and the text is about as long as the transcript.
-    static constexpr qsizetype streamReplyCeiling = 16 * 1024 * 1024;
+    // at a time, a few hundred bytes each, and the text is about as long as the transcript of one
+    // segment. The text gathered takes twice its bytes in memory, and again in each copy the
+    // dictation's preview is taken into (the pill's words, an open page), so the ceiling stays far
+    // below what a flood of text would then hold.
+    static constexpr qsizetype streamReplyCeiling = 4 * 1024 * 1024;
 
 private:
     static QCoro::Task<> exchange(QPointer<QuilloraSession> session, QUrl baseURL,
