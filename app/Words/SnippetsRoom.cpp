@@ -621,8 +621,10 @@ QWidget *SnippetsRoom::makeWidget(const SnippetItem &item)
 
 void SnippetsRoom::refresh()
 {
-    const bool empty = m_model.isEmpty();
-    QList<SnippetItem> items = m_model.items();
+    // The stored snippets are read once for both questions.
+    const QList<Snippet> live = m_model.snippets();
+    const bool empty = live.isEmpty();
+    QList<SnippetItem> items = SnippetsRoomModel::rows(live, m_model.state());
     std::optional<QString> heroFailure;
     if (empty && !items.isEmpty())
         heroFailure = items.takeLast().error;

@@ -5,7 +5,10 @@
 #include "Base/Uuid.h"
 #include "Commands/CommandVocabulary.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
+
+#include <vector>
 
 namespace Quillora {
 
@@ -197,25 +200,53 @@ QSet<QUuid> SnippetRisk::unreachableDuplicateIDs(const QList<Snippet> &snippets)
 
 QList<QList<Snippet>> SnippetRisk::conflictGroups(const QList<Snippet> &snippets)
 {
-    QList<QStringList> order;
-    QHash<QStringList, QList<Snippet>> groups;
-    for (const Snippet &snippet : snippets) {
-        QStringList words;
-        if (!considered(snippet, words))
+    QList<QStringList> words;
+    words.reserve(snippets.size());
+    for (const Snippet &snippet : snippets)
+        words.append(snippet.triggerWords());
+    return conflictGroups(snippets, words);
+}
+
+QList<QList<Snippet>> SnippetRisk::conflictGroups(const QList<Snippet> &snippets,
+                                                  const QList<QStringList> &words)
+{
+    // Thousands of snippets, nearly every trigger its own: each set of words is one key (a word
+    // holds no white space, so joined by a space they stay apart) naming the first snippet that
+    // says it, and the snippets saying it again are chained behind it. A snippet is copied only
+    // into a group that conflicts.
+    const qsizetype count = snippets.size();
+    QHash<QString, qsizetype> first;
+    first.reserve(count);
+    std::vector<qsizetype> next(std::size_t(count), -1);
+    std::vector<qsizetype> last(std::size_t(count), -1);
+    std::vector<qsizetype> sizes(std::size_t(count), 0);
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Snippet &snippet = snippets.at(i);
+        if (snippet.expansion.isEmpty() || snippet.isDeleted() || words.at(i).isEmpty())
             continue;
-        auto found = groups.find(words);
-        if (found == groups.end()) {
-            order.append(words);
-            groups.insert(words, { snippet });
+        QString key = words.at(i).join(u' ');
+        const auto found = first.constFind(key);
+        const qsizetype head = found == first.cend() ? i : *found;
+        if (head == i) {
+            first.insert(std::move(key), i);
+            order.append(i);
+            last[std::size_t(i)] = i;
         } else {
-            found->append(snippet);
+            next[std::size_t(last[std::size_t(head)])] = i;
+            last[std::size_t(head)] = i;
         }
+        ++sizes[std::size_t(head)];
     }
     QList<QList<Snippet>> result;
-    for (const QStringList &words : order) {
-        const QList<Snippet> &group = groups[words];
-        if (group.size() >= 2)
-            result.append(group);
+    for (const qsizetype head : std::as_const(order)) {
+        if (sizes[std::size_t(head)] < 2)
+            continue;
+        QList<Snippet> group;
+        group.reserve(sizes[std::size_t(head)]);
+        for (qsizetype i = head; i >= 0; i = next[std::size_t(i)])
+            group.append(snippets.at(i));
+        result.append(std::move(group));
     }
     return result;
 }

@@ -75,6 +75,9 @@ public:
     // first of them can ever fire.
     static QSet<QUuid> unreachableDuplicateIDs(const QList<Snippet> &snippets);
     static QList<QList<Snippet>> conflictGroups(const QList<Snippet> &snippets);
+    // The same, given each snippet's trigger words (`words[i]` of `snippets[i]`).
+    static QList<QList<Snippet>> conflictGroups(const QList<Snippet> &snippets,
+                                                const QList<QStringList> &words);
 
 private:
     explicit SnippetRisk(Kind kind, QString suggestion = {})

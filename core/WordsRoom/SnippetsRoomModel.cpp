@@ -62,7 +62,12 @@ SnippetRisk SnippetsRoomModel::risk() const
 
 SnippetItem::Reason SnippetsRoomModel::reason(const Snippet &snippet)
 {
-    if (CommandVocabulary::words(snippet.trigger).isEmpty())
+    return reason(snippet, CommandVocabulary::words(snippet.trigger));
+}
+
+SnippetItem::Reason SnippetsRoomModel::reason(const Snippet &snippet, const QStringList &words)
+{
+    if (words.isEmpty())
         return SnippetItem::Reason::noWords;
     if (snippet.expansion.isEmpty())
         return SnippetItem::Reason::nothingToType;
@@ -109,7 +114,12 @@ QList<SnippetItem> SnippetsRoomModel::rows(const QList<Snippet> &live, const Sta
     if (!live.isEmpty()) {
         items.reserve(live.size() + 4);
         items.append(item(K::head));
-        const QList<QList<Snippet>> groups = SnippetRisk::conflictGroups(live);
+        // Each trigger is split into its words once, for its conflicts and its row's note.
+        QList<QStringList> words;
+        words.reserve(live.size());
+        for (const Snippet &snippet : live)
+            words.append(snippet.triggerWords());
+        const QList<QList<Snippet>> groups = SnippetRisk::conflictGroups(live, words);
         QSet<QUuid> conflicted;
         for (const QList<Snippet> &group : groups) {
             SnippetItem card = item(K::conflict);
@@ -123,17 +133,27 @@ QList<SnippetItem> SnippetsRoomModel::rows(const QList<Snippet> &live, const Sta
             }
             items.append(std::move(card));
         }
-        const QList<Snippet> ordered = state.sortsSnippets ? sortedByTrigger(live) : live;
-        for (const Snippet &snippet : ordered) {
+        const auto append = [&](const Snippet &snippet, const QStringList &triggerWords) {
             if (conflicted.contains(snippet.id))
-                continue;
+                return;
             SnippetItem row = item(K::snippet);
             row.id = snippet.id;
             row.trigger = snippet.trigger;
             row.expansion = snippet.expansion;
-            row.reason = reason(snippet);
+            row.reason = reason(snippet, triggerWords);
             row.isOpen = state.expanded == snippet.id;
             items.append(std::move(row));
+        };
+        if (state.sortsSnippets) {
+            QHash<QUuid, qsizetype> position;
+            position.reserve(live.size());
+            for (qsizetype i = 0; i < live.size(); ++i)
+                position.insert(live.at(i).id, i);
+            for (const Snippet &snippet : sortedByTrigger(live))
+                append(snippet, words.at(position.value(snippet.id)));
+        } else {
+            for (qsizetype i = 0; i < live.size(); ++i)
+                append(live.at(i), words.at(i));
         }
     }
     if (state.writeError) {

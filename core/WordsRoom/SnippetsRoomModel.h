@@ -64,6 +64,8 @@ public:
 
     static QList<SnippetItem> rows(const QList<Snippet> &live, const State &state);
     static SnippetItem::Reason reason(const Snippet &snippet);
+    // The same, given the trigger's words.
+    static SnippetItem::Reason reason(const Snippet &snippet, const QStringList &words);
     // The plain order of triggers: stable, by Unicode scalar values of the canonical forms.
     static QList<Snippet> sortedByTrigger(QList<Snippet> snippets);
     // The word the common-word note names: the draft's first word, or the whole draft.

@@ -98,6 +98,10 @@ TEST(SnippetRisk, ConflictsIgnoreDeletedAndEmptyExpansionsButNotDisabled)
     const QList<QList<Snippet>> groups = SnippetRisk::conflictGroups(snippets);
     EXPECT_EQ(groups, (QList<QList<Snippet>> { { first, second }, { other, otherAgain } }));
     EXPECT_TRUE(SnippetRisk::conflictGroups({ first, other }).isEmpty());
+    // A third saying of the same words joins its group in the list's order, however far down.
+    Snippet firstAgain = snippet(u"a, b"_s, u"four"_s);
+    EXPECT_EQ(SnippetRisk::conflictGroups({ first, other, second, otherAgain, firstAgain }),
+              (QList<QList<Snippet>> { { first, second, firstAgain }, { other, otherAgain } }));
 }
 
 class SnippetStoreTest : public testing::Test {
