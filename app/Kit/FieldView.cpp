@@ -46,8 +46,15 @@ std::optional<std::pair<double, double>> FieldView::fadeStops(FieldGrade grade, 
 
 QPixmap FieldView::picture(FieldGrade grade, const QSize &size, qreal devicePixelRatio)
 {
-    const QSize count = gridCount(size);
-    QImage layer(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    const auto stops = fadeStops(grade, size.height());
+    // Below the fade's end nothing shows: the picture ends there (a few rows on, where the mask
+    // is clear whatever its rounding), and the squares under it are never drawn.
+    const int height = stops
+        ? std::min(size.height(), int(std::ceil(stops->second * size.height())) + 4)
+        : size.height();
+    const QSize drawn(size.width(), height);
+    const QSize count = gridCount(drawn);
+    QImage layer(drawn * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(devicePixelRatio);
     layer.fill(Qt::transparent);
     {
@@ -59,19 +66,21 @@ QPixmap FieldView::picture(FieldGrade grade, const QSize &size, qreal devicePixe
             for (int r = 0; r < count.height(); ++r)
                 p.drawRoundedRect(QRectF(c * 28, r * 28, 24, 24), 3, 3);
         }
-        if (const auto stops = fadeStops(grade, size.height())) {
+        if (stops) {
+            // The fade runs over the field's whole height, of which this is the top.
             QLinearGradient mask(0, 0, 0, size.height());
             mask.setColorAt(0, Qt::black);
             mask.setColorAt(stops->first, Qt::black);
             mask.setColorAt(stops->second, Qt::transparent);
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), mask);
+            p.fillRect(QRectF(QPointF(0, 0), QSizeF(drawn)), mask);
         }
         // The ceiling is baked in, so a repaint is one plain copy.
         const double ceiling = FieldGrades::ceiling(grade);
         if (ceiling < 1) {
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), QColor(0, 0, 0, qRound(ceiling * 255)));
+            p.fillRect(QRectF(QPointF(0, 0), QSizeF(drawn)),
+                       QColor(0, 0, 0, qRound(ceiling * 255)));
         }
     }
     return QPixmap::fromImage(std::move(layer));
@@ -85,13 +94,14 @@ const QPixmap &FieldView::currentPicture()
         m_pictures.clear();
         m_cachePaper = paper;
     }
-    QPixmap &cached = m_pictures[m_grade];
-    if (cached.isNull() || cached.deviceIndependentSize().toSize() != size()
-        || cached.devicePixelRatio() != dpr) {
-        cached = picture(m_grade, size(), dpr);
+    Picture &cached = m_pictures[m_grade];
+    if (cached.picture.isNull() || cached.size != size()
+        || cached.picture.devicePixelRatio() != dpr) {
+        cached.picture = picture(m_grade, size(), dpr);
+        cached.size = size();
         ++m_renders;
     }
-    return cached;
+    return cached.picture;
 }
 
 void FieldView::paintEvent(QPaintEvent *event)
@@ -101,7 +111,11 @@ void FieldView::paintEvent(QPaintEvent *event)
     const qreal dpr = devicePixelRatioF();
     const QPixmap &cached = currentPicture();
     QPainter p(this);
-    const QRect exposed = event->rect();
+    // The picture may end above the field's foot, where the fade leaves nothing to show.
+    const QRect exposed
+        = event->rect() & QRect(QPoint(0, 0), cached.deviceIndependentSize().toSize());
+    if (exposed.isEmpty())
+        return;
     p.drawPixmap(exposed, cached,
                  QRectF(QPointF(exposed.topLeft()) * dpr, QSizeF(exposed.size()) * dpr).toRect());
 }

@@ -26,7 +26,9 @@ public:
     static QSize gridCount(const QSizeF &size);
     // The fade's stops for a height: opaque at 0 and at the first stop, clear at the second.
     static std::optional<std::pair<double, double>> fadeStops(FieldGrade grade, double height);
-    // The whole field for a size, at the grade's ceiling, as a picture; what paintEvent copies.
+    // The field for a size, at the grade's ceiling, as a picture; what paintEvent copies. It is
+    // as wide as the size and ends where the grade's fade leaves nothing (below it the field is
+    // clear), so it may be shorter.
     static QPixmap picture(FieldGrade grade, const QSize &size, qreal devicePixelRatio);
     // This field's picture as it paints it now, drawn first when its size, grade or look changed.
     const QPixmap &currentPicture();
@@ -38,8 +40,12 @@ protected:
 
 private:
     FieldGrade m_grade;
+    struct Picture {
+        QSize size; // the field's, which the picture may be shorter than
+        QPixmap picture;
+    };
     // By grade; all drawn in the same look.
-    std::map<FieldGrade, QPixmap> m_pictures;
+    std::map<FieldGrade, Picture> m_pictures;
     bool m_cachePaper = true;
     int m_renders = 0;
 };
