@@ -25,6 +25,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
+#include <chrono>
 #include <utility>
 
 namespace Quillora {
@@ -323,9 +324,13 @@ void NoteBodyTextView::retire(QTextDocument *page)
 void NoteBodyTextView::settled()
 {
     // Reading and laying out a long note freed far more than it keeps, and the first page comes
-    // after the start-up's own bursts; the heap holds on to that unless told otherwise.
-    if (document()->characterCount() >= longNote || !std::exchange(m_settledOnce, true))
+    // after the start-up's own bursts; the heap holds on to that unless told otherwise. The first
+    // page's is a walk of the whole heap that also makes the room's first frames fault its pages
+    // in again: it waits until the room has come in.
+    if (document()->characterCount() >= longNote)
         releaseFreedHeap();
+    else if (!std::exchange(m_settledOnce, true))
+        QTimer::singleShot(std::chrono::seconds(2), this, [] { releaseFreedHeap(); });
 }
 
 void NoteBodyTextView::chooseLayout()
