@@ -28,7 +28,7 @@ PageFindBar::PageFindBar(QWidget *parent)
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(QStringLiteral("Find"));
     m_field->setAccessibleName(QStringLiteral("Find in note"));
-    m_field->setClearButtonEnabled(true);
+    // The clear button comes with the first showing (showEvent).
     m_field->setMinimumWidth(200);
     m_field->installEventFilter(this);
     m_count = new QLabel(this);
@@ -225,6 +225,14 @@ void PageFindBar::mark()
 {
     if (m_page)
         m_page->setFindMarks(m_matches, m_current);
+}
+
+void PageFindBar::showEvent(QShowEvent *event)
+{
+    // The style reads the clear button's icon from its image files when the first one is made:
+    // several milliseconds that a room whose page is never searched no longer pays on the way in.
+    m_field->setClearButtonEnabled(true);
+    QFrame::showEvent(event);
 }
 
 bool PageFindBar::eventFilter(QObject *watched, QEvent *event)
