@@ -4,7 +4,9 @@
 // 5,000 rows each, the notes room on 1,000 notes (until its first page of 200 is listed) and the
 // style room, each beside a plain room taking the same path; and a hover repaint of the activity
 // map as the pointer crosses to the next square, beside painting the same 182 squares with
-// nothing else. Goals: a room opens in under 100 ms, a hover repaint under 2 ms.
+// nothing else. Goals: a room opens in under 100 ms, a hover repaint under 2 ms. A room's first
+// opening in the process is its first entry in a window and is reported apart (`first_…_ms`):
+// none of its stretches on the window's thread, after its frame included, may reach 16 ms.
 //
 // The return to the history room at 100,000 dictations in a shown window, from its activation
 // until it has settled (as the window runs it once the fade between rooms is over), reports the
@@ -80,7 +82,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <map>
 #include <random>
+#include <string>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -272,11 +276,31 @@ double threadMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The first opening of a room in the process is its first entry in a window: what the process
+// does once (reading icons, styles, fonts) is paid there. Its stretches, kept apart by room: the
+// making and activation, the longest pass of the event loop until the rows are there, the layout
+// with the frame, and the longest pass of the event loop after the frame until the room has
+// nothing left to do (what it shows first and fills after).
+struct FirstEntry {
+    double make = 0;
+    double pass = 0;
+    double frame = 0;
+    double after = 0;
+};
+
+std::map<std::string, FirstEntry> &firstEntries()
+{
+    static std::map<std::string, FirstEntry> entries;
+    return entries;
+}
+
 // Makes the room, activates it (where it loads), lays it out and paints its first frame.
 // Beside the time, the window thread's own processor time from the room's making to its first
 // frame (`main_cpu_ms`, per opening; its end, taking the room and its models down, is not
 // counted), and the longest of its stretches (`main_max_ms`): the making and activation, each
-// pass of the event loop while the room's rows come, and the layout with the frame.
+// pass of the event loop while the room's rows come, and the layout with the frame. The room's
+// first opening in the process (`first_…_ms`, see FirstEntry) is reported apart: later openings
+// find the process warm.
 void open(benchmark::State &state,
           const std::function<RoomView *(Setting &, WindowModels &, QWidget *)> &make)
 {
@@ -285,15 +309,17 @@ void open(benchmark::State &state,
     double cpu = 0;
     double longest = 0;
     int opened = 0;
+    std::string label;
     for (auto _ : state) {
         DesktopDialogs dialogs;
         WindowModels window(setting.preferences, dialogs);
         QWidget page;
         page.resize(content);
+        double spent = 0;
         const auto stretch = [&](auto &&work) {
             const double start = threadMilliseconds();
             work();
-            const double spent = threadMilliseconds() - start;
+            spent = threadMilliseconds() - start;
             cpu += spent;
             longest = std::max(longest, spent);
         };
@@ -303,15 +329,23 @@ void open(benchmark::State &state,
             room->resize(content);
             room->activate();
         });
+        label = room->metaObject()->className();
+        const bool first = !firstEntries().contains(label);
+        FirstEntry entry;
+        entry.make = spent;
         // The history room has opened when its first page is there.
         if (auto *history = qobject_cast<HistoryRoom *>(room)) {
-            while (!history->model().isIdle() || history->model().sections().isEmpty())
+            while (!history->model().isIdle() || history->model().sections().isEmpty()) {
                 stretch([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+                entry.pass = std::max(entry.pass, spent);
+            }
         }
         // The notes room has opened when its first page of notes is listed.
         if (auto *notes = qobject_cast<NotebookRoom *>(room)) {
-            while (!notes->model().isIdle() || notes->model().groups().isEmpty())
+            while (!notes->model().isIdle() || notes->model().groups().isEmpty()) {
                 stretch([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+                entry.pass = std::max(entry.pass, spent);
+            }
         }
         stretch([&] {
             room->ensurePolished();
@@ -319,11 +353,34 @@ void open(benchmark::State &state,
                 room->layout()->activate();
             room->render(&frame);
         });
+        entry.frame = spent;
         ++opened;
         benchmark::DoNotOptimize(frame.constBits());
+        if (first) {
+            // Outside the figures above: what the room left for after its frame comes due, one
+            // pass at a time, until twenty passes a millisecond apart find nothing to do.
+            state.PauseTiming();
+            for (int quiet = 0; quiet < 20; ++quiet) {
+                QThread::msleep(1);
+                const double start = threadMilliseconds();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                const double pass = threadMilliseconds() - start;
+                entry.after = std::max(entry.after, pass);
+                if (pass > 0.2)
+                    quiet = 0;
+            }
+            firstEntries()[label] = entry;
+            state.ResumeTiming();
+        }
     }
     state.counters["main_cpu_ms"] = opened ? cpu / opened : 0;
     state.counters["main_max_ms"] = longest;
+    if (const auto found = firstEntries().find(label); found != firstEntries().end()) {
+        state.counters["first_make_ms"] = found->second.make;
+        state.counters["first_pass_ms"] = found->second.pass;
+        state.counters["first_frame_ms"] = found->second.frame;
+        state.counters["first_after_ms"] = found->second.after;
+    }
 }
 
 void openRoom(benchmark::State &state)
