@@ -342,17 +342,20 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
         this,
         WordsRoomFrame::Head { Room::dictionary, QStringLiteral("Words it *keeps* getting wrong."),
                                QStringLiteral("Add a word"), [this] { m_model.beginNewWord(); } },
-        WordsList::Hooks { std::move(signatureOf), std::move(widgetOf), std::move(isRow) },
-        new HeroCard(
-            QStringLiteral("Start here"), QStringLiteral("Teach it the words you actually say."),
-            QStringLiteral("actually"),
-            QStringLiteral(
-                "Names, jargon and acronyms Quillora has never heard. It listens for them next "
-                "time you dictate — and a spelling you always have to fix, it can fix for you."),
-            WordsStart::samples({ { QStringLiteral("tarnwick"), QStringLiteral("Tarnwick") },
-                                  { QStringLiteral("quilora"), QStringLiteral("Quillora") },
-                                  { QStringLiteral("mark down"), QStringLiteral("Markdown") } }),
-            QStringLiteral("Add your first word"), [this] { m_model.beginNewWord(); }));
+        WordsList::Hooks { std::move(signatureOf), std::move(widgetOf), std::move(isRow) }, [this] {
+            return new HeroCard(
+                QStringLiteral("Start here"),
+                QStringLiteral("Teach it the words you actually say."), QStringLiteral("actually"),
+                QStringLiteral(
+                    "Names, jargon and acronyms Quillora has never heard. It listens for them next "
+                    "time you dictate — and a spelling you always have to fix, it can fix for "
+                    "you."),
+                WordsStart::samples(
+                    { { QStringLiteral("tarnwick"), QStringLiteral("Tarnwick") },
+                      { QStringLiteral("quilora"), QStringLiteral("Quillora") },
+                      { QStringLiteral("mark down"), QStringLiteral("Markdown") } }),
+                QStringLiteral("Add your first word"), [this] { m_model.beginNewWord(); });
+        });
     m_page = m_frame->page();
     m_list = m_frame->list();
     const auto beginEditing = [this](const QModelIndex &index) {

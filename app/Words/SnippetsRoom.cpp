@@ -353,6 +353,15 @@ class SnippetsRoom::ListModel final : public KeyedListModel<SnippetItem> {
 public:
     using KeyedListModel::KeyedListModel;
 
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        // The key the row came with: made anew for each of thousands of rows, every time the list
+        // goes over its rows' widgets, it cost more than the rest of that pass.
+        if (role == WordsListRoles::key && index.isValid() && index.row() < rowCount())
+            return keyAt(index.row());
+        return KeyedListModel::data(index, role);
+    }
+
 protected:
     QVariant rowData(const SnippetItem &item, int role) const override
     {
@@ -453,18 +462,20 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
         WordsRoomFrame::Head { Room::snippets,
                                QStringLiteral("The stuff you *shouldn't* have to re-type."),
                                QStringLiteral("Add a snippet"), [this] { m_model.add(); } },
-        WordsList::Hooks { std::move(signatureOf), std::move(widgetOf), std::move(isRow) },
-        new HeroCard(
-            QStringLiteral("Start here"), QStringLiteral("Say four words. Type forty."),
-            QStringLiteral("forty"),
-            QStringLiteral("A short phrase you say, and the longer thing Quillora types instead. "
-                           "Say the phrase on its own and it swaps."),
-            WordsStart::samples(
-                { { QStringLiteral("my address"), QStringLiteral("12 Quay Street, Flat 3") },
-                  { QStringLiteral("my phone"), QStringLiteral("+1 555 0100") },
-                  { QStringLiteral("standup"),
-                    QStringLiteral("Yesterday: … Today: … Blocked: …") } }),
-            QStringLiteral("Add your first snippet"), [this] { m_model.add(); }));
+        WordsList::Hooks { std::move(signatureOf), std::move(widgetOf), std::move(isRow) }, [this] {
+            return new HeroCard(
+                QStringLiteral("Start here"), QStringLiteral("Say four words. Type forty."),
+                QStringLiteral("forty"),
+                QStringLiteral(
+                    "A short phrase you say, and the longer thing Quillora types instead. "
+                    "Say the phrase on its own and it swaps."),
+                WordsStart::samples(
+                    { { QStringLiteral("my address"), QStringLiteral("12 Quay Street, Flat 3") },
+                      { QStringLiteral("my phone"), QStringLiteral("+1 555 0100") },
+                      { QStringLiteral("standup"),
+                        QStringLiteral("Yesterday: … Today: … Blocked: …") } }),
+                QStringLiteral("Add your first snippet"), [this] { m_model.add(); });
+        });
     m_page = m_frame->page();
     m_list = m_frame->list();
     const auto toggle

@@ -110,7 +110,9 @@ QWidget *WordsStart::samples(std::initializer_list<std::pair<QString, QString>> 
     return samples;
 }
 
-WordsRoomFrame::WordsRoomFrame(QWidget *room, Head head, WordsList::Hooks hooks, HeroCard *hero)
+WordsRoomFrame::WordsRoomFrame(QWidget *room, Head head, WordsList::Hooks hooks,
+                               NotNullFunction<HeroCard *()> makeHero)
+    : m_makeHero(std::move(makeHero))
 {
     auto *layout = new QVBoxLayout(room);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -119,18 +121,27 @@ WordsRoomFrame::WordsRoomFrame(QWidget *room, Head head, WordsList::Hooks hooks,
     layout->addWidget(m_page);
 
     auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    m_stack = new QVBoxLayout(content);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(0);
     m_list = new WordsList(std::move(hooks));
     m_list->setAccessibleName(Rooms::title(head.room));
-    stack->addWidget(m_list, 1);
-    m_start = std::make_unique<WordsStart>(hero);
-    stack->addWidget(m_start->scroll(), 1);
+    m_stack->addWidget(m_list, 1);
     m_page->setContent(content);
 }
 
 WordsRoomFrame::~WordsRoomFrame() = default;
+
+WordsStart &WordsRoomFrame::start() const
+{
+    if (!m_start) {
+        m_start = std::make_unique<WordsStart>(m_makeHero());
+        // Hidden before it joins the page, so the page does not show it on its own.
+        m_start->scroll()->hide();
+        m_stack->addWidget(m_start->scroll(), 1);
+    }
+    return *m_start;
+}
 
 void WordsRoomFrame::setItems(QAbstractItemModel *items, QAbstractItemDelegate *delegate)
 {
@@ -143,8 +154,10 @@ void WordsRoomFrame::show(bool empty, const std::optional<QString> &heroFailure)
 {
     m_list->reconcile();
     m_list->setVisible(!empty);
-    m_start->scroll()->setVisible(empty);
-    m_start->showFailure(heroFailure);
+    if (!empty && !m_start)
+        return;
+    start().scroll()->setVisible(empty);
+    start().showFailure(heroFailure);
 }
 
 QWidget *WordsRoomFrame::initialFocus(QWidget *editor, bool empty) const

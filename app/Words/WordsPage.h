@@ -91,13 +91,16 @@ public:
         NotNullFunction<void()> action;
     };
 
-    // Fills `room` with the page. The list reads its rows through `hooks`.
-    WordsRoomFrame(QWidget *room, Head head, WordsList::Hooks hooks, HeroCard *hero);
+    // Fills `room` with the page. The list reads its rows through `hooks`; `makeHero` makes the
+    // start column's card when the room first shows nothing or is asked for it.
+    WordsRoomFrame(QWidget *room, Head head, WordsList::Hooks hooks,
+                   NotNullFunction<HeroCard *()> makeHero);
     ~WordsRoomFrame();
 
     WordsPage *page() const { return m_page; }
     WordsList *list() const { return m_list; }
-    WordsStart &start() const { return *m_start; }
+    // Made on first use, hidden until the room shows nothing.
+    WordsStart &start() const;
 
     // The list shows `items`, painted by `delegate`; a screen reader reads each painted row as
     // one element named by its words, and the rows that are widgets (headings, cards, the open
@@ -113,7 +116,10 @@ public:
 private:
     WordsPage *m_page;
     WordsList *m_list;
-    std::unique_ptr<WordsStart> m_start;
+    QVBoxLayout *m_stack;
+    NotNullFunction<HeroCard *()> m_makeHero;
+    // A room with rows on its way in never shows its start column: it waits to be needed.
+    mutable std::unique_ptr<WordsStart> m_start;
 };
 
 // The button that switches a list between alphabetical order and newest first. Its label names

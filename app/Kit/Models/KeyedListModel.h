@@ -46,6 +46,8 @@ public:
 
     const QList<Row> &allRows() const { return m_rows; }
     const Row &row(int index) const { return m_rows.at(index); }
+    // The key of the row at `index`, as made when the row came.
+    const Key &keyAt(int index) const { return m_keys.at(index); }
     // The position of the row with `key`; -1 when there is none.
     int indexOf(const Key &key) const { return int(m_keys.indexOf(key)); }
 
