@@ -66,6 +66,17 @@ public:
         QList<Key> freshKeys;
         QHash<Key, qsizetype> freshIndex;
         keepUnique(rows, freshKeys, freshIndex);
+        // A list's first rows (a room coming in with thousands) have nothing to be diffed
+        // against: they are taken whole, not copied in and compared one by one.
+        if (m_rows.isEmpty()) {
+            if (rows.isEmpty())
+                return;
+            beginInsertRows(QModelIndex(), 0, int(rows.size() - 1));
+            m_rows = std::move(rows);
+            m_keys = std::move(freshKeys);
+            endInsertRows();
+            return;
+        }
 
         removeRowsNotIn(freshIndex);
         reorderSurvivors(freshIndex);
