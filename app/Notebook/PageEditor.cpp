@@ -183,10 +183,16 @@ void PageEditor::push()
     }
     // The long paragraph is written whole, megabytes of it: on a worker, from a copy of the
     // block list that shares every block, so the window answers keys meanwhile. A key before it
-    // is back pushes again later, and this push's text is never sent.
+    // is back pushes again later, and this push's text is never sent. The worker lets go of the
+    // page's list as soon as it has joined the pieces: a key typed while the list is shared
+    // copies every block of it (tens of milliseconds for a note of megabytes), one typed while
+    // the text is written changes the page's list alone.
     m_writingRevision = ++m_revision;
-    m_writing.setFuture(onWorker<QString>(
-        [document = NoteDocument(document)] { return MarkdownWriter::write(document); }));
+    m_writing.setFuture(onWorker<QString>([document = NoteDocument(document)]() mutable {
+        const NoteDocument whole = ParagraphPieces::joined(document);
+        document = NoteDocument();
+        return MarkdownWriter::write(whole);
+    }));
 }
 
 void PageEditor::pushWritten(quint64 revision, const QString &markdown)
