@@ -237,7 +237,8 @@ private:
     // For a piece of the paragraph before it: where its first line goes on (layout x) and the
     // advance of the line it goes on, when the paragraph before is laid out and the piece's first
     // word fits beside its last line; none otherwise.
-    std::optional<std::pair<qreal, qreal>> joinOf(const QTextBlock &block) const;
+    using Join = std::optional<std::pair<qreal, qreal>>;
+    Join joinOf(const QTextBlock &block) const;
     // Lays out again the pieces after `block` whose first line no longer goes on where that
     // block's lines now end; true when any extent changed.
     bool rejoinAfter(const QTextBlock &block);
@@ -290,8 +291,9 @@ private:
 
     // Estimates every block and starts the slices.
     void prepare();
-    // Lays out block `index` (its text and lines) and returns its extent.
-    Extent layoutBlock(const QTextBlock &block) const;
+    // Lays out block `index` (its text and lines) and returns its extent; `join` is where a
+    // piece's first line goes on when that was just found.
+    Extent layoutBlock(const QTextBlock &block, const Join *join = nullptr) const;
     const Shape &shapeOf(const QTextBlock &block);
     // `shape` is the block's own; `previous` is the shape of the block before, none for the first.
     Extent estimate(const QTextBlock &block, const Shape &shape, const Shape *previous) const;

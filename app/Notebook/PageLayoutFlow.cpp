@@ -101,7 +101,7 @@ qreal PageLayout::fixed(qreal value)
     return std::trunc(value * 64) / 64;
 }
 
-PageLayout::Extent PageLayout::layoutBlock(const QTextBlock &block) const
+PageLayout::Extent PageLayout::layoutBlock(const QTextBlock &block, const Join *known) const
 {
     ++m_blocksLaidOut;
     Extent extent;
@@ -133,7 +133,7 @@ PageLayout::Extent PageLayout::layoutBlock(const QTextBlock &block) const
     layout->setCacheEnabled(false);
     Lines lines = linesOf(block);
     layout->setTextOption(lines.option);
-    if (const auto join = joinOf(block)) {
+    if (const Join join = known ? *known : joinOf(block)) {
         // A piece's first line goes on beside the last line of the paragraph before it, up at
         // that line: the two read as one paragraph.
         lines.joinX = join->first;
@@ -149,7 +149,7 @@ PageLayout::Extent PageLayout::layoutBlock(const QTextBlock &block) const
     return extent;
 }
 
-std::optional<std::pair<qreal, qreal>> PageLayout::joinOf(const QTextBlock &block) const
+PageLayout::Join PageLayout::joinOf(const QTextBlock &block) const
 {
     if (!block.blockFormat().boolProperty(PageText::pieceProperty) || block.length() <= 1)
         return std::nullopt;
@@ -170,9 +170,14 @@ std::optional<std::pair<qreal, qreal>> PageLayout::joinOf(const QTextBlock &bloc
         return std::nullopt;
     // Does the piece's first word fit there? Then its line takes what a line of the whole
     // paragraph would. The first line of what is left of a line is asked about: the text it can
-    // hold, not the piece's.
-    const int length = std::min(int(block.length() - 1), trialCharacters);
-    QTextLayout trial(block.text().left(length), document()->defaultFont());
+    // hold, not the piece's. Only the text up to the first space is shaped: the first place that
+    // line may end lies within it, and after an edit every piece down to where the lines fall
+    // as they did is asked again.
+    const QString text = block.text();
+    const qsizetype space = text.indexOf(u' ');
+    const int length
+        = int(std::min<qsizetype>(space < 0 ? text.size() : space + 1, trialCharacters));
+    QTextLayout trial(text.left(length), document()->defaultFont());
     QTextOption option = lines.option;
     option.setWrapMode(QTextOption::WordWrap);
     trial.setTextOption(option);
@@ -215,7 +220,7 @@ bool PageLayout::rejoinAfter(const QTextBlock &block)
                 m_slicer.start();
             break;
         }
-        const Extent laid = layoutBlock(next);
+        const Extent laid = layoutBlock(next, &join);
         changed = changed || laid.height != extent.height || laid.before != extent.before;
         extent = laid;
     }
