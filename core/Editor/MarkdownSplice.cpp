@@ -32,7 +32,13 @@ struct Unit {
 
 std::vector<Unit> unitsOf(const InlineRuns &runs)
 {
+    // A paragraph of megabytes is millions of units: the vector is sized once, not grown and
+    // copied a score of times.
+    qsizetype count = 0;
+    for (const InlineRun &run : runs)
+        count += run.text.size();
     std::vector<Unit> units;
+    units.reserve(std::size_t(count));
     for (const InlineRun &run : runs) {
         for (const QChar c : run.text)
             units.push_back({ c, run.style, &run.link, run.emphasisMarker });
