@@ -24,6 +24,9 @@ namespace Quillora {
 
 namespace {
 
+// From this many characters on, a note's first push (every block written) is made on a worker.
+constexpr int wholeOnWorkerFrom = 256 * 1024;
+
 bool closed(const Block &block)
 {
     return !block.isEditable();
@@ -68,10 +71,7 @@ PageEditor::PageEditor(NoteBodyTextView *view, QObject *parent)
     m_pushTimer.setTimerType(Qt::PreciseTimer);
     m_pushTimer.setInterval(pushDelayMs);
     connect(&m_pushTimer, &QTimer::timeout, this, &PageEditor::push);
-    connect(&m_writing, &QFutureWatcher<QString>::finished, this, [this] {
-        if (m_writing.future().resultCount() > 0)
-            pushWritten(m_writingRevision, m_writing.result());
-    });
+    connect(&m_writing, &QFutureWatcher<QString>::finished, this, &PageEditor::writtenBack);
     // A style carried at the caret belongs to that place: moving away drops it.
     connect(view, &QTextEdit::cursorPositionChanged, this, [this] { m_typingStyle.reset(); });
 }
@@ -127,6 +127,7 @@ void PageEditor::open(const NoteBodyTextView::MadePage &made)
         return;
     m_pushTimer.stop();
     m_writingRevision = 0;
+    m_wholeWritten.reset();
     m_capture.reset();
     m_view->setCaptureStreaming(false);
     m_view->setPendingCaptureRange(std::nullopt);
@@ -154,8 +155,7 @@ void PageEditor::flush()
     if (!m_pushTimer.isActive()) {
         if (m_writingRevision != 0) {
             m_writing.waitForFinished();
-            if (m_writing.future().resultCount() > 0)
-                pushWritten(m_writingRevision, m_writing.result());
+            writtenBack();
         }
         return;
     }
@@ -176,9 +176,27 @@ void PageEditor::push()
     if (!m_view)
         return;
     const NoteDocument &document = m_view->noteDocument();
-    if (!ParagraphPieces::isPieced(document)) {
+    const bool pieced = ParagraphPieces::isPieced(document);
+    if (!pieced
+        && (m_written.isKnown() || m_view->document()->characterCount() < wholeOnWorkerFrom)) {
         m_writingRevision = 0;
         Q_EMIT pushed(markdown(), ++m_revision);
+        return;
+    }
+    if (!pieced) {
+        // The first write of a long note goes over every block: on a worker, which first makes
+        // its own copy of the block list and lets go of the page's, so a key typed meanwhile
+        // changes the page's list alone. What it records is kept for the pushes after it.
+        m_writingRevision = ++m_revision;
+        auto note = std::make_shared<MarkdownWriter::WrittenNote>();
+        m_wholeWritten = note;
+        m_changesWritten = m_changes;
+        m_writing.setFuture(onWorker<QString>([document = NoteDocument(document), note]() mutable {
+            NoteDocument own = document;
+            own.blocks = QList<Block>(document.blocks.cbegin(), document.blocks.cend());
+            document = NoteDocument();
+            return note->write(own);
+        }));
         return;
     }
     // The long paragraph is written whole, megabytes of it: on a worker, from a copy of the
@@ -193,6 +211,16 @@ void PageEditor::push()
         document = NoteDocument();
         return MarkdownWriter::write(whole);
     }));
+}
+
+void PageEditor::writtenBack()
+{
+    if (m_writing.future().resultCount() == 0)
+        return;
+    if (const auto note = std::exchange(m_wholeWritten, nullptr);
+        note && m_changes == m_changesWritten && m_writingRevision == m_revision)
+        m_written = std::move(*note);
+    pushWritten(m_writingRevision, m_writing.result());
 }
 
 void PageEditor::pushWritten(quint64 revision, const QString &markdown)
@@ -564,6 +592,7 @@ bool PageEditor::spliceBlocks(const Span &span, const QList<Block> &made)
     m_view->replaceBlocks(span.first, span.oldCount, made);
     const NoteDocument &next = m_view->noteDocument();
     m_written.replaced(span.first, span.oldCount, span.newCount);
+    ++m_changes;
     const qsizetype nNew = next.blocks.size();
     const qsizetype p = span.first;
     const PageText::Look &look = m_view->look();
@@ -780,6 +809,7 @@ void PageEditor::reconcile()
     // The page shows `next` already: only the paragraphs' formats and identities are set.
     m_view->adoptDocument(next);
     m_written.replaced(span.first, span.oldCount, span.newCount);
+    ++m_changes;
     {
         NoteBodyTextView::Applying applying(*m_view);
         for (qsizetype k = std::max<qsizetype>(span.first - 1, 0);

@@ -24,6 +24,7 @@
 #include <QtCore/QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Quillora {
@@ -203,6 +204,8 @@ private:
     void push();
     // Emits the written text of the push that `revision` numbers, unless a later push came since.
     void pushWritten(quint64 revision, const QString &markdown);
+    // The worker's write is back: its record is taken and its text pushed.
+    void writtenBack();
 
     // The view goes first when a page closes; everything here checks for it.
     QPointer<NoteBodyTextView> m_view;
@@ -215,6 +218,12 @@ private:
     // comes back. 0 when no write is on its way.
     QFutureWatcher<QString> m_writing;
     quint64 m_writingRevision = 0;
+    // The first write of a long note is made on a worker too, with the record of where each
+    // block's bytes stand that the pushes after it write only the changes with: taken when it
+    // comes back, unless the page's blocks changed meanwhile (m_changes counts their changes).
+    std::shared_ptr<MarkdownWriter::WrittenNote> m_wholeWritten;
+    quint64 m_changes = 0;
+    quint64 m_changesWritten = 0;
     QList<Entry> m_undo;
     qsizetype m_undoIndex = 0;
     bool m_coalescing = false;

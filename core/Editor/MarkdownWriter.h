@@ -26,6 +26,8 @@ public:
     void replaced(qsizetype first, qsizetype removed, qsizetype added);
     // The same text as write(document).
     QString write(const NoteDocument &document);
+    // Whether a last text is known: the next write writes only the blocks changed since.
+    bool isKnown() const { return m_known; }
 
 private:
     struct Entry {

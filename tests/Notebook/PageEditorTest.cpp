@@ -526,6 +526,48 @@ TEST_F(PageEditorTest, PushFollowsTheLastChangeAndCarriesItsRevision)
     EXPECT_EQ(pushed.size(), 2);
 }
 
+// A long note of short paragraphs is written whole at its first push away from the page's
+// thread, and the pushes after it write only what changed from what that write recorded: each
+// carries the bytes as typed.
+TEST_F(PageEditorTest, ALongNoteOfShortParagraphsIsPushedAsTyped)
+{
+    QList<QString> pushed;
+    QObject::connect(&editor, &PageEditor::pushed,
+                     [&](const QString &text, quint64) { pushed.append(text); });
+    QStringList paragraphs;
+    for (int i = 0; paragraphs.join(u"\n\n"_s).size() < 300 * 1024; ++i)
+        paragraphs.append(u"Paragraph "_s + QString::number(i)
+                          + u" says *what* it says, with a [link](https://example.com) in it."_s);
+    const auto markdown = [&]() -> QString { return paragraphs.join(u"\n\n"_s) + u'\n'; };
+    load(markdown());
+    const qsizetype middle = paragraphs.size() / 2;
+    QTextCursor cursor(view.document()->findBlockByNumber(int(middle)));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    view.setTextCursor(cursor);
+
+    type(u"x"_s);
+    paragraphs[middle] += u'x';
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pushed.isEmpty(); }, 10000));
+    EXPECT_EQ(pushed.last(), markdown());
+
+    type(u"y"_s);
+    paragraphs[middle] += u'y';
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.size() > 1; }, 10000));
+    type(u"z"_s);
+    paragraphs[middle] += u'z';
+    editor.flush();
+    ASSERT_GE(pushed.size(), 3);
+    EXPECT_EQ(pushed.last(), markdown());
+
+    cursor.movePosition(QTextCursor::Start);
+    view.setTextCursor(cursor);
+    type(u"A"_s);
+    paragraphs[0].prepend(u'A');
+    editor.flush();
+    EXPECT_EQ(pushed.last(), markdown());
+    expectInvariants();
+}
+
 TEST_F(PageEditorTest, LookChangeKeepsTextSelectionAndUndo)
 {
     load(u"# Title\n\nSome body text.\n"_s);
