@@ -526,18 +526,20 @@ TEST_F(PageEditorTest, PushFollowsTheLastChangeAndCarriesItsRevision)
     EXPECT_EQ(pushed.size(), 2);
 }
 
-// A long note of short paragraphs is written whole at its first push away from the page's
+// A long note of ordinary paragraphs is written whole at its first push away from the page's
 // thread, and the pushes after it write only what changed from what that write recorded: each
 // carries the bytes as typed.
-TEST_F(PageEditorTest, ALongNoteOfShortParagraphsIsPushedAsTyped)
+TEST_F(PageEditorTest, ALongNoteOfOrdinaryParagraphsIsPushedAsTyped)
 {
     QList<QString> pushed;
     QObject::connect(&editor, &PageEditor::pushed,
                      [&](const QString &text, quint64) { pushed.append(text); });
+    // Few blocks of many characters each: the note is long, the page checks stay quick.
     QStringList paragraphs;
+    const QString sentence = u"says *what* it says, with a [link](https://example.com) in it. "_s;
     for (int i = 0; paragraphs.join(u"\n\n"_s).size() < 300 * 1024; ++i)
-        paragraphs.append(u"Paragraph "_s + QString::number(i)
-                          + u" says *what* it says, with a [link](https://example.com) in it."_s);
+        paragraphs.append(u"Paragraph "_s + QString::number(i) + u' '
+                          + sentence.repeated(24).trimmed());
     const auto markdown = [&]() -> QString { return paragraphs.join(u"\n\n"_s) + u'\n'; };
     load(markdown());
     const qsizetype middle = paragraphs.size() / 2;
