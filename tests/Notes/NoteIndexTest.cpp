@@ -425,3 +425,77 @@ TEST(NoteIndex, SearchRecentLooksOnlyAtTheNotesWrittenLast)
         EXPECT_EQ(index.searchRecent(QStringLiteral("  "), 2), std::nullopt);
     }
 }
+
+// Matches are ranked in one pass rather than by FTS5's rank, which reads each match's length with
+// a statement of its own (for a word in every note of a large notebook, most of the search): the
+// hits, their order and their ranks are FTS5's all the same, to the last bit. The notes' lengths
+// differ (past 127 words SQLite writes a length in two bytes, past 16,383 in three) and so do the
+// times the word is in them, in the title or the body, as a word or a tag; several words, a word
+// being typed and the limit are ranked alike, on a file and in memory.
+TEST(NoteIndex, MatchesAreRankedAsFTS5RanksThem)
+{
+    NoteTestFolder folder;
+    const QString file = folder.dir.filePath(QStringLiteral("notes.sqlite"));
+    SyncIndex onFile(file);
+    SyncIndex inMemory;
+    QList<NoteRecord> records;
+    constexpr int notes = 150;
+    for (int i = 0; i < notes; ++i) {
+        // Every length in [150, 300) once and the word once or twice: no two notes tie (a tie
+        // would need one note twice as long as another with the word twice as often).
+        const int times = 1 + i % 2;
+        QString title = QStringLiteral("Note %1").arg(i);
+        if (i % 7 == 0)
+            title += QStringLiteral(" harbour");
+        QString body = title + QLatin1Char('\n');
+        int length = int(FTSQuery::terms(title).size()) * 2; // the title is in the body too
+        for (int t = i % 7 == 0 ? 1 : 0; t < times; ++t, ++length)
+            body += i % 5 == 0 ? QStringLiteral("#harbour ") : QStringLiteral("harbour ");
+        const int words = i == notes - 1 ? 20'011 : notes + i;
+        for (; length < words; ++length)
+            body += i % 3 == 0 || length % 2 ? QStringLiteral("tide ") : QStringLiteral("pilot ");
+        records.append(note(QStringLiteral("n%1.md").arg(i, 4, 10, QLatin1Char('0')), body));
+    }
+    onFile.upsertAll(records);
+    inMemory.upsertAll(records);
+
+    // Each hit as its path and its rank, every digit of it.
+    const auto line = [](const std::string &path, double rank) {
+        return path + ' ' + QString::number(rank, 'g', 17).toStdString();
+    };
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+    const auto fts5 = [&](const QString &text, int limit) {
+        SQLite::Statement statement(db,
+                                    "SELECT note.path, note_fts.rank\n"
+                                    "FROM note_fts\n"
+                                    "JOIN note ON note.rowid = note_fts.rowid\n"
+                                    "WHERE note_fts MATCH ?\n"
+                                    "ORDER BY note_fts.rank\n"
+                                    "LIMIT ?");
+        statement.bind(1, FTSQuery::pattern(text)->toStdString());
+        statement.bind(2, limit);
+        std::vector<std::string> ranked;
+        while (statement.executeStep())
+            ranked.push_back(
+                line(statement.getColumn(0).getString(), statement.getColumn(1).getDouble()));
+        return ranked;
+    };
+    const auto ranked = [&](const QList<SearchHit> &hits) {
+        std::vector<std::string> result;
+        for (const SearchHit &hit : hits)
+            result.push_back(line(hit.path.toStdString(), hit.rank));
+        return result;
+    };
+    const std::pair<QString, int> searches[] = {
+        { QStringLiteral("harbour"), 100 },      { QStringLiteral("harbour "), 200 },
+        { QStringLiteral("#harbour"), 200 },     { QStringLiteral("harb"), 20 },
+        { QStringLiteral("tide harbour"), 200 },
+    };
+    for (const auto &[text, limit] : searches) {
+        SCOPED_TRACE(text.toStdString());
+        const std::vector<std::string> expected = fts5(text, limit);
+        ASSERT_GE(expected.size(), size_t(std::min(limit, 20)));
+        EXPECT_EQ(ranked(onFile.search(text, limit)), expected);
+        EXPECT_EQ(ranked(inMemory.search(text, limit)), expected);
+    }
+}

@@ -1,6 +1,7 @@
 #include "NoteIndex.h"
 
 #include "FTSQuery.h"
+#include "NoteRanking.h"
 
 #include "Notes/NotesFolder.h"
 
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
+#include <string_view>
 
 namespace Quillora {
 
@@ -323,22 +326,51 @@ QList<SearchHit> unlessCancelled(SQLite::Database &db, const CancelToken &cancel
     return hits;
 }
 
+// A statement that ranks with note_rank, kept on the connection; the connection learns the
+// function the first time (a statement naming it cannot be prepared before).
+template<std::size_t N> Sql::Cached prepareRanking(SQLite::Database &db, const char (&statement)[N])
+{
+    try {
+        return Sql::prepareCached(db, statement);
+    } catch (const SQLite::Exception &error) {
+        if (std::string_view(error.what()).find("note_rank") == std::string_view::npos)
+            throw;
+        NoteRanking::install(db);
+        return Sql::prepareCached(db, statement);
+    }
+}
+
+// The best `limit` matches of the rows above `after`, best first, ranked by note_rank in one pass
+// over the matches; only the notes kept are read.
+void appendRankedHits(SQLite::Database &db, const QString &pattern, qint64 after, int limit,
+                      QList<SearchHit> &hits)
+{
+    Sql::Cached statement
+        = prepareRanking(db,
+                         "SELECT note.id, note.path, note.title, note.body, ranked.rank\n"
+                         "FROM (SELECT note_fts.rowid AS rowid,\n"
+                         "             note_rank(note_fts, note_fts_docsize.sz) AS rank\n"
+                         "      FROM note_fts\n"
+                         "      JOIN note_fts_docsize ON note_fts_docsize.id = note_fts.rowid\n"
+                         "      WHERE note_fts MATCH ? AND note_fts.rowid > ?\n"
+                         "      ORDER BY rank\n"
+                         "      LIMIT ?) AS ranked\n"
+                         "JOIN note ON note.rowid = ranked.rowid\n"
+                         "ORDER BY ranked.rank");
+    Sql::Internal::bind(*statement, 1, pattern);
+    Sql::Internal::bind(*statement, 2, after);
+    Sql::Internal::bind(*statement, 3, limit);
+    appendHits(*statement, hits);
+}
+
 } // namespace
 
 QList<SearchHit> NoteIndex::hits(SQLite::Database &db, const QString &pattern, const QString &text,
                                  int limit, const CancelToken &cancel)
 {
     return unlessCancelled(db, cancel, [&](QList<SearchHit> &hits) {
-        SQLite::Statement statement = Sql::prepare(db,
-                                                   "SELECT note.id, note.path, note.title, "
-                                                   "note.body, note_fts.rank\n"
-                                                   "FROM note_fts\n"
-                                                   "JOIN note ON note.rowid = note_fts.rowid\n"
-                                                   "WHERE note_fts MATCH ?\n"
-                                                   "ORDER BY note_fts.rank\n"
-                                                   "LIMIT ?",
-                                                   pattern, limit);
-        appendHits(statement, hits);
+        // FTS5's own order and ranks, each match ranked in one pass (NoteRanking).
+        appendRankedHits(db, pattern, std::numeric_limits<qint64>::min(), limit, hits);
         appendTitleHits(db, text, cancel, limit, hits);
     });
 }
@@ -356,20 +388,8 @@ std::optional<QList<SearchHit>> NoteIndex::recentHits(SQLite::Database &db, cons
     const qint64 lowest = first.getColumn(0).getInt64();
     first.reset();
     return unlessCancelled(db, cancel, [&](QList<SearchHit> &hits) {
-        // In FTS5's row order (not its rank order, which scores every match before the bound
-        // applies) FTS5 walks only the rows above the bound; the same BM25 score as the rank
-        // then orders the span's matches.
-        SQLite::Statement statement
-            = Sql::prepare(db,
-                           "SELECT note.id, note.path, note.title, note.body,\n"
-                           "       bm25(note_fts) AS rank\n"
-                           "FROM note_fts\n"
-                           "JOIN note ON note.rowid = note_fts.rowid\n"
-                           "WHERE note_fts MATCH ? AND note_fts.rowid > ?\n"
-                           "ORDER BY 5\n"
-                           "LIMIT ?",
-                           pattern, lowest, limit);
-        appendHits(statement, hits);
+        // FTS5 walks only the rows above the bound, ranked as a whole search ranks them.
+        appendRankedHits(db, pattern, lowest, limit, hits);
         appendTitleHits(db, text, cancel, limit, hits);
     });
 }
