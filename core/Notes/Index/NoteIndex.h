@@ -79,7 +79,8 @@ public:
     // is thrown (the records before it stay indexed).
     QCoro::Task<> rebuild(QList<NoteRecord> records,
                           std::function<void(qsizetype done, qsizetype total)> progress = {});
-    // Hits for the user's search text, best first, at most `limit`. Blank text queries nothing.
+    // Hits for the user's search text, best first by FTS5's rank (its BM25 score, worked out in one
+    // pass over the matches: NoteRanking), at most `limit`. Blank text queries nothing.
     // Runs on the database's reading thread once the index is open on a file, so the caller's
     // thread never waits on it; it sees every completed write but may miss one still queued.
     // Once `cancel` is cancelled (a later keystroke asked again) it stops and answers nothing.
