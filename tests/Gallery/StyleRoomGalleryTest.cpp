@@ -124,8 +124,10 @@ TEST_F(GalleryTest, StyleRoomInItsStates)
                 model.setRegister(StyleRegister::formal, room->tab());
                 Files::Internal::setBeforeRenameHook({});
             }
-            // Let every nested layout catch up with the texts the cards took last.
-            for (int i = 0; i < 3; ++i) {
+            // Let every nested layout catch up with the texts the cards took last. A probe that
+            // fails at once shows the outage while the room is still settling its first layout,
+            // and each pass of the cards' wrapped labels may ask for one more: a few rounds.
+            for (int i = 0; i < 30; ++i) {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 QCoreApplication::processEvents();
             }
