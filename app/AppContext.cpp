@@ -344,7 +344,7 @@ void AppContext::makeUpdates(const Options &options)
         = options.updates.value_or(UpdateConfiguration::fromBuild());
     std::unique_ptr<UpdateFeedClient> client;
     if (configuration.isAvailable())
-        client = std::make_unique<UpdateFeedClient>(*m_network, m_clock, configuration);
+        client = std::make_unique<UpdateFeedClient>(m_clock, configuration);
     m_updateMemory = std::make_unique<UpdateMemoryFile>(m_dataFolder);
     m_updates = std::make_unique<UpdateController>(*m_updateMemory, Version::current(),
                                                    std::move(client), m_clock);

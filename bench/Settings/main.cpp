@@ -183,11 +183,10 @@ void updateCheck(benchmark::State &state)
 {
     Tests::FakeUpdateFeed feed;
     feed.serve(QStringLiteral("9.0.0"));
-    QNetworkAccessManager network;
     UpdateConfiguration configuration;
     configuration.feed = feed.feedURL();
     configuration.publicKey = feed.publicKey();
-    UpdateFeedClient client(network, Clock::system(), configuration);
+    UpdateFeedClient client(Clock::system(), configuration);
     for (auto _ : state)
         benchmark::DoNotOptimize(Bench::await(client.fetch()));
 }

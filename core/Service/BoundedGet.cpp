@@ -28,12 +28,14 @@ constexpr qsizetype chunkLineLimit = 1024;
 // length, chunks, or up to the close), holding the body to the ceiling.
 class AnswerReader {
 public:
-    explicit AnswerReader(qsizetype ceiling)
+    AnswerReader(qsizetype ceiling, bool bodyOfSuccessOnly)
         : m_ceiling(ceiling)
+        , m_bodyOfSuccessOnly(bodyOfSuccessOnly)
     {
     }
 
     const std::optional<int> &status() const { return m_status; }
+    const QByteArray &location() const { return m_location; }
     QByteArray takeBody() { return std::move(m_body); }
 
     // True once the body has ended. Throws ReplyTooLargeError past the ceiling, NetworkError for
@@ -121,9 +123,12 @@ private:
                     throwMalformed();
             } else if (name == "transfer-encoding") {
                 chunked = value.toLower().contains("chunked");
+            } else if (name == "location") {
+                m_location = value;
             }
         }
-        if (status == 204 || status == 304) {
+        const bool bodyWanted = !m_bodyOfSuccessOnly || (status >= 200 && status < 300);
+        if (status == 204 || status == 304 || !bodyWanted) {
             m_stage = Stage::done;
         } else if (chunked) {
             m_stage = Stage::chunkSize;
@@ -168,9 +173,11 @@ private:
     }
 
     qsizetype m_ceiling;
+    bool m_bodyOfSuccessOnly;
     Stage m_stage = Stage::head;
     std::optional<int> m_status;
     QByteArray m_head;
+    QByteArray m_location;
     QByteArray m_line;
     QByteArray m_body;
     qint64 m_remaining = 0;
@@ -255,6 +262,13 @@ struct SocketDeleter {
 QCoro::Task<BoundedReply> boundedGet(QUrl url, qsizetype ceiling,
                                      std::chrono::milliseconds idleTimeout)
 {
+    BoundedGetOptions options;
+    options.idleTimeout = idleTimeout;
+    return boundedGet(std::move(url), ceiling, options);
+}
+
+QCoro::Task<BoundedReply> boundedGet(QUrl url, qsizetype ceiling, BoundedGetOptions options)
+{
     const bool secure = url.scheme() == QLatin1String("https");
     std::unique_ptr<QAbstractSocket, SocketDeleter> socket(secure ? new QSslSocket
                                                                   : new QTcpSocket);
@@ -263,9 +277,26 @@ QCoro::Task<BoundedReply> boundedGet(QUrl url, qsizetype ceiling,
     socket->setReadBufferSize(readAheadBytes);
     auto *idle = new QTimer(socket.get());
     idle->setSingleShot(true);
-    idle->setInterval(idleTimeout);
+    idle->setInterval(options.idleTimeout);
     auto timedOut = std::make_shared<bool>(false);
     QObject::connect(idle, &QTimer::timeout, socket.get(), [timedOut] { *timedOut = true; });
+    // The deadline only marks the exchange and wakes it through its idle timer: ending the
+    // socket from here would resume the exchange inside the clock's callback, which the exchange
+    // cancels as it ends.
+    struct CancelOnExit {
+        ClockTimer timer;
+        ~CancelOnExit() { timer.cancel(); }
+    } deadline;
+    if (options.clock) {
+        QPointer<QTimer> waking(idle);
+        deadline.timer
+            = options.clock->schedule(std::max(0.0, options.deadline - options.clock->uptime()),
+                                      socket.get(), [timedOut, waking] {
+                                          *timedOut = true;
+                                          if (waking)
+                                              waking->start(0);
+                                      });
+    }
 
     QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
     if (target.isEmpty())
@@ -282,7 +313,7 @@ QCoro::Task<BoundedReply> boundedGet(QUrl url, qsizetype ceiling,
         socket->connectToHost(url.host(), port);
     idle->start();
 
-    AnswerReader reader(ceiling);
+    AnswerReader reader(ceiling, options.bodyOfSuccessOnly);
     bool sent = false;
     for (;;) {
         if (*timedOut)
@@ -304,12 +335,12 @@ QCoro::Task<BoundedReply> boundedGet(QUrl url, qsizetype ceiling,
                 throw;
             }
             if (ended)
-                co_return BoundedReply { *reader.status(), reader.takeBody() };
+                co_return BoundedReply { *reader.status(), reader.location(), reader.takeBody() };
             continue;
         }
         if (socket->state() == QAbstractSocket::UnconnectedState) {
             if (reader.status() && reader.closed())
-                co_return BoundedReply { *reader.status(), reader.takeBody() };
+                co_return BoundedReply { *reader.status(), reader.location(), reader.takeBody() };
             if (reader.status())
                 throw NetworkError(QNetworkReply::RemoteHostClosedError,
                                    QStringLiteral("The server closed the connection before its "

@@ -11,6 +11,7 @@
 // peer sends it. Here the socket's own buffer is limited before it connects, and nothing reads the
 // socket but this exchange.
 
+#include "Base/Clock.h"
 #include "Service/HttpExchange.h"
 
 #include <QtCore/QByteArray>
@@ -24,7 +25,21 @@ namespace Quillora::Http {
 
 struct BoundedReply {
     int status = 0;
+    // The answer's Location header, empty when it has none.
+    QByteArray location;
     QByteArray body;
+};
+
+struct BoundedGetOptions {
+    std::chrono::milliseconds idleTimeout = defaultIdleTimeout;
+    // When set, the whole exchange ends once `deadline` (seconds of the clock's uptime) has
+    // passed, with TimeoutError: a peer that sends a byte now and then never lets the idle
+    // time-out pass.
+    Clock *clock = nullptr;
+    double deadline = 0;
+    // Only a 2xx answer's body is wanted: any other answer ends the exchange on its head, its
+    // body empty and the connection dropped.
+    bool bodyOfSuccessOnly = false;
 };
 
 // Sends a GET for `url` (http or https) and reads the whole answer, its body no larger than
@@ -34,5 +49,6 @@ struct BoundedReply {
 // answer's status had come. A status of any kind is not a failure here; the caller judges it.
 QCoro::Task<BoundedReply> boundedGet(QUrl url, qsizetype ceiling,
                                      std::chrono::milliseconds idleTimeout);
+QCoro::Task<BoundedReply> boundedGet(QUrl url, qsizetype ceiling, BoundedGetOptions options);
 
 } // namespace Quillora::Http

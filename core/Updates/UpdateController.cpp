@@ -4,12 +4,12 @@
 #include "Base/Environment.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Interface/PreferenceStore.h"
+#include "Service/BoundedGet.h"
 #include "Service/HttpExchange.h"
 #include "Service/NetworkError.h"
 
 #include <QtCore/QPointer>
 #include <QtNetwork/QHostAddress>
-#include <QtNetwork/QNetworkAccessManager>
 
 namespace Quillora {
 
@@ -29,10 +29,8 @@ UpdateConfiguration UpdateConfiguration::fromBuild()
 
 // Client ---------------------------------------------------------------------------------------
 
-UpdateFeedClient::UpdateFeedClient(QNetworkAccessManager &network, std::shared_ptr<Clock> clock,
-                                   UpdateConfiguration configuration)
-    : m_network(network)
-    , m_clock(std::move(clock))
+UpdateFeedClient::UpdateFeedClient(std::shared_ptr<Clock> clock, UpdateConfiguration configuration)
+    : m_clock(std::move(clock))
     , m_configuration(std::move(configuration))
 {
 }
@@ -59,42 +57,19 @@ QCoro::Task<std::variant<QByteArray, UpdateCheckFailure>> UpdateFeedClient::get(
                                                                                 double deadline)
 {
     for (int hop = 0; hop < 4; ++hop) {
-        QNetworkRequest request
-            = Http::makeRequest(url, std::chrono::milliseconds(qint64(deadline * 1000) + 1000));
-        Http::ReplyPtr reply(m_network.get(request));
-        Http::limitReadAhead(reply.get(), UpdateFeeds::bodyCap);
-        const double left = deadline - m_clock->uptime();
-        if (left <= 0)
+        if (deadline - m_clock->uptime() <= 0)
             co_return Failure { Kind::deadline, {} };
-        Http::ReplyDeadline bound(reply.get(), *m_clock, std::chrono::duration<double>(left));
-        std::optional<int> status;
+        // Over a socket of its own: a reply of the network access manager can read a body past
+        // its ceiling before its limit reaches the manager's thread.
+        Http::BoundedGetOptions options;
+        options.idleTimeout
+            = std::chrono::milliseconds(qint64((deadline - m_clock->uptime()) * 1000) + 1000);
+        options.clock = m_clock.get();
+        options.deadline = deadline;
+        options.bodyOfSuccessOnly = true;
+        Http::BoundedReply reply;
         try {
-            status = co_await Http::waitForStatus(reply.get());
-        } catch (const NetworkError &error) {
-            co_return Failure { error.code() == QNetworkReply::TimeoutError ? Kind::deadline
-                                                                            : Kind::network,
-                                error.description() };
-        }
-        if (!status)
-            co_return Failure { Kind::network, QStringLiteral("no answer") };
-        // A redirect names where to go; one that names nothing (a 304 Not Modified among them,
-        // since the feed is never asked conditionally) is an answer the check cannot use.
-        const QByteArray location = reply->rawHeader("Location");
-        if (*status >= 300 && *status < 400 && *status != 304 && !location.isEmpty()) {
-            const QUrl target = url.resolved(QUrl(QString::fromUtf8(location), QUrl::StrictMode));
-            Http::stop(reply.get());
-            if (!target.isValid() || !mayFollow(url, target))
-                co_return Failure { Kind::insecureRedirect, target.scheme() };
-            url = target;
-            continue;
-        }
-        if (*status != 200) {
-            Http::stop(reply.get());
-            co_return Failure { Kind::httpStatus, QString::number(*status) };
-        }
-        QByteArray body;
-        try {
-            body = co_await Http::readAll(reply.get(), UpdateFeeds::bodyCap);
+            reply = co_await Http::boundedGet(url, UpdateFeeds::bodyCap, options);
         } catch (const Http::ReplyTooLargeError &) {
             co_return Failure { Kind::tooLarge, {} };
         } catch (const NetworkError &error) {
@@ -102,7 +77,20 @@ QCoro::Task<std::variant<QByteArray, UpdateCheckFailure>> UpdateFeedClient::get(
                                                                             : Kind::network,
                                 error.description() };
         }
-        co_return body;
+        // A redirect names where to go; one that names nothing (a 304 Not Modified among them,
+        // since the feed is never asked conditionally) is an answer the check cannot use.
+        if (reply.status >= 300 && reply.status < 400 && reply.status != 304
+            && !reply.location.isEmpty()) {
+            const QUrl target
+                = url.resolved(QUrl(QString::fromUtf8(reply.location), QUrl::StrictMode));
+            if (!target.isValid() || !mayFollow(url, target))
+                co_return Failure { Kind::insecureRedirect, target.scheme() };
+            url = target;
+            continue;
+        }
+        if (reply.status != 200)
+            co_return Failure { Kind::httpStatus, QString::number(reply.status) };
+        co_return std::move(reply.body);
     }
     co_return Failure { Kind::insecureRedirect, QStringLiteral("too many redirects") };
 }

@@ -13,8 +13,6 @@
 #include <optional>
 #include <variant>
 
-class QNetworkAccessManager;
-
 namespace Quillora {
 
 class Environment;
@@ -41,15 +39,13 @@ struct UpdateConfiguration {
 // following a redirect only to https (or, for a loopback feed, to loopback).
 class UpdateFeedClient {
 public:
-    UpdateFeedClient(QNetworkAccessManager &network, std::shared_ptr<Clock> clock,
-                     UpdateConfiguration configuration);
+    UpdateFeedClient(std::shared_ptr<Clock> clock, UpdateConfiguration configuration);
     const UpdateConfiguration &configuration() const { return m_configuration; }
     QCoro::Task<std::variant<UpdateFeed, UpdateCheckFailure>> fetch();
 
 private:
     QCoro::Task<std::variant<QByteArray, UpdateCheckFailure>> get(QUrl url, double deadline);
 
-    QNetworkAccessManager &m_network;
     std::shared_ptr<Clock> m_clock;
     UpdateConfiguration m_configuration;
 };

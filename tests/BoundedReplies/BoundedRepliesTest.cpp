@@ -223,7 +223,7 @@ const std::vector<Exchange> &exchanges()
           [](Rig &rig) {
               UpdateConfiguration configuration;
               configuration.feed = Http::appendingPath(rig.base(), u"feed.json"_s);
-              UpdateFeedClient client(rig.network, rig.clock, configuration);
+              UpdateFeedClient client(rig.clock, configuration);
               const auto fetched = Tests::runTask(client.fetch(), watchdog);
               const auto *failure = std::get_if<UpdateCheckFailure>(&fetched);
               if (!failure)

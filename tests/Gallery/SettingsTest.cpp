@@ -446,10 +446,9 @@ TEST_F(GalleryTest, SettingsAboutPage)
                 memory.setValue(RememberedUpdate::key, state.status.version());
             UpdateConfiguration configuration;
             configuration.feed = QUrl(u"http://127.0.0.1:9/feed.json"_s);
-            QNetworkAccessManager network;
             UpdateController updates(
                 memory, u"1.0.0"_s,
-                std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
+                std::make_unique<UpdateFeedClient>(Clock::system(), configuration),
                 Clock::system());
             updates.start();
             Tests::RecordingDesktopActions desktopActions;
@@ -519,10 +518,9 @@ TEST_F(GalleryTest, UpdateWindowResults)
             UpdateConfiguration configuration;
             configuration.feed = feed.feedURL();
             configuration.publicKey = feed.publicKey();
-            QNetworkAccessManager network;
             UpdateController updates(
                 memory, u"1.0.0"_s,
-                std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
+                std::make_unique<UpdateFeedClient>(Clock::system(), configuration),
                 Clock::system());
             Tests::runTask(updates.check(true));
             UpdateWindow window(updates,

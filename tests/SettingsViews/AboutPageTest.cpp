@@ -14,7 +14,6 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
-#include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -42,8 +41,7 @@ protected:
         configuration.publicKey = feed.publicKey();
         updates = std::make_unique<UpdateController>(
             preferences, u"1.0.0"_s,
-            std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
-            Clock::system());
+            std::make_unique<UpdateFeedClient>(Clock::system(), configuration), Clock::system());
     }
 
     std::unique_ptr<AboutSettingsPage> makePage()
@@ -71,7 +69,6 @@ protected:
     std::unique_ptr<ReadinessStore> store;
     MemoryPreferenceStore preferences;
     ThemeStore themes { preferences };
-    QNetworkAccessManager network;
     Tests::FakeUpdateFeed feed;
     std::unique_ptr<UpdateController> updates;
     Tests::RecordingDesktopActions desktop;

@@ -14,7 +14,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonValue>
 #include <QtCore/QTemporaryDir>
-#include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -196,12 +195,11 @@ protected:
         configuration.feed = feed.feedURL();
         configuration.publicKey = feed.publicKey();
         configuration.deadlineSeconds = deadline;
-        auto client = std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration);
+        auto client = std::make_unique<UpdateFeedClient>(Clock::system(), configuration);
         return std::make_unique<UpdateController>(preferences, u"1.0.0"_s, std::move(client),
                                                   Clock::system());
     }
 
-    QNetworkAccessManager network;
     MemoryPreferenceStore preferences;
     Tests::FakeUpdateFeed feed;
 };
@@ -346,7 +344,7 @@ TEST_F(UpdateChecks, AnEndlessBodyStopsAtTheCap)
     configuration.feed = endless.url(Tests::FakeUpdateFeed::feedPath);
     configuration.publicKey = feed.publicKey();
     configuration.deadlineSeconds = 8;
-    auto client = std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration);
+    auto client = std::make_unique<UpdateFeedClient>(Clock::system(), configuration);
     UpdateController controller(preferences, u"1.0.0"_s, std::move(client), Clock::system());
     Tests::runTask(controller.check(false));
     ASSERT_TRUE(controller.lastFailure());
