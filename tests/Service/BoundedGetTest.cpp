@@ -4,6 +4,7 @@
 
 #include "support/RunTask.h"
 
+#include "Base/Clock.h"
 #include "Service/BoundedGet.h"
 
 #include <QtNetwork/QTcpServer>
@@ -121,4 +122,46 @@ TEST(BoundedGet, NoServerIsNoAnswer)
     closed.close();
     EXPECT_THROW(Tests::runTask(Http::boundedGet(url, 1024, std::chrono::seconds(30))),
                  NetworkError);
+}
+
+// A caller that wants only a success's body gets any other answer from its head: where a
+// redirect leads, and nothing of a body however large.
+TEST(BoundedGet, AnAnswerOtherThanASuccessEndsOnItsHead)
+{
+    CannedAnswerServer server("HTTP/1.1 302 Found\r\nLocation: /elsewhere.json\r\n"
+                              "Content-Length: 4096\r\n\r\n"
+                              + QByteArray(4096, 'x'));
+    Http::BoundedGetOptions options;
+    options.bodyOfSuccessOnly = true;
+    const Http::BoundedReply reply = Tests::runTask(Http::boundedGet(server.url(), 8, options));
+    EXPECT_EQ(reply.status, 302);
+    EXPECT_EQ(reply.location, "/elsewhere.json");
+    EXPECT_TRUE(reply.body.isEmpty());
+}
+
+// A peer that takes the request and stays silent is given up once the exchange's deadline has
+// passed on its clock, long before the idle time-out.
+TEST(BoundedGet, TheDeadlineOnItsClockEndsTheExchange)
+{
+    auto clock = std::make_shared<ManualClock>();
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost);
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        QTcpSocket *client = silent.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead, client, [client, clock] {
+            client->readAll();
+            clock->advance(5);
+        });
+    });
+    Http::BoundedGetOptions options;
+    options.idleTimeout = std::chrono::minutes(10);
+    options.clock = clock.get();
+    options.deadline = clock->uptime() + 5;
+    const QUrl url(u"http://127.0.0.1:%1/feed.json"_s.arg(silent.serverPort()));
+    try {
+        Tests::runTask(Http::boundedGet(url, 1024, options));
+        ADD_FAILURE() << "the silent peer was taken as an answer";
+    } catch (const NetworkError &error) {
+        EXPECT_EQ(error.code(), QNetworkReply::TimeoutError) << error.description().toStdString();
+    }
 }
