@@ -78,6 +78,26 @@ struct Rig {
     std::unique_ptr<QuilloraSession> session;
 };
 
+// The style room's previews, their local model asked of the rig's server and their cache in a
+// folder of their own.
+struct LocalPreviews {
+    static Environment ollama()
+    {
+        Environment environment;
+        environment.set(u"QUILLORA_POLISH"_s, u"ollama"_s);
+        return environment;
+    }
+
+    explicit LocalPreviews(Rig &rig)
+        : engine(StylePreviewEngine::Configuration { ollama(), &rig.network, rig.base(), rig.clock,
+                                                     cache.path() })
+    {
+    }
+
+    QTemporaryDir cache;
+    StylePreviewEngine engine;
+};
+
 // What an exchange came to: whether it succeeded, and the failure it reported when its caller
 // sees one (some callers take any failure as "nothing").
 struct Outcome {
@@ -206,11 +226,8 @@ const std::vector<Exchange> &exchanges()
           "\"delta\":{\"type\":\"text_delta\",\"text\":\"%s\"}}\n\n" },
         { "style preview probe", StylePreviewEngine::probeReplyCeiling, 200, 2,
           [](Rig &rig) {
-              QTemporaryDir cache;
-              Environment environment;
-              environment.set(u"QUILLORA_POLISH"_s, u"ollama"_s);
-              StylePreviewEngine engine(StylePreviewEngine::Configuration {
-                  environment, &rig.network, rig.base(), rig.clock, cache.path() });
+              LocalPreviews previews(rig);
+              StylePreviewEngine &engine = previews.engine;
               engine.prepare(u"so i pushed the fix"_s, SpokenLanguage(u"en"_s));
               if (!Tests::processEventsUntil(
                       [&] { return !engine.isProbing() && engine.outage().has_value(); }, watchdog))
@@ -256,11 +273,8 @@ const std::vector<Exchange> &exchanges()
           200,
           1,
           [](Rig &rig) {
-              QTemporaryDir cache;
-              Environment environment;
-              environment.set(u"QUILLORA_POLISH"_s, u"ollama"_s);
-              StylePreviewEngine engine(StylePreviewEngine::Configuration {
-                  environment, &rig.network, rig.base(), rig.clock, cache.path() });
+              LocalPreviews previews(rig);
+              StylePreviewEngine &engine = previews.engine;
               const StylePreviewSlot slot { StyleRegister::formal, u"so i pushed the fix"_s,
                                             SpokenLanguage(u"en"_s) };
               // Laid out whole on every change, as the register's card lays out its text.
