@@ -287,15 +287,15 @@ QCoro::Task<BoundedReply> boundedGet(QUrl url, qsizetype ceiling, BoundedGetOpti
         ClockTimer timer;
         ~CancelOnExit() { timer.cancel(); }
     } deadline;
-    if (options.clock) {
+    if (options.deadline) {
         QPointer<QTimer> waking(idle);
-        deadline.timer
-            = options.clock->schedule(std::max(0.0, options.deadline - options.clock->uptime()),
-                                      socket.get(), [timedOut, waking] {
-                                          *timedOut = true;
-                                          if (waking)
-                                              waking->start(0);
-                                      });
+        Clock &clock = options.deadline->clock;
+        deadline.timer = clock.schedule(std::max(0.0, options.deadline->at - clock.uptime()),
+                                        socket.get(), [timedOut, waking] {
+                                            *timedOut = true;
+                                            if (waking)
+                                                waking->start(0);
+                                        });
     }
 
     QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();

@@ -20,6 +20,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <optional>
 
 namespace Quillora::Http {
 
@@ -30,13 +31,17 @@ struct BoundedReply {
     QByteArray body;
 };
 
+// When a whole exchange ends: at `at`, in seconds of the clock's uptime.
+struct BoundedGetDeadline {
+    Clock &clock;
+    double at = 0;
+};
+
 struct BoundedGetOptions {
     std::chrono::milliseconds idleTimeout = defaultIdleTimeout;
-    // When set, the whole exchange ends once `deadline` (seconds of the clock's uptime) has
-    // passed, with TimeoutError: a peer that sends a byte now and then never lets the idle
-    // time-out pass.
-    Clock *clock = nullptr;
-    double deadline = 0;
+    // When set, the whole exchange ends at its deadline with TimeoutError: a peer that sends a
+    // byte now and then never lets the idle time-out pass.
+    std::optional<BoundedGetDeadline> deadline;
     // Only a 2xx answer's body is wanted: any other answer ends the exchange on its head, its
     // body empty and the connection dropped.
     bool bodyOfSuccessOnly = false;

@@ -64,12 +64,12 @@ QCoro::Task<std::variant<QByteArray, UpdateCheckFailure>> UpdateFeedClient::get(
         Http::BoundedGetOptions options;
         options.idleTimeout
             = std::chrono::milliseconds(qint64((deadline - m_clock->uptime()) * 1000) + 1000);
-        options.clock = m_clock.get();
-        options.deadline = deadline;
+        options.deadline.emplace(Http::BoundedGetDeadline { *m_clock, deadline });
         options.bodyOfSuccessOnly = true;
         Http::BoundedReply reply;
         try {
-            reply = co_await Http::boundedGet(url, UpdateFeeds::bodyCap, options);
+            auto reading = Http::boundedGet(url, UpdateFeeds::bodyCap, options);
+            reply = co_await std::move(reading);
         } catch (const Http::ReplyTooLargeError &) {
             co_return Failure { Kind::tooLarge, {} };
         } catch (const NetworkError &error) {

@@ -155,8 +155,7 @@ TEST(BoundedGet, TheDeadlineOnItsClockEndsTheExchange)
     });
     Http::BoundedGetOptions options;
     options.idleTimeout = std::chrono::minutes(10);
-    options.clock = clock.get();
-    options.deadline = clock->uptime() + 5;
+    options.deadline.emplace(Http::BoundedGetDeadline { *clock, clock->uptime() + 5 });
     const QUrl url(u"http://127.0.0.1:%1/feed.json"_s.arg(silent.serverPort()));
     try {
         Tests::runTask(Http::boundedGet(url, 1024, options));
