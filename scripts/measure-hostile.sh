@@ -77,18 +77,7 @@ case "$exchange" in
 esac
 
 # A sound server whose microphone hears what is played into its null sink.
-cat >"$work/pulse.pa" <<EOF
-load-module module-native-protocol-unix auth-anonymous=1 socket=$work/runtime/pulse-native
-load-module module-null-sink sink_name=trial_sink
-set-default-sink trial_sink
-load-module module-remap-source master=trial_sink.monitor source_name=trial_mic
-set-default-source trial_mic
-EOF
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-  --system=false -F "$work/pulse.pa" >"$work/pulse.log" 2>&1 &
-children+=($!)
-export PULSE_SERVER="unix:$work/runtime/pulse-native"
-wait_for 10 pactl info || die "the sound server never answered"
+start_sound_server microphone
 python3 - "$work/tone.wav" <<'EOF'
 import math, struct, sys, wave
 with wave.open(sys.argv[1], "wb") as out:
@@ -142,7 +131,7 @@ case "$exchange" in
     follow 2
     # A dictation: the right Alt key held for two seconds while a tone plays into the microphone.
     [ -z "$window" ] || xdotool windowfocus --sync "$window" 2>/dev/null || true
-    paplay --device=trial_sink "$work/tone.wav" &
+    paplay --device=desktop_sink "$work/tone.wav" &
     children+=($!)
     sleep 0.3
     xdotool keydown Alt_R

@@ -86,22 +86,7 @@ if [ $sound_server = 0 ]; then
   # Where a server would listen, so that nothing looks for one elsewhere.
   export PULSE_SERVER="unix:$work/runtime/pulse-native"
 elif command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
-  cat >"$work/pulse.pa" <<EOF
-load-module module-native-protocol-unix auth-anonymous=1 socket=$work/runtime/pulse-native
-load-module module-null-sink sink_name=idle_sink
-set-default-sink idle_sink
-EOF
-  if [ $microphone = 1 ]; then
-    cat >>"$work/pulse.pa" <<EOF
-load-module module-remap-source master=idle_sink.monitor source_name=idle_mic
-set-default-source idle_mic
-EOF
-  fi
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-    --system=false -F "$work/pulse.pa" >/dev/null 2>&1 &
-  children+=($!)
-  export PULSE_SERVER="unix:$work/runtime/pulse-native"
-  wait_for 10 pactl info || die "the sound server never answered"
+  start_sound_server $([ "$microphone" = 1 ] && echo microphone)
 fi
 
 # The tray host: it must own the tray before the application asks whether there is one.

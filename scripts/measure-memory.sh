@@ -57,18 +57,7 @@ start_private_desktop memory
 # A sound server with a null sink and a source to record from, as on a desktop: the application
 # finds a microphone, and Home shows what it shows a user who can dictate.
 if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
-  cat >"$work/pulse.pa" <<EOF
-load-module module-native-protocol-unix auth-anonymous=1 socket=$work/runtime/pulse-native
-load-module module-null-sink sink_name=memory_sink
-set-default-sink memory_sink
-load-module module-remap-source master=memory_sink.monitor source_name=memory_mic
-set-default-source memory_mic
-EOF
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-    --system=false -F "$work/pulse.pa" >/dev/null 2>&1 &
-  children+=($!)
-  export PULSE_SERVER="unix:$work/runtime/pulse-native"
-  wait_for 10 pactl info || die "the sound server never answered"
+  start_sound_server microphone
 fi
 
 # Nothing reaches the network: the service's addresses are an unused port on 127.0.0.1.

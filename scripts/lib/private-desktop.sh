@@ -63,6 +63,28 @@ start_private_desktop() { # $1: a word for the folder's name
   children+=($!)
 }
 
+# A sound server with a null sink, as on a desktop: the audio engine meets a live server. With
+# "microphone", the sink's monitor is also the default source, so what is played into the sink is
+# heard. Its log goes to $work/pulse.log.
+start_sound_server() { # [microphone]
+  cat >"$work/pulse.pa" <<EOF
+load-module module-native-protocol-unix auth-anonymous=1 socket=$work/runtime/pulse-native
+load-module module-null-sink sink_name=desktop_sink
+set-default-sink desktop_sink
+EOF
+  if [ "${1:-}" = microphone ]; then
+    cat >>"$work/pulse.pa" <<EOF
+load-module module-remap-source master=desktop_sink.monitor source_name=desktop_mic
+set-default-source desktop_mic
+EOF
+  fi
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    --system=false -F "$work/pulse.pa" >"$work/pulse.log" 2>&1 &
+  children+=($!)
+  export PULSE_SERVER="unix:$work/runtime/pulse-native"
+  wait_for 10 pactl info || die "the sound server never answered"
+}
+
 # Signed in: a stored session and a finished onboarding, so a plain launch shows the main window
 # with the rooms (the service is never reached: the session is taken as stored).
 sign_in() { # $1: the data folder, $2: the tokens' text
