@@ -9,6 +9,7 @@
 
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -30,21 +31,56 @@ struct Unit {
     }
 };
 
-std::vector<Unit> unitsOf(const InlineRuns &runs)
-{
-    // A paragraph of megabytes is millions of units: the vector is sized once, not grown and
-    // copied a score of times.
-    qsizetype count = 0;
-    for (const InlineRun &run : runs)
-        count += run.text.size();
-    std::vector<Unit> units;
-    units.reserve(std::size_t(count));
-    for (const InlineRun &run : runs) {
-        for (const QChar c : run.text)
-            units.push_back({ c, run.style, &run.link, run.emphasisMarker });
+// The units of a block's text read through its runs in place: a paragraph of megabytes is
+// millions of units, and a copy of each with its formatting took hundreds of megabytes and most
+// of a write. Reading them in order, forwards or backwards, finds each in the run of the one
+// before it.
+class Units final {
+public:
+    explicit Units(const InlineRuns &runs)
+        : m_runs(runs)
+    {
+        m_starts.reserve(std::size_t(runs.size()) + 1);
+        qsizetype at = 0;
+        for (const InlineRun &run : runs) {
+            m_starts.push_back(at);
+            at += run.text.size();
+        }
+        m_starts.push_back(at);
     }
-    return units;
-}
+
+    qsizetype size() const { return m_starts.back(); }
+
+    Unit operator[](qsizetype i) const
+    {
+        const InlineRun &run = m_runs[runOf(i)];
+        return { run.text[i - m_starts[std::size_t(m_run)]], run.style, &run.link,
+                 run.emphasisMarker };
+    }
+
+private:
+    qsizetype runOf(qsizetype i) const
+    {
+        const auto holds = [&](qsizetype run) {
+            return m_starts[std::size_t(run)] <= i && i < m_starts[std::size_t(run) + 1];
+        };
+        if (holds(m_run))
+            return m_run;
+        if (m_run + 1 < m_runs.size() && holds(m_run + 1))
+            return ++m_run;
+        if (m_run > 0 && holds(m_run - 1))
+            return --m_run;
+        // The last run that starts at or before the unit: an empty run never holds one.
+        m_run = qsizetype(std::upper_bound(m_starts.begin(), m_starts.end() - 1, i)
+                          - m_starts.begin())
+            - 1;
+        return m_run;
+    }
+
+    const InlineRuns &m_runs;
+    std::vector<qsizetype> m_starts;
+    mutable qsizetype m_run = 0;
+};
 
 bool isBreak(QChar c)
 {
@@ -108,19 +144,54 @@ std::optional<QString> decodedEntity(QStringView entity)
     return probe.blocks[0].text();
 }
 
-// Where each unit of the text read stands in the recorded body: the half-open range of the
-// bytes it was read from (an escape with its backslash, an entity whole, a line break with the
-// trailing spaces or backslash before it and the container syntax after it). Markup between the
-// units (emphasis markers, code span backticks, link syntax) belongs to no unit. None when the
-// text cannot be followed through the body.
-std::optional<std::vector<std::pair<qsizetype, qsizetype>>>
-sourceMap(const std::vector<Unit> &units, const QString &body)
+// Where units of the text read stand in the recorded body: the half-open range of the bytes each
+// was read from (an escape with its backslash, an entity whole, a line break with the trailing
+// spaces or backslash before it and the container syntax after it). Markup between the units
+// (emphasis markers, code span backticks, link syntax) belongs to no unit. Every unit is followed
+// through the body, and the places of those asked for are kept. None when the text cannot be
+// followed through the body.
+class SourcePlaces final {
+public:
+    explicit SourcePlaces(std::vector<qsizetype> wanted)
+        : m_wanted(std::move(wanted))
+    {
+        std::sort(m_wanted.begin(), m_wanted.end());
+    }
+
+    std::pair<qsizetype, qsizetype> operator[](qsizetype unit) const
+    {
+        const auto at
+            = std::lower_bound(m_places.begin(), m_places.end(), unit,
+                               [](const auto &place, qsizetype u) { return place.first < u; });
+        Q_ASSERT(at != m_places.end() && at->first == unit);
+        return at->second;
+    }
+
+    void put(qsizetype unit, qsizetype from, qsizetype to)
+    {
+        if (std::binary_search(m_wanted.begin(), m_wanted.end(), unit))
+            m_places.push_back({ unit, { from, to } });
+    }
+
+private:
+    std::vector<qsizetype> m_wanted;
+    std::vector<std::pair<qsizetype, std::pair<qsizetype, qsizetype>>> m_places;
+};
+
+std::optional<SourcePlaces> sourceMap(const Units &units, const QString &body,
+                                      std::vector<qsizetype> wanted)
 {
-    std::vector<std::pair<qsizetype, qsizetype>> map;
-    map.reserve(units.size());
+    SourcePlaces map(std::move(wanted));
+    // The place of the unit last followed, and how many have been.
+    std::pair<qsizetype, qsizetype> last;
+    qsizetype followed = 0;
+    const auto put = [&](qsizetype from, qsizetype to) {
+        last = { from, to };
+        map.put(followed++, from, to);
+    };
     qsizetype j = 0;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const Unit &unit = units[i];
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const Unit unit = units[i];
         const bool code = unit.style.contains(InlineStyle::code);
         if (unit.c == QChar(lineSeparator)) {
             qsizetype k = j;
@@ -133,8 +204,8 @@ sourceMap(const std::vector<Unit> &units, const QString &body)
                    && (body[start - 1] == u' ' || body[start - 1] == u'\t'
                        || body[start - 1] == u'\\'))
                 --start;
-            map.emplace_back(start, pastLineBreak(body, k));
-            j = map.back().second;
+            put(start, pastLineBreak(body, k));
+            j = last.second;
             continue;
         }
         bool found = false;
@@ -143,10 +214,10 @@ sourceMap(const std::vector<Unit> &units, const QString &body)
             if (isBreak(b)) {
                 // Inline HTML keeps its line breaks; one inside a code span reads as a space.
                 if (b == unit.c) {
-                    map.emplace_back(k, k + 1);
+                    put(k, k + 1);
                     found = true;
                 } else if (code && unit.c == u' ') {
-                    map.emplace_back(k, pastLineBreak(body, k));
+                    put(k, pastLineBreak(body, k));
                     found = true;
                 }
                 continue;
@@ -155,22 +226,22 @@ sourceMap(const std::vector<Unit> &units, const QString &body)
                 const auto decoded = decodedEntity(QStringView(body).mid(k, length));
                 QString ahead;
                 const qsizetype wanted = decoded ? decoded->size() : 1;
-                for (std::size_t u = i; u < units.size() && ahead.size() < wanted; ++u)
+                for (qsizetype u = i; u < units.size() && ahead.size() < wanted; ++u)
                     ahead += units[u].c;
                 if (decoded && ahead.startsWith(*decoded)) {
                     // A character beyond the first plane is two units of one reference.
-                    map.emplace_back(k, k + length);
+                    put(k, k + length);
                     for (qsizetype extra = 1; extra < decoded->size(); ++extra) {
-                        map.emplace_back(k + length, k + length);
+                        put(k + length, k + length);
                         ++i;
                     }
                     found = true;
                     continue;
                 }
                 if (!decoded && unit.c.unicode() >= 0x80) {
-                    map.emplace_back(k, k + length);
+                    put(k, k + length);
                     if (unit.c.isHighSurrogate() && i + 1 < units.size()) {
-                        map.emplace_back(k + length, k + length);
+                        put(k + length, k + length);
                         ++i;
                     }
                     found = true;
@@ -179,16 +250,16 @@ sourceMap(const std::vector<Unit> &units, const QString &body)
             }
             if (!code && b == u'\\' && k + 1 < body.size() && body[k + 1] == unit.c
                 && unit.c.unicode() < 0x80 && unit.c.isPunct()) {
-                map.emplace_back(k, k + 2);
+                put(k, k + 2);
                 found = true;
             } else if (b == unit.c) {
-                map.emplace_back(k, k + 1);
+                put(k, k + 1);
                 found = true;
             }
         }
         if (!found)
             return std::nullopt;
-        j = map.back().second;
+        j = last.second;
     }
     return map;
 }
@@ -199,10 +270,10 @@ std::optional<QString> inlineBody(const QString &body, const InlineRuns &read,
                                   const InlineRuns &now,
                                   const std::function<bool(const QString &)> &readsBack)
 {
-    const std::vector<Unit> before = unitsOf(read);
-    const std::vector<Unit> after = unitsOf(now);
-    const qsizetype n0 = qsizetype(before.size());
-    const qsizetype n1 = qsizetype(after.size());
+    const Units before(read);
+    const Units after(now);
+    const qsizetype n0 = before.size();
+    const qsizetype n1 = after.size();
     qsizetype head = 0;
     while (head < n0 && head < n1 && before[head] == after[head])
         ++head;
@@ -214,10 +285,19 @@ std::optional<QString> inlineBody(const QString &body, const InlineRuns &read,
         --head;
     if (tail > 0 && before[n0 - tail].c.isLowSurrogate())
         --tail;
-    const auto map = sourceMap(before, body);
+    const qsizetype removedEnd = n0 - tail;
+    // The lines the change touched, written afresh when no smaller change reads back.
+    const auto isLine = [&](qsizetype i) { return before[i].c == QChar(lineSeparator); };
+    qsizetype firstUnit = head;
+    while (firstUnit > 0 && !isLine(firstUnit - 1))
+        --firstUnit;
+    qsizetype endUnit = removedEnd;
+    while (endUnit < n0 && !isLine(endUnit))
+        ++endUnit;
+    const auto map = sourceMap(
+        before, body, { head - 1, head, removedEnd - 1, removedEnd, firstUnit - 1, endUnit });
     if (!map)
         return std::nullopt;
-    const qsizetype removedEnd = n0 - tail;
     // The places the change may start and end at: right after the unit before it (inside its
     // markers, so that the new text takes its style), or right before the unit after it.
     const qsizetype lowStart = head > 0 ? (*map)[head - 1].second : 0;
@@ -263,13 +343,6 @@ std::optional<QString> inlineBody(const QString &body, const InlineRuns &read,
         }
     }
     // Else the lines the change touched are written afresh, and every other line as it was.
-    const auto isLine = [&](qsizetype i) { return before[i].c == QChar(lineSeparator); };
-    qsizetype firstUnit = head;
-    while (firstUnit > 0 && !isLine(firstUnit - 1))
-        --firstUnit;
-    qsizetype endUnit = removedEnd;
-    while (endUnit < n0 && !isLine(endUnit))
-        ++endUnit;
     if (firstUnit == 0 && endUnit == n0)
         return std::nullopt;
     const qsizetype start = firstUnit > 0 ? (*map)[firstUnit - 1].second : 0;
