@@ -272,6 +272,7 @@ void NoteBodyTextView::showMadePage(const MadePage &made)
     QTextDocument *old = this->document();
     new KeptBlocks(m_document, old);
     adoptDocument(made.document());
+    m_shownSinceSettled = true;
     Applying applying(*this);
     QTextDocument *page = made.take();
     if (!page || page->thread() != thread()) {
@@ -326,10 +327,14 @@ void NoteBodyTextView::settled()
     // Reading and laying out a long note freed far more than it keeps, and the first page comes
     // after the start-up's own bursts; the heap holds on to that unless told otherwise. The first
     // page's is a walk of the whole heap that also makes the room's first frames fault its pages
-    // in again: it waits until the room has come in.
-    if (document()->characterCount() >= longNote)
-        releaseFreedHeap();
-    else if (!std::exchange(m_settledOnce, true))
+    // in again: it waits until the room has come in. Typing into a long note frees little, and
+    // the walk of its heap held the window for milliseconds after every key, seconds on a busy
+    // machine: only a page just shown is followed by one.
+    const bool shown = std::exchange(m_shownSinceSettled, false);
+    if (document()->characterCount() >= longNote) {
+        if (shown)
+            releaseFreedHeap();
+    } else if (!std::exchange(m_settledOnce, true))
         QTimer::singleShot(std::chrono::seconds(2), this, [] { releaseFreedHeap(); });
 }
 

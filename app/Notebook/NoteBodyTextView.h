@@ -304,6 +304,8 @@ private:
     bool m_painting = false;
     // A page was laid out to its end since the view was made.
     bool m_settledOnce = false;
+    // A page was shown and has not been laid out to its end since.
+    bool m_shownSinceSettled = false;
     // A change of look under way: the blocks that have it carry m_style as their user state; the
     // slices go round the document from m_restyleNext until a whole round finds none waiting.
     QTimer m_restyler;
