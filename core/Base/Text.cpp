@@ -81,7 +81,7 @@ bool categoryIn(char32_t c, uint32_t mask)
 // joins whatever text is put before it. The scan goes scalar by scalar and asks the break
 // iterator only where it stops on a scalar outside ASCII (ASCII never joins the cluster before
 // it, except LF after CR, and every set holds either both or neither).
-template<typename Predicate> QString trimScalars(QStringView text, Predicate shouldTrim)
+template<typename Predicate> QStringView trimmedScalars(QStringView text, Predicate shouldTrim)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -134,7 +134,12 @@ template<typename Predicate> QString trimScalars(QStringView text, Predicate sho
         UErrorCode status = U_ZERO_ERROR;
         ubrk_setText(clusters, nullptr, 0, &status);
     }
-    return text.sliced(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
+}
+
+template<typename Predicate> QString trimScalars(QStringView text, Predicate shouldTrim)
+{
+    return trimmedScalars(text, shouldTrim).toString();
 }
 
 // The collators follow the current default locale; they are rebuilt when it changes.
@@ -373,6 +378,11 @@ QString trimWhitespaceAndNewlines(const QString &text)
 QString trimHorizontalWhitespace(QStringView text)
 {
     return trimScalars(text, isHorizontalWhitespace);
+}
+
+QStringView trimHorizontalWhitespaceView(QStringView text)
+{
+    return trimmedScalars(text, isHorizontalWhitespace);
 }
 
 QString trimSpacesAndTabs(QStringView text)

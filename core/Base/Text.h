@@ -73,6 +73,8 @@ QString trimWhitespaceAndNewlines(QStringView text);
 // The same; a text with nothing to trim comes back as it is, shared rather than copied.
 QString trimWhitespaceAndNewlines(const QString &text);
 QString trimHorizontalWhitespace(QStringView text);
+// The same, as the part of `text` it keeps: a line of megabytes is not copied to be trimmed.
+QStringView trimHorizontalWhitespaceView(QStringView text);
 QString trimSpacesAndTabs(QStringView text);
 // Trimming whole clusters: a cluster goes when its first scalar is in the set, together with the
 // marks joined to it, so no mark is left at either end without its base.

@@ -4,6 +4,8 @@
 
 #include "Base/Text.h"
 
+#include <QtCore/QStringTokenizer>
+
 #include <algorithm>
 
 namespace Quillora::ExcerptPicker {
@@ -17,11 +19,16 @@ QString trimmed(const QString &line)
     return Text::trimHorizontalWhitespace(line);
 }
 
-QString cut(const QString &text, int width)
+QString cut(QStringView text, int width)
 {
-    if (Text::graphemeCount(text) <= width)
-        return text;
-    return Text::graphemeMid(text, 0, width) + ellipsis;
+    // Only the start of a long line is looked at: the characters shown and the one after them
+    // lie in it unless they are clusters of dozens of marks.
+    const QStringView head = text.first(std::min(text.size(), 64 * (qsizetype(width) + 1)));
+    const QStringView seen
+        = head.size() == text.size() || Text::graphemeCount(head) > width ? head : text;
+    if (seen.size() == text.size() && Text::graphemeCount(seen) <= width)
+        return seen.toString();
+    return Text::graphemeMid(seen, 0, width) + ellipsis;
 }
 
 } // namespace
@@ -38,7 +45,12 @@ QStringList lines(const QString &body)
 
 bool isHeading(const QString &line)
 {
-    const QString text = trimmed(line);
+    return isHeading(QStringView(line));
+}
+
+bool isHeading(QStringView line)
+{
+    const QStringView text = Text::trimHorizontalWhitespaceView(line);
     qsizetype hashes = 0;
     while (hashes < text.size() && text.at(hashes) == QLatin1Char('#'))
         ++hashes;
@@ -59,9 +71,13 @@ QString firstProseLine(const QStringList &lines)
 
 QString preview(const QString &body, int width)
 {
+    // A note saved as it is typed is previewed at each save: its lines are walked in place, so
+    // a pasted log of megabytes on one line is neither copied nor counted through.
     bool titleSkipped = false;
-    for (const QString &line : lines(body)) {
-        const QString text = trimmed(line);
+    for (QStringView line : QStringTokenizer(body, QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringView text = Text::trimHorizontalWhitespaceView(line);
         if (text.isEmpty())
             continue;
         if (!titleSkipped) {

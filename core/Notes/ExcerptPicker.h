@@ -33,6 +33,7 @@ Excerpt excerpt(const QString &query, const QString &body, int width);
 QStringList lines(const QString &body);
 // After trimming spaces and tabs: one to six "#", then the end or a space.
 bool isHeading(const QString &line);
+bool isHeading(QStringView line);
 QString firstProseLine(const QStringList &lines);
 QString clip(const QString &line, qsizetype around, int width);
 QList<CharacterRange> highlights(const QStringList &terms, const QString &text);

@@ -163,6 +163,39 @@ TEST(ExcerptPicker, Previews)
     EXPECT_FALSE(ExcerptPicker::isHeading(QStringLiteral("#\tx")));
 }
 
+// A pasted log of megabytes on one line is previewed from its start, cut where a short line of
+// the same characters is: a character of many marks is never cut through, trailing blanks after
+// a line that fits are trimmed, and a line of clusters too long to find in its start is still
+// cut after its first characters.
+TEST(ExcerptPicker, PreviewsALongLineAsItsStart)
+{
+    const QString log = QStringLiteral("ERROR worker 7 the request was recieved and answered; ");
+    QString megabytes;
+    while (megabytes.size() < (4 << 20))
+        megabytes += log;
+    const QString e = QStringLiteral("e\u0301");
+    // e with 300 acute accents: one character of 301 code units.
+    const QString heavy = QStringLiteral("e") + QString(300, QChar(0x0301));
+    const struct {
+        QString line;
+        QString shown;
+    } cases[] = {
+        { megabytes, megabytes.left(64) + QStringLiteral("…") },
+        { QStringLiteral("  \t") + megabytes, megabytes.left(64) + QStringLiteral("…") },
+        { e.repeated(64) + QStringLiteral("   "), e.repeated(64) },
+        { e.repeated(64) + QStringLiteral("x"), e.repeated(64) + QStringLiteral("…") },
+        { QString(63, QLatin1Char('x')) + heavy + QStringLiteral("tail"),
+          QString(63, QLatin1Char('x')) + heavy + QStringLiteral("…") },
+        { heavy.repeated(66), heavy.repeated(64) + QStringLiteral("…") },
+        { heavy.repeated(64) + QStringLiteral(" \t"), heavy.repeated(64) },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExcerptPicker::preview(
+                      QStringLiteral("Log\n\n") + c.line + QStringLiteral("\nnext"), 64),
+                  c.shown)
+            << c.line.left(80).toStdString();
+}
+
 TEST(ExcerptPicker, ExcerptsAndHighlights)
 {
     EXPECT_EQ(ExcerptPicker::excerpt(QStringLiteral("MILK"),
