@@ -177,18 +177,21 @@ void PageEditor::push()
         return;
     const NoteDocument &document = m_view->noteDocument();
     const bool pieced = ParagraphPieces::isPieced(document);
-    if (!pieced
-        && (m_written.isKnown() || m_view->document()->characterCount() < wholeOnWorkerFrom)) {
+    if (!pieced && m_view->document()->characterCount() < wholeOnWorkerFrom) {
         m_writingRevision = 0;
         Q_EMIT pushed(markdown(), ++m_revision);
         return;
     }
     if (!pieced) {
-        // The first write of a long note goes over every block: on a worker, which first makes
-        // its own copy of the block list and lets go of the page's, so a key typed meanwhile
-        // changes the page's list alone. What it records is kept for the pushes after it.
+        // A long note is written on a worker: the first write goes over every block, and even
+        // one that writes a single block anew copies megabytes of the last text around it. The
+        // worker first makes its own copy of the block list and lets go of the page's, so a key
+        // typed meanwhile changes the page's list alone. It starts from what the last write
+        // recorded (shared, not copied), and what it records is kept for the pushes after it
+        // unless the page changed meanwhile: then the last record, told of those changes too,
+        // serves the next push.
         m_writingRevision = ++m_revision;
-        auto note = std::make_shared<MarkdownWriter::WrittenNote>();
+        auto note = std::make_shared<MarkdownWriter::WrittenNote>(m_written);
         m_wholeWritten = note;
         m_changesWritten = m_changes;
         m_writing.setFuture(onWorker<QString>([document = NoteDocument(document), note]() mutable {

@@ -218,9 +218,10 @@ private:
     // comes back. 0 when no write is on its way.
     QFutureWatcher<QString> m_writing;
     quint64 m_writingRevision = 0;
-    // The first write of a long note is made on a worker too, with the record of where each
-    // block's bytes stand that the pushes after it write only the changes with: taken when it
-    // comes back, unless the page's blocks changed meanwhile (m_changes counts their changes).
+    // Every write of a long note is made on a worker too, from a shared copy of the record of
+    // where each block's bytes stand, with which the pushes after it write only the changes: the
+    // worker's record is taken when it comes back, unless the page's blocks changed meanwhile
+    // (m_changes counts their changes).
     std::shared_ptr<MarkdownWriter::WrittenNote> m_wholeWritten;
     quint64 m_changes = 0;
     quint64 m_changesWritten = 0;
