@@ -209,6 +209,7 @@ void PageEditor::push()
     // copies every block of it (tens of milliseconds for a note of megabytes), one typed while
     // the text is written changes the page's list alone.
     m_writingRevision = ++m_revision;
+    m_changesWritten = m_changes;
     m_writing.setFuture(onWorker<QString>([document = NoteDocument(document)]() mutable {
         const NoteDocument whole = ParagraphPieces::joined(document);
         document = NoteDocument();
@@ -220,10 +221,14 @@ void PageEditor::writtenBack()
 {
     if (m_writing.future().resultCount() == 0)
         return;
+    // A write the page changed under is stale: its text would take the owner back to before the
+    // change until the push that change scheduled, and its record is not the page's.
+    const bool current = m_changes == m_changesWritten;
     if (const auto note = std::exchange(m_wholeWritten, nullptr);
-        note && m_changes == m_changesWritten && m_writingRevision == m_revision)
+        note && current && m_writingRevision == m_revision)
         m_written = std::move(*note);
-    pushWritten(m_writingRevision, m_writing.result());
+    if (current)
+        pushWritten(m_writingRevision, m_writing.result());
 }
 
 void PageEditor::pushWritten(quint64 revision, const QString &markdown)

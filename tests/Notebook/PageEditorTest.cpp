@@ -5,6 +5,8 @@
 
 #include "PageEditorFixture.h"
 
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
 
@@ -567,6 +569,63 @@ TEST_F(PageEditorTest, ALongNoteOfOrdinaryParagraphsIsPushedAsTyped)
     paragraphs[0].prepend(u'A');
     editor.flush();
     EXPECT_EQ(pushed.last(), markdown());
+    expectInvariants();
+}
+
+// A long note's push is written on a worker. A key typed before that write is back makes it
+// stale: its text is never pushed and what it recorded is not kept, and the next push, written
+// from the record before it and told of every change since, carries the bytes as typed.
+TEST_F(PageEditorTest, AKeyTypedWhileALongNoteIsWrittenIsPushedByTheNextWrite)
+{
+    QList<std::pair<QString, quint64>> pushed;
+    QObject::connect(&editor, &PageEditor::pushed, [&](const QString &text, quint64 revision) {
+        pushed.append({ text, revision });
+    });
+    QStringList paragraphs;
+    for (int i = 0; paragraphs.join(u"\n\n"_s).size() < 300 * 1024; ++i)
+        paragraphs.append(u"Paragraph "_s + QString::number(i)
+                          + u" *says* what it says."_s.repeated(40));
+    const auto markdown = [&]() -> QString { return paragraphs.join(u"\n\n"_s) + u'\n'; };
+    load(markdown());
+    const qsizetype middle = paragraphs.size() / 2;
+    QTextCursor cursor(view.document()->findBlockByNumber(int(middle)));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    view.setTextCursor(cursor);
+    type(u"x"_s);
+    paragraphs[middle] += u'x';
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pushed.isEmpty(); }, 10000));
+    ASSERT_EQ(pushed.last().first, markdown());
+
+    // The workers are held: the next write waits for one.
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    QSemaphore held;
+    QSemaphore started;
+    pool.setMaxThreadCount(1);
+    pool.start([&] {
+        started.release();
+        held.acquire();
+    });
+    started.acquire();
+    type(u"y"_s);
+    paragraphs[middle] += u'y';
+    const quint64 writing = pushed.last().second + 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isOwn(writing); }, 10000));
+    // Typed while that write waits.
+    cursor.movePosition(QTextCursor::Start);
+    view.setTextCursor(cursor);
+    type(u"A"_s);
+    paragraphs[0].prepend(u'A');
+    held.release();
+    pool.setMaxThreadCount(threads);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.size() > 1; }, 10000));
+    ASSERT_EQ(pushed.size(), 2);
+    EXPECT_NE(pushed.last().second, writing);
+    EXPECT_EQ(pushed.last().first, markdown());
+    type(u"z"_s);
+    paragraphs[0].insert(1, u'z');
+    editor.flush();
+    EXPECT_EQ(pushed.last().first, markdown());
     expectInvariants();
 }
 
