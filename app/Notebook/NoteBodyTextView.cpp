@@ -10,6 +10,7 @@
 
 #include <QtCore/QMimeData>
 #include <QtCore/QScopedValueRollback>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
@@ -121,6 +122,12 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     // The slices of a change of look run whenever the events waiting are handled.
     m_restyler.setInterval(0);
     connect(&m_restyler, &QTimer::timeout, this, &NoteBodyTextView::restyleSlice);
+    // What typing into a long note freed goes back once the user pauses, on a worker: the walk
+    // of the heap holds the heaps' locks, not the window.
+    m_heapRelease.setSingleShot(true);
+    m_heapRelease.setInterval(std::chrono::seconds(2));
+    connect(&m_heapRelease, &QTimer::timeout, this,
+            [] { QThreadPool::globalInstance()->start([] { releaseFreedHeap(); }); });
     // Every change is a document edit with its own undo; the text document keeps none.
     document()->setUndoRedoEnabled(false);
     watch(document());
@@ -327,13 +334,15 @@ void NoteBodyTextView::settled()
     // Reading and laying out a long note freed far more than it keeps, and the first page comes
     // after the start-up's own bursts; the heap holds on to that unless told otherwise. The first
     // page's is a walk of the whole heap that also makes the room's first frames fault its pages
-    // in again: it waits until the room has come in. Typing into a long note frees little, and
-    // the walk of its heap held the window for milliseconds after every key, seconds on a busy
-    // machine: only a page just shown is followed by one.
+    // in again: it waits until the room has come in. The walk of a long note's heap held the
+    // window for milliseconds after every key, seconds on a busy machine: only a page just shown
+    // is followed by one here, and what typing frees goes back after a pause.
     const bool shown = std::exchange(m_shownSinceSettled, false);
     if (document()->characterCount() >= longNote) {
         if (shown)
             releaseFreedHeap();
+        else
+            m_heapRelease.start();
     } else if (!std::exchange(m_settledOnce, true))
         QTimer::singleShot(std::chrono::seconds(2), this, [] { releaseFreedHeap(); });
 }
