@@ -528,31 +528,56 @@ TEST_F(PageEditorTest, PushFollowsTheLastChangeAndCarriesItsRevision)
     EXPECT_EQ(pushed.size(), 2);
 }
 
+// A long note of ordinary paragraphs, its pushes kept, the caret at the end of its middle
+// paragraph. The paragraphs are what the file must say.
+class PageEditorLongNoteTest : public PageEditorTest {
+protected:
+    void SetUp() override
+    {
+        QObject::connect(&editor, &PageEditor::pushed,
+                         [this](const QString &text, quint64 revision) {
+                             pushed.append({ text, revision });
+                         });
+        // Few blocks of many characters each: the note is long, the page checks stay quick.
+        const QString sentence
+            = u"says *what* it says, with a [link](https://example.com) in it. "_s;
+        for (int i = 0; paragraphs.join(u"\n\n"_s).size() < 512 * 1024; ++i)
+            paragraphs.append(u"Paragraph "_s + QString::number(i) + u' '
+                              + sentence.repeated(24).trimmed());
+        load(markdown());
+        // Long enough in characters, not only in bytes, to be written away from the window.
+        ASSERT_GE(view.document()->characterCount(), 256 * 1024);
+        middle = paragraphs.size() / 2;
+        cursor = QTextCursor(view.document()->findBlockByNumber(int(middle)));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        view.setTextCursor(cursor);
+    }
+
+    QString markdown() const { return paragraphs.join(u"\n\n"_s) + u'\n'; }
+
+    void typeAtStart(const QString &text)
+    {
+        cursor.movePosition(QTextCursor::Start);
+        view.setTextCursor(cursor);
+        type(text);
+        paragraphs[0].prepend(text);
+    }
+
+    QList<std::pair<QString, quint64>> pushed;
+    QStringList paragraphs;
+    qsizetype middle = 0;
+    QTextCursor cursor;
+};
+
 // A long note of ordinary paragraphs is written whole at its first push away from the page's
 // thread, and the pushes after it write only what changed from what that write recorded: each
 // carries the bytes as typed.
-TEST_F(PageEditorTest, ALongNoteOfOrdinaryParagraphsIsPushedAsTyped)
+TEST_F(PageEditorLongNoteTest, ItIsPushedAsTyped)
 {
-    QList<QString> pushed;
-    QObject::connect(&editor, &PageEditor::pushed,
-                     [&](const QString &text, quint64) { pushed.append(text); });
-    // Few blocks of many characters each: the note is long, the page checks stay quick.
-    QStringList paragraphs;
-    const QString sentence = u"says *what* it says, with a [link](https://example.com) in it. "_s;
-    for (int i = 0; paragraphs.join(u"\n\n"_s).size() < 300 * 1024; ++i)
-        paragraphs.append(u"Paragraph "_s + QString::number(i) + u' '
-                          + sentence.repeated(24).trimmed());
-    const auto markdown = [&]() -> QString { return paragraphs.join(u"\n\n"_s) + u'\n'; };
-    load(markdown());
-    const qsizetype middle = paragraphs.size() / 2;
-    QTextCursor cursor(view.document()->findBlockByNumber(int(middle)));
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    view.setTextCursor(cursor);
-
     type(u"x"_s);
     paragraphs[middle] += u'x';
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pushed.isEmpty(); }, 10000));
-    EXPECT_EQ(pushed.last(), markdown());
+    EXPECT_EQ(pushed.last().first, markdown());
 
     type(u"y"_s);
     paragraphs[middle] += u'y';
@@ -561,36 +586,19 @@ TEST_F(PageEditorTest, ALongNoteOfOrdinaryParagraphsIsPushedAsTyped)
     paragraphs[middle] += u'z';
     editor.flush();
     ASSERT_GE(pushed.size(), 3);
-    EXPECT_EQ(pushed.last(), markdown());
+    EXPECT_EQ(pushed.last().first, markdown());
 
-    cursor.movePosition(QTextCursor::Start);
-    view.setTextCursor(cursor);
-    type(u"A"_s);
-    paragraphs[0].prepend(u'A');
+    typeAtStart(u"A"_s);
     editor.flush();
-    EXPECT_EQ(pushed.last(), markdown());
+    EXPECT_EQ(pushed.last().first, markdown());
     expectInvariants();
 }
 
 // A long note's push is written on a worker. A key typed before that write is back makes it
 // stale: its text is never pushed and what it recorded is not kept, and the next push, written
 // from the record before it and told of every change since, carries the bytes as typed.
-TEST_F(PageEditorTest, AKeyTypedWhileALongNoteIsWrittenIsPushedByTheNextWrite)
+TEST_F(PageEditorLongNoteTest, AKeyTypedWhileItIsWrittenIsPushedByTheNextWrite)
 {
-    QList<std::pair<QString, quint64>> pushed;
-    QObject::connect(&editor, &PageEditor::pushed, [&](const QString &text, quint64 revision) {
-        pushed.append({ text, revision });
-    });
-    QStringList paragraphs;
-    for (int i = 0; paragraphs.join(u"\n\n"_s).size() < 300 * 1024; ++i)
-        paragraphs.append(u"Paragraph "_s + QString::number(i)
-                          + u" *says* what it says."_s.repeated(40));
-    const auto markdown = [&]() -> QString { return paragraphs.join(u"\n\n"_s) + u'\n'; };
-    load(markdown());
-    const qsizetype middle = paragraphs.size() / 2;
-    QTextCursor cursor(view.document()->findBlockByNumber(int(middle)));
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    view.setTextCursor(cursor);
     type(u"x"_s);
     paragraphs[middle] += u'x';
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pushed.isEmpty(); }, 10000));
@@ -612,10 +620,7 @@ TEST_F(PageEditorTest, AKeyTypedWhileALongNoteIsWrittenIsPushedByTheNextWrite)
     const quint64 writing = pushed.last().second + 1;
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isOwn(writing); }, 10000));
     // Typed while that write waits.
-    cursor.movePosition(QTextCursor::Start);
-    view.setTextCursor(cursor);
-    type(u"A"_s);
-    paragraphs[0].prepend(u'A');
+    typeAtStart(u"A"_s);
     held.release();
     pool.setMaxThreadCount(threads);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.size() > 1; }, 10000));
