@@ -100,9 +100,16 @@ protected:
     {
         const bool became = processEventsUntil([&] { return fileOf(title) == expected; },
                                                std::chrono::seconds(8));
+        QStringList titles;
+        for (const NoteRecord &note : room->model().notes())
+            titles.append(u'"' + note.title + u'"');
         EXPECT_TRUE(became) << "expected:\n"
                             << expected.toStdString() << "\nfound:\n"
-                            << fileOf(title).toStdString();
+                            << fileOf(title).toStdString()
+                            << "\nthe notes' titles: " << titles.join(u", "_s).toStdString()
+                            << "\nthe page shows: "
+                            << (room->textView() ? room->textView()->toPlainText().toStdString()
+                                                 : std::string("no page"));
     }
     // A new note with `lines` typed into its page, one per paragraph.
     void writeNote(const QStringList &lines)
