@@ -122,8 +122,8 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     // The slices of a change of look run whenever the events waiting are handled.
     m_restyler.setInterval(0);
     connect(&m_restyler, &QTimer::timeout, this, &NoteBodyTextView::restyleSlice);
-    // What typing into a long note freed goes back once the user pauses, on a worker: the walk
-    // of the heap holds the heaps' locks, not the window.
+    // What the first page or typing into a long note freed goes back once the user pauses, on a
+    // worker: the walk of the heap holds the heaps' locks, not the window.
     m_heapRelease.setSingleShot(true);
     m_heapRelease.setInterval(std::chrono::seconds(2));
     connect(&m_heapRelease, &QTimer::timeout, this,
@@ -338,13 +338,10 @@ void NoteBodyTextView::settled()
     // window for milliseconds after every key, seconds on a busy machine: only a page just shown
     // is followed by one here, and what typing frees goes back after a pause.
     const bool shown = std::exchange(m_shownSinceSettled, false);
-    if (document()->characterCount() >= longNote) {
-        if (shown)
-            releaseFreedHeap();
-        else
-            m_heapRelease.start();
-    } else if (!std::exchange(m_settledOnce, true))
-        QTimer::singleShot(std::chrono::seconds(2), this, [] { releaseFreedHeap(); });
+    if (document()->characterCount() >= longNote && shown)
+        releaseFreedHeap();
+    else if (document()->characterCount() >= longNote || !std::exchange(m_settledOnce, true))
+        m_heapRelease.start();
 }
 
 void NoteBodyTextView::chooseLayout()

@@ -306,8 +306,8 @@ private:
     bool m_settledOnce = false;
     // A page was shown and has not been laid out to its end since.
     bool m_shownSinceSettled = false;
-    // Started when a long note's layout settles after an edit; the freed heap goes back when it
-    // runs out.
+    // Started when the first page or a long note's edit has been laid out; the freed heap goes
+    // back when it runs out.
     QTimer m_heapRelease;
     // A change of look under way: the blocks that have it carry m_style as their user state; the
     // slices go round the document from m_restyleNext until a whole round finds none waiting.

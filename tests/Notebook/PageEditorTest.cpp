@@ -5,6 +5,7 @@
 
 #include "PageEditorFixture.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThreadPool>
 #include <QtGui/QAccessible>
@@ -614,6 +615,11 @@ TEST_F(PageEditorLongNoteTest, AKeyTypedWhileItIsWrittenIsPushedByTheNextWrite)
         started.release();
         held.acquire();
     });
+    // A test that stops early still lets the worker go.
+    auto letGo = qScopeGuard([&] {
+        held.release();
+        pool.setMaxThreadCount(threads);
+    });
     started.acquire();
     type(u"y"_s);
     paragraphs[middle] += u'y';
@@ -621,6 +627,7 @@ TEST_F(PageEditorLongNoteTest, AKeyTypedWhileItIsWrittenIsPushedByTheNextWrite)
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isOwn(writing); }, 10000));
     // Typed while that write waits.
     typeAtStart(u"A"_s);
+    letGo.dismiss();
     held.release();
     pool.setMaxThreadCount(threads);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.size() > 1; }, 10000));
